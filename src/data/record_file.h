@@ -1,0 +1,315 @@
+// The record-file layer: fixed-length records with typed fields, ordered keys,
+// record numbers, shared opening by several stations and record holds.
+//
+// ON DISK
+//
+// A data file NAME.DAT holds the records; its keys live in NAME.IDX beside it.
+//
+// NAME.DAT
+//   page 0 (4096 bytes), the header:
+//     0  "PAYDAT1\0"          magic
+//     8  u32 version (1)      12 u32 record length     16 u32 slot size
+//     20 u32 key signature    (checksum of the record length and the key
+//                              definitions; a file declared differently is refused)
+//     24 u64 file id          (random, set when the file is first created; the key
+//                              file carries it too)
+//     32 char[16] file name   (for people reading a dump)
+//     48 u32 checksum of bytes 0..47
+//     512 u64 change counter  (shared by every process through a mapping of the page;
+//                              odd while a write is in progress, see CONCURRENCY)
+//     520 u64 hold count      (holds taken and not yet released; zero lets reads skip
+//                              the hold test)
+//   then one slot per record number, record n at 4096 + (n-1) * slot size:
+//     0 u8 state ('L' live, 'D' deleted)   1 u8 zero
+//     2 u32 checksum of (record number, state, record bytes)
+//     6 the record bytes, exactly the record layout; then zero padding.
+//   The slot size is the smallest power of two >= record length + 6 (at most 512 for
+//   the records of this program), so no slot straddles a 512-byte sector or a page.
+//   Record numbers are never reused: a deleted slot stays deleted until the file is
+//   created anew, so a number a form remembered can never name another record.
+//
+// NAME.IDX (derived data: `build` recreates it from the records at any time)
+//   page 0, the header:
+//     0 "PAYIDX1\0"   8 u32 version   12 u32 key signature   16 u64 file id of the .DAT
+//     24 u32 page count    28 u32 number of keys
+//     32 u32 dirty flag    36 char[40] boot id (see CRASHES)
+//     80 per key: u32 root page, u32 reserved, u64 number of entries (16 bytes each, 8 keys)
+//     208 u32 checksum of bytes 0..207
+//   pages 1..: B+tree nodes of all keys, 4096 bytes each:
+//     0 u8 kind (1 leaf, 2 inner)  1 u8 key number  2 u16 entry count
+//     4 u32 next leaf  8 u32 previous leaf  12 u32 checksum of the page (this field zero)
+//     16 leaf: entries; inner: u32 first child, then (entry, u32 child) pairs.
+//   An entry is the encoded key value followed by the record number (u32 big-endian),
+//   so entries are unique and byte order (memcmp) is key order, equal keys by record
+//   number. Encoding: text parts (and groups) upper-cased byte for byte; long and
+//   short as big-endian with the sign bit flipped; packed decimals as their scaled
+//   value in 8 bytes big-endian with the sign bit flipped.
+//   Deletes do not merge nodes (an empty leaf stays in the chain); `build` compacts.
+//
+// CONCURRENCY (several processes, one directory)
+//   Locks are open-file-description locks on bytes beyond the data:
+//     kLockWrite: exclusive while one operation changes the file;
+//     kLockOpen: shared by every open station (exclusive only for the last to close);
+//     kLockHold + n: exclusive while a station holds record n.
+//   Writers take kLockWrite, make the change counter odd, write, and make it even
+//   again. Readers take no lock: they read the counter, read (from their page cache
+//   when it was filled at the same counter value, else from the file), and read the
+//   counter again; if it changed they retry. An odd counter with kLockWrite free
+//   means a writer died in the middle: its station's key file is rebuilt.
+//
+// CRASHES
+//   A record write goes to its slot in one write and (with sync on, the default) is
+//   made durable before the keys change and before the operation returns. Key pages
+//   are written without sync; before the first such write after a clean state the
+//   key file's dirty flag is set, with the boot id, and synced. The last station to
+//   close syncs the key file and clears the flag. So at open: an odd counter (a write
+//   was cut off) or a dirty flag from another boot (a power cut) means the keys may
+//   not match the records: open fails with 46 and `build` restores them. A torn
+//   append at the end of the data file is dropped by `build`; it never returned.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <type_traits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace pay {
+
+// Error codes of the layer.
+enum FileError : int {
+  kOk = 0,
+  kFileNotFound = 2,        // "FILE NOT FOUND"
+  kAccessDenied = 5,        // "ACCESS DENIED"
+  kNotAvailable = 33,       // "RECORD NOT AVAILABLE"
+  kEndOfFile = 34,          // "END OF FILE"
+  kRecordNotFound = 35,     // "RECORD NOT FOUND"
+  kInvalidFile = 36,        // "INVALID DATA FILE"
+  kNotOpen = 37,            // "FILE NOT OPEN"
+  kDuplicateKey = 40,       // "CREATES DUPLICATE KEY"
+  kAlreadyHeld = 43,        // "RECORD IS ALREADY HELD"
+  kRebuildKeys = 46,        // "KEY FILE MUST BE REBUILT"
+  kInvalidDeclaration = 47, // "INVALID RECORD DECLARATION"
+  kSystemError = 90,        // "FILE SYSTEM ERROR: ..."
+};
+const char* error_text_of(int code);
+
+struct KeyPart {
+  enum Type : uint8_t { Text, Long, Short, Decimal };
+  Type type;
+  uint16_t offset;
+  uint16_t width;   // bytes in the record
+  uint8_t digits;   // Decimal only
+};
+
+struct KeyDef {
+  std::string name;  // e.g. "MST:KEY"
+  std::vector<KeyPart> parts;
+  bool unique;
+  bool all_records;  // false: blank-excluded
+  int encoded_width() const;
+};
+
+struct FileDef {
+  std::string prefix;     // "MST"
+  std::string file_name;  // "MSTEMP.DAT"
+  uint32_t record_length;
+  std::vector<KeyDef> keys;
+};
+
+// Where and how files are opened; one per session.
+struct FileOptions {
+  Env* env = nullptr;            // nullptr: the real OS
+  std::string dir = ".";         // data directory
+  int hold_wait = 60;            // hundredths of a second a read waits for a held record
+  bool sync = true;              // make each write durable before returning
+  size_t cache_pages = 4096;     // page cache of one file (4 KiB pages)
+};
+
+class DataFile;
+
+// A key of a file, as a value the operations take: `MST.KEY`.
+struct Key {
+  DataFile* file;
+  int index;
+};
+
+class DataFile {
+ public:
+  DataFile(const FileDef& def, uint8_t* buffer);
+  virtual ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  void set_options(const FileOptions& o) { opt_ = o; }
+  // The image of a new record (blank text, zero numbers); set by RecordFile.
+  void set_blank(const uint8_t* image) { blank_.assign(image, image + def_.record_length); }
+  const FileOptions& options() const { return opt_; }
+
+  // The operations. Each sets error() / error_text(); 0 and "" after success.
+  void open();             // open shared; 2 when missing, 46 when the keys must be rebuilt
+  void create();           // new empty file (replacing an existing one), left closed if it was closed
+  void close();
+  void build();            // rebuild all keys from the records
+  void clear();            // buffer to a new record: blank text, zero numbers
+  void get(const Key& k);  // first record whose key equals the key fields of the buffer
+  void get(int32_t recno);
+  void set(const Key& k);  // position before the first entry >= the buffer's key value
+  void set(const Key& k, int32_t recno);  // ... with equal keys from this record number on
+  void set_start(const Key& k);
+  void set_end(const Key& k);
+  void next();
+  void previous();
+  void skip(int n);
+  bool eof();              // no record after the position
+  bool bof();              // no record before the position
+  void add();
+  void put();
+  void del();
+  void hold();             // the record the next read returns is held until put, del or release
+  void release();
+  int32_t pointer() const { return pointer_; }
+  int64_t records(const Key& k);
+  int64_t records();       // live records of the file
+  int error() const { return err_; }
+  const std::string& error_text() const { return err_text_; }
+
+  bool is_open() const { return open_; }
+  const FileDef& def() const { return def_; }
+  std::string path() const;
+  std::string key_path() const;
+  uint8_t* buffer() { return buf_; }
+  const uint8_t* buffer() const { return buf_; }
+  size_t record_length() const { return def_.record_length; }
+
+  // For tools: visit every live record in record-number order; and compare the
+  // keys with the records. Both report through error().
+  void scan(const std::function<void(int32_t recno, const uint8_t* rec)>& fn);
+  std::vector<std::string> check();
+
+  // Counters for benchmarks and tests.
+  struct Stats {
+    uint64_t records_read = 0;   // records copied into the buffer
+    uint64_t pages_read = 0;     // pages read from the files
+    uint64_t syncs = 0;
+  };
+  const Stats& stats() const { return stats_; }
+  void reset_stats() { stats_ = {}; }
+
+ private:
+  struct Page;
+  struct Cursor;
+  struct Header;
+  class Tree;
+  friend class Tree;
+
+  Env* env() const;
+  void fail(int code, const std::string& detail = {});
+  int begin_change();
+  uint32_t root_of(int key);
+  void set_root(int key, uint32_t pg);
+  void add_count(int key, int64_t delta);  // key -1: the file's live records
+  int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool repair);
+  int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
+                      uint32_t* live);
+  int entry_from_position(int dir, std::string* e, bool* found);
+  static int32_t recno_of(const std::string& e);
+  bool excluded_all_blank(int key) const;
+  int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
+                      int32_t* recno);
+  int unique_check(const uint8_t* rec, int32_t self);
+  int change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
+  void take_new_hold();
+  void drop_new_hold();
+  void release_lock(int32_t recno);
+  void ok() { err_ = 0; err_text_.clear(); }
+
+  // protocol
+  int read_op(const std::function<int()>& f);
+  int write_op(const std::function<int()>& f);
+  uint64_t load_seq() const;
+  void store_seq(uint64_t v);
+  int wait_for_writer();
+  int ensure_dirty_flag();
+  int flush_index();
+
+  // pages
+  int index_page(uint32_t pgno, Page** out);
+  int data_page(uint32_t pgno, Page** out);
+  Page* new_index_page();
+  void mark_dirty(Page* p);
+  void drop_cache();
+  void evict_if_needed();
+
+  // records
+  int read_slot(int32_t recno, std::vector<uint8_t>* rec);
+  int write_slot(int32_t recno, uint8_t state, const uint8_t* rec);
+  int held_check(int32_t recno);
+  int read_record_into_buffer(int32_t recno);
+  std::string entry_of(int key, const uint8_t* rec, int32_t recno) const;
+  bool excluded(int key, const uint8_t* rec) const;
+
+  int open_files(bool create_missing_index);
+  int validate_data_header(const uint8_t* page);
+  int rebuild_locked();
+  int step(int dir);
+  void close_handles();
+
+  FileDef def_;
+  uint8_t* buf_;
+  FileOptions opt_;
+  uint32_t slot_size_ = 0;
+  uint32_t signature_ = 0;
+  uint64_t file_id_ = 0;
+
+  std::unique_ptr<EnvFile> dat_;
+  std::unique_ptr<EnvFile> idx_;
+  uint8_t* shared_ = nullptr;  // mapped page 0 of the data file
+  bool open_ = false;
+
+  int err_ = 0;
+  std::string err_text_;
+  int32_t pointer_ = 0;
+  bool hold_next_ = false;
+  int32_t held_ = 0;      // record this file object holds
+  int32_t new_hold_ = 0;  // hold taken by the read in progress
+  bool in_write_ = false;
+  bool changing_ = false;       // the write in progress has made the counter odd
+  bool index_touched_ = false;  // ... and changed key pages
+  uint64_t write_seq_ = 0;
+  std::string err_detail_;
+  std::vector<uint8_t> blank_;  // a new record
+
+  // sequential position: between entries of key `cur_key_`
+  int cur_key_ = -1;
+  int cur_mode_ = 0;        // 0 before all, 1 after all, 2 before entry, 3 after entry
+  std::string cur_entry_;
+
+  // page cache
+  uint64_t cache_seq_ = ~0ull;
+  std::list<Page*> lru_;
+  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;
+  std::vector<Page*> dirty_;
+  Stats stats_;
+};
+
+// A file with its record buffer: `MST.CD` is a field, `MST.KEY` a key.
+template <typename R>
+class RecordFile : public R, public DataFile {
+ public:
+  explicit RecordFile(const FileDef& def)
+      : R{}, DataFile(def, reinterpret_cast<uint8_t*>(static_cast<R*>(this))) {
+    static_assert(std::is_trivially_copyable_v<R>);
+    const R blank{};
+    set_blank(reinterpret_cast<const uint8_t*>(&blank));
+  }
+  R& rec() { return *this; }
+  const R& rec() const { return *this; }
+};
+
+}  // namespace pay

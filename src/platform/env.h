@@ -1,0 +1,85 @@
+// Env: the operating-system services the record files use (files, byte-range
+// locks, a shared mapping of a file's first page, the clock, the boot id).
+// Everything above reaches the OS through it, so tests can wrap it and inject
+// failed writes, a full disk and a power cut that drops unsynced data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pay {
+
+// Result of an OS call: errno (0 = success) and a message.
+struct IoStatus {
+  int err = 0;
+  std::string msg;
+  bool ok() const { return err == 0; }
+  static IoStatus Ok() { return {}; }
+  static IoStatus Errno(int e, const std::string& what);
+};
+
+enum class LockKind { Shared, Exclusive };
+
+class EnvFile {
+ public:
+  virtual ~EnvFile() = default;
+  // Reads up to n bytes at off; *got is the count read (short at end of file).
+  virtual IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) = 0;
+  // Writes all n bytes at off.
+  virtual IoStatus write(uint64_t off, const void* buf, size_t n) = 0;
+  // Makes every write so far durable (fdatasync).
+  virtual IoStatus sync() = 0;
+  virtual IoStatus truncate(uint64_t size) = 0;
+  virtual IoStatus size(uint64_t* size) = 0;
+  // Open-file-description lock on [off, off+len). With wait false a conflict
+  // returns EAGAIN at once. Locks of one EnvFile never conflict with each
+  // other; locks of two EnvFiles (even in one process) do.
+  virtual IoStatus lock(uint64_t off, uint64_t len, LockKind kind, bool wait) = 0;
+  virtual IoStatus unlock(uint64_t off, uint64_t len) = 0;
+  // True when another EnvFile holds a lock on the range that conflicts with
+  // an exclusive lock.
+  virtual bool locked_by_other(uint64_t off, uint64_t len) = 0;
+  // Maps the first `len` bytes (a page) of the file shared between processes
+  // and returns its address, or nullptr. The file must be at least len long.
+  // Valid until the EnvFile is destroyed.
+  virtual void* map_head(size_t len) = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  // Opens an existing file for reading and writing; ENOENT when missing.
+  virtual IoStatus open(const std::string& path, std::unique_ptr<EnvFile>* out) = 0;
+  // Creates the file if missing (keeping its content if it exists) and opens it.
+  virtual IoStatus open_or_create(const std::string& path, std::unique_ptr<EnvFile>* out) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  virtual IoStatus remove(const std::string& path) = 0;
+  // Identifies the current boot of the machine; changes after a power cut.
+  virtual std::string boot_id() = 0;
+  virtual int64_t now_ms() = 0;
+  virtual void sleep_ms(int ms) = 0;
+};
+
+// The real operating system. Stateless; shared by all sessions.
+Env* posix_env();
+
+// Base class for test wrappers: forwards everything to another Env.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* base) : base_(base) {}
+  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override { return base_->open(p, o); }
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    return base_->open_or_create(p, o);
+  }
+  bool exists(const std::string& p) override { return base_->exists(p); }
+  IoStatus remove(const std::string& p) override { return base_->remove(p); }
+  std::string boot_id() override { return base_->boot_id(); }
+  int64_t now_ms() override { return base_->now_ms(); }
+  void sleep_ms(int ms) override { base_->sleep_ms(ms); }
+
+ protected:
+  Env* base_;
+};
+
+}  // namespace pay

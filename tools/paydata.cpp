@@ -1,0 +1,106 @@
+// paydata: looks into the payroll data files.
+//
+//   paydata [-d DIR] dump  FILE    every record, field by field
+//   paydata [-d DIR] check FILE    compare the keys with the records
+//   paydata [-d DIR] build FILE    rebuild the keys from the records
+//   paydata list                   the files and their keys
+//
+// FILE is a prefix (MST) or a file name (MSTEMP.DAT), in any case; "all" means
+// every file. Exit status: 0 success, 1 a problem found or an error, 2 usage.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/files.h"
+
+using namespace pay;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: paydata [-d DIR] dump|check|build FILE\n"
+               "       paydata list\n"
+               "FILE is a prefix such as MST or a file name such as MSTEMP.DAT, or \"all\".\n");
+  return 2;
+}
+
+int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
+  std::vector<uint8_t> buf(fd.def.record_length, ' ');
+  DataFile f(fd.def, buf.data());
+  FileOptions o;
+  o.dir = dir;
+  f.set_options(o);
+  if (cmd == "build") {
+    f.build();
+    if (f.error()) {
+      std::fprintf(stderr, "%s: %s\n", fd.def.file_name.c_str(), f.error_text().c_str());
+      return 1;
+    }
+    std::printf("%s: keys rebuilt\n", fd.def.file_name.c_str());
+    return 0;
+  }
+  f.open();
+  if (f.error()) {
+    std::fprintf(stderr, "%s: %s (error %d)\n", fd.def.file_name.c_str(), f.error_text().c_str(), f.error());
+    return 1;
+  }
+  if (cmd == "dump") {
+    std::printf("# %s: %lld records\n", fd.def.file_name.c_str(), static_cast<long long>(f.records()));
+    f.scan([&](int32_t recno, const uint8_t* rec) {
+      std::printf("record %d\n", recno);
+      for (const auto& fl : fd.fields) {
+        std::string v = field_value(fl, rec);
+        if (fl.type == FieldDesc::Text || fl.type == FieldDesc::Group)
+          std::printf("  %-16s \"%s\"\n", fl.name, v.c_str());
+        else
+          std::printf("  %-16s %s\n", fl.name, v.c_str());
+      }
+    });
+  } else {
+    auto problems = f.check();
+    for (const auto& p : problems) std::printf("%s: %s\n", fd.def.file_name.c_str(), p.c_str());
+    if (problems.empty()) std::printf("%s: ok, %lld records\n", fd.def.file_name.c_str(), static_cast<long long>(f.records()));
+    f.close();
+    return problems.empty() ? 0 : 1;
+  }
+  int err = f.error();
+  if (err) std::fprintf(stderr, "%s: %s\n", fd.def.file_name.c_str(), f.error_text().c_str());
+  f.close();
+  return err ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = ".";
+  int i = 1;
+  if (i + 1 < argc && std::strcmp(argv[i], "-d") == 0) {
+    dir = argv[i + 1];
+    i += 2;
+  }
+  if (i < argc && std::strcmp(argv[i], "list") == 0) {
+    for (const auto& f : file_catalog()) {
+      std::printf("%s %s record %u bytes\n", f.def.prefix.c_str(), f.def.file_name.c_str(), f.def.record_length);
+      for (const auto& k : f.def.keys)
+        std::printf("  key %s%s%s\n", k.name.c_str(), k.unique ? " unique" : " duplicates",
+                    k.all_records ? "" : " blank-excluded");
+    }
+    return 0;
+  }
+  if (argc - i != 2) return usage();
+  std::string cmd = argv[i], name = argv[i + 1];
+  if (cmd != "dump" && cmd != "check" && cmd != "build") return usage();
+  if (name == "all" || name == "ALL") {
+    int rc = 0;
+    for (const auto& f : file_catalog()) rc |= run(cmd, f, dir);
+    return rc;
+  }
+  const FileDesc* fd = find_file(name);
+  if (!fd) {
+    std::fprintf(stderr, "paydata: unknown file \"%s\" (try: paydata list)\n", name.c_str());
+    return 1;
+  }
+  return run(cmd, *fd, dir);
+}
