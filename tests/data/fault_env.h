@@ -1,0 +1,168 @@
+// An Env for tests that fails writes on demand, fills the disk, and simulates
+// a power cut: every write not yet synced is dropped (or only some survive),
+// and the boot id changes.
+#pragma once
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace pay::test {
+
+class FaultEnv : public EnvWrapper {
+ public:
+  FaultEnv() : EnvWrapper(posix_env()) {}
+
+  // After `n` more successful writes, every write fails with `err`.
+  void fail_writes_after(int n, int err = EIO) {
+    writes_left_ = n;
+    write_err_ = err;
+  }
+  void fail_syncs(bool on) { fail_sync_ = on; }
+  void heal() {
+    writes_left_ = -1;
+    fail_sync_ = false;
+  }
+  // Everything fails from now on, as if the machine had stopped.
+  void stop() { dead_ = true; }
+  bool stopped() const { return dead_; }
+
+  // Puts every file back to what was synced, plus (keep_fraction > 0) a random
+  // part of the unsynced writes in their order, and starts a new boot.
+  void power_cut(double keep_fraction, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (auto& [path, st] : files_) {
+      std::string img = st.synced;
+      for (auto& op : st.pending) {
+        if (u(rng) >= keep_fraction) continue;
+        if (op.truncate) {
+          img.resize(op.off, '\0');
+        } else {
+          if (img.size() < op.off + op.data.size()) img.resize(op.off + op.data.size(), '\0');
+          img.replace(op.off, op.data.size(), op.data);
+        }
+      }
+      std::unique_ptr<EnvFile> f;
+      if (base_->open_or_create(path, &f).ok()) {
+        f->truncate(0);
+        f->write(0, img.data(), img.size());
+      }
+      st.synced = img;
+      st.pending.clear();
+    }
+    boot_++;
+    dead_ = false;
+    heal();
+  }
+
+  std::string boot_id() override { return "boot-" + std::to_string(boot_); }
+
+  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    if (dead_) return IoStatus::Errno(EIO, "open " + p);
+    IoStatus s = base_->open(p, o);
+    if (s.ok()) wrap(p, o);
+    return s;
+  }
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    if (dead_) return IoStatus::Errno(EIO, "open " + p);
+    bool existed = base_->exists(p);
+    IoStatus s = base_->open_or_create(p, o);
+    if (s.ok()) {
+      if (!existed) files_[p];  // a new file: nothing synced yet
+      wrap(p, o);
+    }
+    return s;
+  }
+
+ private:
+  struct Op {
+    bool truncate;
+    uint64_t off;
+    std::string data;
+  };
+  struct State {
+    std::string synced;
+    std::vector<Op> pending;
+  };
+
+  class File : public EnvFile {
+   public:
+    File(FaultEnv* env, std::string path, std::unique_ptr<EnvFile> base)
+        : env_(env), path_(std::move(path)), base_(std::move(base)) {}
+    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (env_->dead_) return IoStatus::Errno(EIO, "read");
+      return base_->read(off, buf, n, got);
+    }
+    IoStatus write(uint64_t off, const void* buf, size_t n) override {
+      if (env_->dead_) return IoStatus::Errno(EIO, "write");
+      if (env_->writes_left_ == 0) return IoStatus::Errno(env_->write_err_, "write " + path_);
+      if (env_->writes_left_ > 0) env_->writes_left_--;
+      IoStatus s = base_->write(off, buf, n);
+      if (s.ok()) env_->files_[path_].pending.push_back({false, off, std::string(static_cast<const char*>(buf), n)});
+      return s;
+    }
+    IoStatus sync() override {
+      if (env_->dead_ || env_->fail_sync_) return IoStatus::Errno(EIO, "sync " + path_);
+      IoStatus s = base_->sync();
+      if (s.ok()) {
+        uint64_t sz = 0;
+        base_->size(&sz);
+        std::string img(sz, '\0');
+        size_t got = 0;
+        base_->read(0, img.data(), sz, &got);
+        img.resize(got);
+        auto& st = env_->files_[path_];
+        st.synced = img;
+        st.pending.clear();
+      }
+      return s;
+    }
+    IoStatus truncate(uint64_t size) override {
+      if (env_->dead_) return IoStatus::Errno(EIO, "truncate");
+      IoStatus s = base_->truncate(size);
+      if (s.ok()) env_->files_[path_].pending.push_back({true, size, {}});
+      return s;
+    }
+    IoStatus size(uint64_t* size) override { return base_->size(size); }
+    IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override {
+      return base_->lock(off, len, k, wait);
+    }
+    IoStatus unlock(uint64_t off, uint64_t len) override { return base_->unlock(off, len); }
+    bool locked_by_other(uint64_t off, uint64_t len) override { return base_->locked_by_other(off, len); }
+    void* map_head(size_t len) override { return base_->map_head(len); }
+
+   private:
+    FaultEnv* env_;
+    std::string path_;
+    std::unique_ptr<EnvFile> base_;
+  };
+
+  void wrap(const std::string& p, std::unique_ptr<EnvFile>* o) {
+    if (!files_.count(p)) {
+      // Known for the first time: what is on disk now counts as synced.
+      uint64_t sz = 0;
+      (*o)->size(&sz);
+      std::string img(sz, '\0');
+      size_t got = 0;
+      (*o)->read(0, img.data(), sz, &got);
+      img.resize(got);
+      files_[p].synced = img;
+    }
+    *o = std::make_unique<File>(this, p, std::move(*o));
+  }
+
+  std::map<std::string, State> files_;
+  int writes_left_ = -1;
+  int write_err_ = EIO;
+  bool fail_sync_ = false;
+  bool dead_ = false;
+  int boot_ = 1;
+};
+
+}  // namespace pay::test

@@ -1,0 +1,612 @@
+// Crashes, failed writes, power cuts, damaged files and several processes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "data/files.h"
+#include "fault_env.h"
+#include "test_util.h"
+
+namespace pay {
+namespace {
+
+using test::FaultEnv;
+using test::TempDir;
+
+using Image = std::map<int32_t, std::string>;  // record number -> record bytes
+
+Image live_records(DataFile& f) {
+  Image img;
+  f.scan([&](int32_t rn, const uint8_t* rec) {
+    img[rn] = std::string(reinterpret_cast<const char*>(rec), f.record_length());
+  });
+  return img;
+}
+
+std::string bytes_of(const DataFile& f) {
+  return std::string(reinterpret_cast<const char*>(f.buffer()), f.record_length());
+}
+
+// Opens like start-up does: a file whose keys must be rebuilt is rebuilt.
+void open_or_rebuild(DataFile& f) {
+  f.open();
+  if (f.error() == kRebuildKeys) {
+    f.build();
+    ASSERT_EQ(f.error(), 0) << f.error_text();
+    f.open();
+  }
+  ASSERT_EQ(f.error(), 0) << f.error_text();
+}
+
+// Every key lists as many records as it counts, and agrees with the records.
+void expect_sound(DataFile& f) {
+  auto problems = f.check();
+  EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0]);
+  for (size_t k = 0; k < f.def().keys.size(); ++k) {
+    Key key{&f, int(k)};
+    int64_t n = 0;
+    f.set_start(key);
+    for (f.next(); f.error() == 0; f.next()) ++n;
+    EXPECT_EQ(f.error(), kEndOfFile);
+    EXPECT_EQ(n, f.records(key)) << f.def().keys[k].name;
+  }
+}
+
+// One random change to a pay-line file, described so a model can follow it.
+struct Change {
+  char kind;  // 'A' add, 'P' put, 'D' delete
+  int32_t recno;
+  std::string before, after;
+};
+
+std::optional<Change> random_change(TadFile& t, std::mt19937& rng, int32_t max_recno, int serial) {
+  static const char* const kNames[] = {"FED", "SO SEC", "MEDI", "401K", "bonus"};
+  int op = int(rng() % 10);
+  if (op < 6 || max_recno == 0) {
+    t.clear();
+    char cd[4];
+    std::snprintf(cd, sizeof cd, "%c%c%c", 'A' + int(rng() % 26), 'A' + int(rng() % 26), 'a' + int(rng() % 3));
+    t.CD = cd;
+    t.DT = rng() % 2 ? " 1/05/26" : "12/28/26";
+    t.DEDUCTADD = std::string(1, "DET"[rng() % 3]);
+    t.ADJNM = kNames[rng() % 5];
+    t.ADJAMT = serial + 0.25;
+    return Change{'A', 0, {}, bytes_of(t)};
+  }
+  int32_t rn = int32_t(1 + rng() % max_recno);
+  t.get(rn);
+  if (t.error()) return std::nullopt;
+  std::string before = bytes_of(t);
+  if (op < 8) {
+    t.ADJAMT = serial + 0.5;
+    t.ADJNM = kNames[rng() % 5];
+    return Change{'P', rn, before, bytes_of(t)};
+  }
+  return Change{'D', rn, before, {}};
+}
+
+bool apply(TadFile& t, Change& c) {
+  if (c.kind == 'A') t.add();
+  if (c.kind == 'P') t.put();
+  if (c.kind == 'D') t.del();
+  if (c.kind == 'A' && t.error() == 0) c.recno = t.pointer();
+  return t.error() == 0;
+}
+
+void follow(Image& model, const Change& c) {
+  if (c.kind == 'D')
+    model.erase(c.recno);
+  else
+    model[c.recno] = c.after;
+}
+
+// The files hold exactly the acknowledged changes, and the change in flight
+// either wholly or not at all.
+void expect_matches(const Image& got, const Image& model, const std::optional<Change>& in_flight) {
+  Image with = model;
+  if (in_flight) {
+    if (in_flight->kind == 'A') {
+      // Its record number is the next one: find an extra record equal to it.
+      for (auto& [rn, bytes] : got)
+        if (!model.count(rn) && bytes == in_flight->after) with[rn] = bytes;
+    } else {
+      follow(with, *in_flight);
+    }
+  }
+  EXPECT_TRUE(got == model || got == with) << "records: " << got.size() << " model: " << model.size();
+}
+
+class FaultTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultTest, PowerCutKeepsEveryAcknowledgedChange) {
+  const int seed = GetParam();
+  TempDir dir;
+  FaultEnv env;
+  FileOptions o;
+  o.dir = dir.path();
+  o.env = &env;
+  o.sync = true;
+  o.hold_wait = 0;
+  Image model;
+  std::optional<Change> in_flight;
+  std::mt19937 rng(seed);
+  {
+    auto t = std::make_unique<TadFile>();
+    t->set_options(o);
+    t->create();
+    t->open();
+    ASSERT_EQ(t->error(), 0);
+    int ops = 20 + int(rng() % 200);
+    int32_t max_rn = 0;
+    for (int i = 0; i < ops; ++i) {
+      auto c = random_change(*t, rng, max_rn, i);
+      if (!c) continue;
+      if (i == ops - 1) env.fail_writes_after(int(rng() % 4));  // cut the last one short
+      bool ok = apply(*t, *c);
+      if (!ok) {
+        in_flight = c;
+        break;
+      }
+      follow(model, *c);
+      max_rn = std::max(max_rn, c->recno);
+    }
+    env.stop();  // the machine stops; the file object dies with it
+  }
+  env.power_cut((seed % 3) * 0.5, unsigned(seed));
+  TadFile t;
+  t.set_options(o);
+  open_or_rebuild(t);
+  expect_matches(live_records(t), model, in_flight);
+  expect_sound(t);
+  // And work goes on.
+  t.clear();
+  t.CD = "NEW";
+  t.add();
+  EXPECT_EQ(t.error(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FaultTest, ::testing::Range(0, 24));
+
+TEST(Faults, FailedWriteReportsErrorAndLeavesFileWhole) {
+  for (int cut = 0; cut < 6; ++cut) {
+    for (int err : {EIO, ENOSPC}) {
+      TempDir dir;
+      FaultEnv env;
+      FileOptions o;
+      o.dir = dir.path();
+      o.env = &env;
+      TadFile t;
+      t.set_options(o);
+      t.create();
+      t.open();
+      std::mt19937 rng(cut);
+      Image model;
+      int32_t max_rn = 0;
+      for (int i = 0; i < 300; ++i) {
+        auto c = random_change(t, rng, max_rn, i);
+        if (c && apply(t, *c)) {
+          follow(model, *c);
+          max_rn = std::max(max_rn, c->recno);
+        }
+      }
+      for (char kind : {'A', 'P', 'D'}) {
+        std::optional<Change> c;
+        while (!c || c->kind != kind) c = random_change(t, rng, max_rn, 1000);
+        env.fail_writes_after(cut, err);
+        bool ok = apply(t, *c);
+        env.heal();
+        if (ok) {
+          follow(model, *c);
+          max_rn = std::max(max_rn, c->recno);
+          continue;
+        }
+        EXPECT_EQ(t.error(), kSystemError);
+        if (err == ENOSPC) {
+          EXPECT_NE(t.error_text().find("No space left"), std::string::npos) << t.error_text();
+        }
+        // The failed change is absent, or (when only the keys failed) wholly there.
+        expect_matches(live_records(t), model, c);
+        Image now = live_records(t);
+        model = now;
+        max_rn = now.empty() ? 0 : now.rbegin()->first;
+      }
+      expect_sound(t);
+    }
+  }
+}
+
+TEST(Faults, FailedSyncIsReportedNotHidden) {
+  TempDir dir;
+  FaultEnv env;
+  FileOptions o;
+  o.dir = dir.path();
+  o.env = &env;
+  AdjFile a;
+  a.set_options(o);
+  a.create();
+  a.open();
+  env.fail_syncs(true);
+  a.clear();
+  a.NM = "BONUS";
+  a.add();
+  EXPECT_EQ(a.error(), kSystemError);
+  env.heal();
+  expect_sound(a);
+}
+
+// ----- damaged files ---------------------------------------------------------
+
+class DamagedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    o.dir = dir.path();
+    o.sync = false;
+    AdjFile a;
+    a.set_options(o);
+    a.create();
+    a.open();
+    for (int i = 0; i < 400; ++i) {
+      a.clear();
+      a.NM = "N" + std::to_string(i);
+      a.add();
+    }
+    a.close();
+  }
+  void write_at(const std::string& name, long off, const std::string& bytes) {
+    int fd = ::open(dir.file(name).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), off), ssize_t(bytes.size()));
+    ::close(fd);
+  }
+  void truncate_to(const std::string& name, long size) { ASSERT_EQ(::truncate(dir.file(name).c_str(), size), 0); }
+  TempDir dir;
+  FileOptions o;
+};
+
+TEST_F(DamagedFiles, DataFileProblemsAreClearErrors) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int code;
+  };
+  const Case cases[] = {
+      {"truncated header", [&] { truncate_to("ADJFILE.DAT", 100); }, kInvalidFile},
+      {"garbage header", [&] { write_at("ADJFILE.DAT", 0, std::string(64, 'x')); }, kInvalidFile},
+      {"empty file", [&] { truncate_to("ADJFILE.DAT", 0); }, kInvalidFile},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.damage();
+    AdjFile a;
+    a.set_options(o);
+    a.open();
+    EXPECT_EQ(a.error(), c.code) << c.what;
+    EXPECT_FALSE(a.is_open());
+    a.build();
+    EXPECT_EQ(a.error(), c.code) << c.what;  // not something a rebuild can mend
+  }
+}
+
+TEST_F(DamagedFiles, FileOfAnotherDeclarationIsRefused) {
+  // An ADJ file opened as if it were a port file (another record length).
+  ASSERT_EQ(::rename(dir.file("ADJFILE.DAT").c_str(), dir.file("QZMPORT.DAT").c_str()), 0);
+  PorFile p;
+  p.set_options(o);
+  p.open();
+  EXPECT_EQ(p.error(), kInvalidDeclaration);
+  EXPECT_EQ(p.error_text(), "INVALID RECORD DECLARATION");
+}
+
+TEST_F(DamagedFiles, KeyFileProblemsGive46AndBuildMendsThem) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"missing", [&] { ::unlink(dir.file("ADJFILE.IDX").c_str()); }},
+      {"truncated", [&] { truncate_to("ADJFILE.IDX", 5000); }},
+      {"garbage header", [&] { write_at("ADJFILE.IDX", 20, "garbage"); }},
+      {"of another file",
+       [&] {
+         AdjFile other;
+         FileOptions p = o;
+         p.dir = dir.path() + "/other";
+         std::filesystem::create_directory(p.dir);
+         other.set_options(p);
+         other.create();
+         std::filesystem::copy_file(p.dir + "/ADJFILE.IDX", dir.file("ADJFILE.IDX"),
+                                    std::filesystem::copy_options::overwrite_existing);
+       }},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.damage();
+    AdjFile a;
+    a.set_options(o);
+    a.open();
+    EXPECT_EQ(a.error(), kRebuildKeys) << c.what;
+    EXPECT_EQ(a.error_text(), "KEY FILE MUST BE REBUILT");
+    a.close();
+    a.build();
+    ASSERT_EQ(a.error(), 0) << c.what;
+    a.open();
+    ASSERT_EQ(a.error(), 0) << c.what;
+    EXPECT_EQ(a.records(), 400);
+    expect_sound(a);
+  }
+}
+
+TEST_F(DamagedFiles, GarbageInAKeyPageIsMendedOnTheWay) {
+  write_at("ADJFILE.IDX", 4096 + 100, std::string(200, '\x5a'));
+  AdjFile a;
+  a.set_options(o);
+  a.open();
+  ASSERT_EQ(a.error(), 0);
+  a.clear();
+  a.NM = "N77";
+  a.get(a.KEY);
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  EXPECT_EQ(a.NM.trimmed(), "N77");
+  expect_sound(a);
+}
+
+TEST_F(DamagedFiles, DamagedRecordIsReportedNotMisread) {
+  write_at("ADJFILE.DAT", 4096 + 16 * 10 + 8, "zz");  // inside record 11
+  AdjFile a;
+  a.set_options(o);
+  a.open();
+  ASSERT_EQ(a.error(), 0);
+  a.get(11);
+  EXPECT_EQ(a.error(), kInvalidFile);
+  a.get(12);
+  EXPECT_EQ(a.error(), 0);
+  a.close();
+  a.build();
+  EXPECT_EQ(a.error(), kInvalidFile);
+}
+
+TEST_F(DamagedFiles, TornAppendAtTheEndIsDropped) {
+  truncate_to("ADJFILE.DAT", 4096 + 16 * 400 - 5);  // the last slot cut short
+  AdjFile a;
+  a.set_options(o);
+  a.build();
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  a.open();
+  EXPECT_EQ(a.records(), 399);
+  expect_sound(a);
+}
+
+// ----- large trees, small cache ----------------------------------------------
+
+TEST(BigTree, ManyLevelsWithATinyCache) {
+  TempDir dir;
+  FileOptions o;
+  o.dir = dir.path();
+  o.sync = false;
+  o.cache_pages = 6;
+  MtxFile m;
+  m.set_options(o);
+  m.create();
+  m.open();
+  std::vector<std::string> keys;
+  for (int i = 0; i < 26 * 26 * 26; ++i)
+    for (const char* t : {"FED", "NYS", "CIT", "SDI", "XYZ", "ABC"}) {
+      char cd[4] = {char('A' + i / 676), char('A' + i / 26 % 26), char('A' + i % 26), 0};
+      keys.push_back(std::string(cd) + t);
+    }
+  std::mt19937 rng(3);
+  std::shuffle(keys.begin(), keys.end(), rng);
+  for (const auto& k : keys) {
+    m.clear();
+    m.CD = k.substr(0, 3);
+    m.TAXTYPE = k.substr(3);
+    m.add();
+    ASSERT_EQ(m.error(), 0);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::string> got;
+  m.set_start(m.MTXKEY);
+  for (m.next(); m.error() == 0; m.next()) got.push_back(m.CD.str() + m.TAXTYPE.str());
+  EXPECT_EQ(got, keys);
+  // Delete every other record, in random order; the rest still list in order.
+  std::vector<std::string> del(keys.begin(), keys.end());
+  std::shuffle(del.begin(), del.end(), rng);
+  del.resize(del.size() / 2);
+  for (const auto& k : del) {
+    m.CD = k.substr(0, 3);
+    m.TAXTYPE = k.substr(3);
+    m.get(m.MTXKEY);
+    ASSERT_EQ(m.error(), 0);
+    m.del();
+    ASSERT_EQ(m.error(), 0);
+  }
+  std::sort(del.begin(), del.end());
+  std::vector<std::string> rest;
+  std::set_difference(keys.begin(), keys.end(), del.begin(), del.end(), std::back_inserter(rest));
+  got.clear();
+  m.set_end(m.MTXKEY);
+  for (m.previous(); m.error() == 0; m.previous()) got.push_back(m.CD.str() + m.TAXTYPE.str());
+  std::reverse(got.begin(), got.end());
+  EXPECT_EQ(got, rest);
+  expect_sound(m);
+}
+
+// ----- several processes -------------------------------------------------------
+
+// Runs fn in a child process; returns its exit status.
+int in_child(const std::function<int()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 100;
+}
+
+TEST(Processes, HoldsAreSeenByAnotherProcessAndVanishWithIt) {
+  TempDir dir;
+  FileOptions o;
+  o.dir = dir.path();
+  o.hold_wait = 20;  // 0.2 s
+  MstFile m;
+  m.set_options(o);
+  m.create();
+  m.open();
+  m.clear();
+  m.CD = "ABC";
+  m.add();
+  int32_t rn = m.pointer();
+  m.hold();
+  m.get(rn);
+  ASSERT_EQ(m.error(), 0);
+  int rc = in_child([&] {
+    MstFile c;
+    c.set_options(o);
+    c.open();
+    if (c.error()) return 1;
+    c.get(rn);
+    if (c.error() != kNotAvailable) return 2;
+    c.clear();
+    c.CD = "ABC";
+    c.get(c.KEY);
+    if (c.error() != kNotAvailable) return 3;
+    c.get(rn);
+    c.NM = "CHILD";
+    c.pointer();
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  m.release();
+  rc = in_child([&] {
+    MstFile c;
+    c.set_options(o);
+    c.open();
+    c.get(rn);
+    return c.error() == 0 ? 0 : 4;
+  });
+  EXPECT_EQ(rc, 0);
+
+  // A child that holds a record and is killed leaves no hold behind.
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    MstFile c;
+    c.set_options(o);
+    c.open();
+    c.hold();
+    c.get(rn);
+    char ok = c.error() == 0 ? 'y' : 'n';
+    if (write(pipefd[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(pipefd[0], &got, 1), 1);
+  EXPECT_EQ(got, 'y');
+  m.get(rn);
+  EXPECT_EQ(m.error(), kNotAvailable);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  m.get(rn);
+  EXPECT_EQ(m.error(), 0);
+  close(pipefd[0]);
+  close(pipefd[1]);
+}
+
+TEST(Processes, KilledAtAnyInstantLosesNothingAcknowledged) {
+  TempDir dir;
+  FileOptions o;
+  o.dir = dir.path();
+  o.sync = false;  // a killed process leaves the kernel's cache intact
+  o.hold_wait = 0;
+  {
+    TadFile t;
+    t.set_options(o);
+    t.create();
+  }
+  Image model;
+  std::mt19937 rng(11);
+  for (int round = 0; round < 12; ++round) {
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    int32_t max_rn = model.empty() ? 0 : model.rbegin()->first + 5;
+    unsigned seed = rng();
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(pipefd[0]);
+      TadFile t;
+      t.set_options(o);
+      t.open();
+      if (t.error() == kRebuildKeys) {
+        t.build();
+        t.open();
+      }
+      if (t.error()) _exit(1);
+      std::mt19937 r(seed);
+      for (int i = 0;; ++i) {
+        auto c = random_change(t, r, max_rn, round * 100000 + i);
+        if (!c) continue;
+        // Announce, change, acknowledge.
+        std::ostringstream msg;
+        if (!apply(t, *c)) _exit(2);
+        max_rn = std::max(max_rn, c->recno);
+        msg << c->kind << ' ' << c->recno << '\n';
+        std::string s = msg.str();
+        std::string rec = c->after;
+        rec.resize(t.record_length(), ' ');
+        s += rec;
+        if (write(pipefd[1], s.data(), s.size()) != ssize_t(s.size())) _exit(3);
+      }
+    }
+    close(pipefd[1]);
+    usleep(useconds_t(5000 + rng() % 40000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    // Acknowledged changes, in order.
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) all.append(buf, size_t(n));
+    close(pipefd[0]);
+    size_t pos = 0;
+    const size_t reclen = sizeof(TadRec);
+    while (true) {
+      size_t nl = all.find('\n', pos);
+      if (nl == std::string::npos || nl + 1 + reclen > all.size()) break;
+      char kind;
+      int32_t rn;
+      std::sscanf(all.c_str() + pos, "%c %d", &kind, &rn);
+      std::string rec = all.substr(nl + 1, reclen);
+      if (kind == 'D')
+        model.erase(rn);
+      else
+        model[rn] = rec;
+      pos = nl + 1 + reclen;
+    }
+    TadFile t;
+    t.set_options(o);
+    open_or_rebuild(t);
+    Image got = live_records(t);
+    // The change in flight is unknown: at most one record differs from the model.
+    int differ = 0;
+    for (auto& [rn, rec] : got)
+      if (!model.count(rn) || model.at(rn) != rec) ++differ;
+    for (auto& [rn, rec] : model)
+      if (!got.count(rn)) ++differ;
+    EXPECT_LE(differ, 1) << "round " << round;
+    model = got;
+    expect_sound(t);
+  }
+}
+
+}  // namespace
+}  // namespace pay
