@@ -1,0 +1,21 @@
+// The payroll program: runs PAY on the terminal in the current directory.
+#include <clocale>
+#include <cstdio>
+
+#include "frame/procedures.h"
+#include "platform/terminal_console.h"
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  pay::TerminalConsole con;
+  if (!con.ok()) {
+    std::fprintf(stderr, "pay: %s\n", con.error().c_str());
+    return 1;
+  }
+  pay::Session s(con, ".");
+  try {
+    pay::PAY(s);
+  } catch (const pay::ProgramEnd&) {
+  }
+  return 0;
+}

@@ -1,0 +1,181 @@
+// MAIN, the main menu, and TIMEDATE, its clock.
+#include <string>
+#include <vector>
+
+#include "data/dates.h"
+#include "frame/procedures.h"
+#include "frame/shapes/entry.h"
+#include "frame/shapes/menu.h"
+
+namespace pay {
+
+namespace {
+
+struct Entry {
+  MenuEntry at;
+  void (*run)(Session&);  // nullptr: the backup command
+};
+
+// In the order the highlight moves through them.
+const std::vector<Entry>& entries() {
+  static const std::vector<Entry> list = {
+      {{8, 6, "Calculate Pay Checks"}, CALPAYFRM},
+      {{9, 6, "Print Stubs/Checks"}, STUBRPT},
+      {{9, 59, "Print Pay Summary"}, MTHLYRPT},
+      {{10, 6, "Backup/Restore Data"}, nullptr},
+      {{12, 59, "941"}, RPT941},
+      {{13, 59, "WRS2"}, RPTWRS2},
+      {{14, 59, "SUTA & FUTA"}, SUTARPT},
+      {{15, 32, "Employee Cards"}, MSTTBL},
+      {{16, 6, "Salary by Date"}, PAYDTTBL},
+      {{16, 32, "Earnings/Deductions"}, ADJTBL},
+      {{17, 6, "Salary by Employee"}, PAYCDTBL},
+      {{17, 32, "Company SetUp"}, COSETUPFRM},
+      {{17, 59, "W2 & W3 "}, W2_W3},
+      {{18, 6, "Tax Liability"}, TAXLIAB},
+      {{18, 32, "Change Password"}, PWCHNG},
+      {{18, 59, "1099 & 1093     "}, W1099_1093},
+      {{19, 32, "Start A New Year"}, NEWYEAR},
+      {{19, 59, "940 - FUTA "}, SUTAFUTA_AN},
+  };
+  return list;
+}
+
+constexpr uint8_t kFace = colours::kMenu;
+constexpr uint8_t kHeading = colours::kMenuTitle;
+constexpr uint8_t kShade = attr(kDarkGray, kBlack);
+
+void shaded_frame(Window& w, int row, int col, int height, int width) {
+  const std::string line(size_t(width), '\xB0');  // light shade
+  w.put(row, col, line, kShade);
+  w.put(row + height - 1, col, line, kShade);
+  for (int r = row + 1; r < row + height - 1; ++r) {
+    w.put(r, col, "\xB0", kShade);
+    w.put(r, col + width - 1, "\xB0", kShade);
+  }
+}
+
+void draw_menu(Window& w) {
+  w.console().box(1, 24, 3, 34, Frame::Double, kHeading);
+  w.put(2, 27, "T A V R I N   P A Y R O L L", kHeading);
+  w.put(5, 33, "M A I N   M E N U", kHeading);
+  shaded_frame(w, 6, 3, 6, 27);
+  shaded_frame(w, 14, 3, 7, 27);
+  shaded_frame(w, 13, 31, 8, 26);
+  shaded_frame(w, 6, 57, 15, 23);
+  w.put(6, 8, "PAY  ACTIVITIES", kHeading);
+  w.put(14, 6, "REVIEW  INFORMATION", kHeading);
+  w.put(8, 35, "DATE:", kFace);
+  w.put(9, 35, "TIME:", kFace);
+  w.put(13, 33, "NEW SETUP/CHANGES", kHeading);
+  w.put(6, 64, "REPORTS", kHeading);
+  w.put(8, 58, "MONTHLY:", kHeading);
+  w.put(11, 58, "QUARTERLY:", kHeading);
+  w.put(16, 58, "YEARLY:", kHeading);
+  w.put(22, 28, "[  [F2]  -  For Tax Tables ]", kHeading);
+}
+
+void draw_legend(Window& w) {
+  w.put(2, 4, "ESC", kHeading);
+  w.put(2, 8, "= RETURN", kFace);
+  w.put(2, 28, "Most  Commonly  Used  Keys", kHeading);
+  w.put(2, 63, "CTRL_ESC", kHeading);
+  w.put(2, 72, "= EXIT", kFace);
+  w.put(3, 4, "INS", kHeading);
+  w.put(3, 7, "=Add", kFace);
+  w.put(3, 13, "DEL", kHeading);
+  w.put(3, 16, "=Delete", kFace);
+  w.put(3, 28, "ENTER", kHeading);
+  w.put(3, 34, "= Change", kFace);
+  w.put(3, 43, "/", kFace);
+  w.put(3, 45, "View", kFace);
+  w.put(3, 50, "/", kFace);
+  w.put(3, 52, "Select", kFace);
+  w.put(3, 60, "F1", kHeading);
+  w.put(3, 62, "=Help", kFace);
+  w.put(3, 71, "Up", kHeading);
+  w.put(3, 73, "/", kFace);
+  w.put(3, 74, "Down", kHeading);
+}
+
+// "Do You Want To Quit The Payroll Session?": true when answered Y.
+bool quit_question(Session& s) {
+  s.MEM.QUITYN = "N";
+  Window w(s.con, 12, 13, 3, 56, Frame::Single, colours::kWindow, true);
+  w.put(2, 3, "Do You Want To Quit The Payroll Session? Enter Y/N");
+  std::vector<Field> fields(1);
+  fields[0] = {2, 54, Picture::text(1), "QUITYN", bind(s.MEM.QUITYN), kUpper, [&](EntryLoop&) {
+                 if (s.MEM.QUITYN.blank()) return Verdict::stay();
+                 s.REQUEST = 0;
+                 return Verdict::next();
+               }};
+  EntryLoop loop(s, w, fields, "QUITYN");
+  loop.run();
+  s.con.hide_cursor();
+  return upper(s.MEM.QUITYN.trimmed()) == "Y";
+}
+
+void backup_restore(Session& s) {
+  {
+    Window w(s.con, 10, 26, 3, 32, Frame::Single, colours::kWindow, true);
+    w.put(2, 3, "Wait...Processing the choice");
+    s.con.refresh();
+    // The command may restore other files under us: let go of them first and
+    // open what is there afterwards, so no station works on replaced files.
+    for (DataFile* f : s.all()) f->close();
+    s.con.run_external(s.backup_command);
+  }
+  open_data_files(s);
+  s.PRM.get(1);
+}
+
+}  // namespace
+
+void TIMEDATE(Session& s) {
+  std::time_t now = s.now();
+  s.con.put(8, 41, today(now), colours::kMenu);
+  s.con.put(9, 41, clock_hhmm_ampm(now), colours::kMenu);
+}
+
+void MAIN(Session& s) {
+  Window legend(s.con, 22, 1, 4, 80, Frame::Double, kFace);
+  draw_legend(legend);
+  std::vector<MenuEntry> items;
+  for (const auto& e : entries()) items.push_back(e.at);
+  int current = 0;
+  for (;;) {
+    Window menu(s.con, 1, 1, 22, 80, Frame::Single, kFace);
+    draw_menu(menu);
+    Menu m(s, menu, items, 27, "MAINM");
+    m.current = current;
+    for (int k : {kF2, kCtrlEsc, kCtrlEnter, kEsc}) m.arm(k);
+    bool reopen = false;
+    while (!reopen) {
+      s.con.set_idle([&s] { TIMEDATE(s); });
+      TIMEDATE(s);
+      int k = m.run();
+      current = m.current;
+      s.con.set_idle({});
+      if (k == kF2) {
+        menu.close();
+        s.MEM.TAXEDIT = "Y";
+        PRMMENU(s);
+        s.MEM.TAXEDIT = "N";
+        reopen = true;
+      } else if (k == kCtrlEsc || k == kEsc) {
+        if (quit_question(s)) return;
+      } else if (k == kEnter) {
+        menu.close();
+        const Entry& e = entries()[size_t(current)];
+        if (e.run)
+          e.run(s);
+        else
+          backup_restore(s);
+        reopen = true;
+      }
+      // Ctrl-Enter selects the entry again: nothing runs.
+    }
+  }
+}
+
+}  // namespace pay

@@ -1,0 +1,127 @@
+// PAY: start-up (opening every data file, the current printer, the company
+// record) and MOMANDPOP, the sign-on screen.
+#include <string>
+
+#include "data/dates.h"
+#include "data/password.h"
+#include "frame/procedures.h"
+#include "frame/shapes/entry.h"
+
+namespace pay {
+
+namespace {
+
+std::string base_name(const DataFile& f) {
+  const std::string& n = f.def().file_name;
+  return n.substr(0, n.find('.'));
+}
+
+// Opens one file the way start-up does: a missing file is created empty, keys
+// that must be rebuilt are rebuilt with a message on row 25, and any other
+// failure holds the program in the program-stop window until the operator
+// quits.
+void open_at_start(Session& s, DataFile& f) {
+  f.open();
+  if (f.error() == kFileNotFound) {
+    f.create();
+    if (f.error() == 0) f.open();
+  }
+  if (f.error() == kRebuildKeys) {
+    s.con.put(25, 1, centred("REBUILDING KEY FILES FOR " + base_name(f), kScreenCols), kReverse);
+    s.con.refresh();
+    f.close();
+    f.build();
+    f.close();
+    if (f.error() == 0) f.open();
+    s.con.fill(25, 1, 1, kScreenCols, ' ', kNormal);
+  }
+  if (f.error() == 0) return;
+  const std::string message = base_name(f) + ": " + f.error_text();
+  for (;;) program_stop(s, message);
+}
+
+}  // namespace
+
+void open_data_files(Session& s) {
+  for (DataFile* f : s.all()) open_at_start(s, *f);
+}
+
+void PAY(Session& s) {
+  s.MEM.DEVICE = "device.prn";
+  s.con.clear();
+  {
+    Window w(s.con, 7, 25, 3, 33, Frame::Single, colours::kWindow);
+    w.put_centred(2, "Wait... Checking Data Files", colours::kWindow);
+    s.con.hide_cursor();
+    s.con.refresh();
+    s.help = HelpFile::load(s.dir + "/PAY.HLP");
+    FileOptions o = s.PRM.options();
+    o.hold_wait = 60;
+    s.set_options(o);
+    open_data_files(s);
+
+    // The current printer.
+    s.CFG.get(1);
+    if (s.CFG.error()) {
+      s.CFG.clear();
+      s.CFG.add();
+      if (s.CFG.error()) program_stop(s, "QZMCNFG: " + s.CFG.error_text());
+      s.CFG.get(1);
+    } else {
+      const std::string slot = s.CFG.LASTPNTR.str();
+      if (slot == "A") {
+        s.MEM.PNTR = s.CFG.PNTRA;
+        s.MEM.PORT = s.CFG.PORTA;
+      } else if (slot == "B") {
+        s.MEM.PNTR = s.CFG.PNTRB;
+        s.MEM.PORT = s.CFG.PORTB;
+      } else if (slot == "C") {
+        s.MEM.PNTR = s.CFG.PNTRC;
+        s.MEM.PORT = s.CFG.PORTC;
+      } else {
+        s.MEM.PNTR = s.CFG.PNTRD;
+        s.MEM.PORT = s.CFG.PORTD;
+      }
+    }
+    s.PRM.get(1);
+  }
+  if (s.PRM.STATE.blank()) COSETUPFRM(s);
+  MOMANDPOP(s);
+}
+
+void MOMANDPOP(Session& s) {
+  s.MEM.DT = today(s.now());
+  s.MEM.PSWRD = "";
+  Window title(s.con, 3, 23, 13, 37, Frame::Double, colours::kWindow, true);
+  title.put_centred(2, "T A V R I N   P A Y R O L L", colours::kFrame);
+  title.put_centred(5, "Version 1.11", colours::kWindow);
+  Window band(s.con, 18, 1, 7, 80, Frame::Single, colours::kWindow);
+  band.put(2, 23, "Enter The Password :");
+  band.put(3, 23, "Payroll Date is    :");
+
+  std::vector<Field> fields(2);
+  fields[0] = {2, 44, Picture::text(15), "MEMPSWRD", bind(s.MEM.PSWRD), kInvisible, [&](EntryLoop&) {
+                 s.PRM.get(1);
+                 if (!password_matches(s.PRM.PASWRD.view(), s.MEM.PSWRD.view())) {
+                   s.MEM.PSWRD = "";
+                   s.con.beep();
+                   return Verdict::leave();
+                 }
+                 s.MEM.PSWRD = "";  // checked: nothing keeps it
+                 return Verdict::next();
+               }};
+  fields[1] = {3, 44, Picture::date(), "MEMDT", bind(s.MEM.DT), 0, [&](EntryLoop&) {
+                 return blank_date(s.MEM.DT.view()) ? Verdict::stay() : Verdict::next();
+               }};
+  EntryLoop loop(s, band, fields, "MEMPSWRD");
+  loop.on_complete([&](EntryLoop&) {
+    s.REQUEST = 0;
+    band.close();
+    title.close();
+    MAIN(s);
+    return Verdict::complete();
+  });
+  loop.run();
+}
+
+}  // namespace pay

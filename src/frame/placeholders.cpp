@@ -1,0 +1,33 @@
+// Procedures that are not written yet: each returns at once, so the menu
+// entry that runs it comes straight back.
+#include "frame/procedures.h"
+
+namespace pay {
+
+void COSETUPFRM(Session&) {}
+void PRMMENU(Session&) {}
+void PRMFRM(Session&) {}
+void TXPTBL(Session&) {}
+void TXPFRM(Session&) {}
+void TAXTBL(Session&) {}
+void TAXFRM(Session&) {}
+void ADJTBL(Session&) {}
+void ADJFRM(Session&) {}
+void MSTTBL(Session&) {}
+void MSTFRM(Session&) {}
+void PWCHNG(Session&) {}
+void CALPAYFRM(Session&) {}
+void PAYDTTBL(Session&) {}
+void PAYCDTBL(Session&) {}
+void NEWYEAR(Session&) {}
+void STUBRPT(Session&) {}
+void MTHLYRPT(Session&) {}
+void RPT941(Session&) {}
+void RPTWRS2(Session&) {}
+void SUTARPT(Session&) {}
+void W2_W3(Session&) {}
+void TAXLIAB(Session&) {}
+void W1099_1093(Session&) {}
+void SUTAFUTA_AN(Session&) {}
+
+}  // namespace pay

@@ -1,0 +1,49 @@
+// The procedures of the program, by their names. Each lives in its own unit;
+// those not written yet are in placeholders.cpp and return at once.
+#pragma once
+
+#include "frame/session.h"
+
+namespace pay {
+
+// Start-up, sign-on and main menu.
+void PAY(Session& s);
+void MOMANDPOP(Session& s);
+void MAIN(Session& s);
+void TIMEDATE(Session& s);
+
+// Master data.
+void COSETUPFRM(Session& s);
+void PRMMENU(Session& s);
+void PRMFRM(Session& s);
+void TXPTBL(Session& s);
+void TXPFRM(Session& s);
+void TAXTBL(Session& s);
+void TAXFRM(Session& s);
+void ADJTBL(Session& s);
+void ADJFRM(Session& s);
+void MSTTBL(Session& s);
+void MSTFRM(Session& s);
+void PWCHNG(Session& s);
+
+// Pay processing.
+void CALPAYFRM(Session& s);
+void PAYDTTBL(Session& s);
+void PAYCDTBL(Session& s);
+void NEWYEAR(Session& s);
+
+// Reports.
+void STUBRPT(Session& s);
+void MTHLYRPT(Session& s);
+void RPT941(Session& s);
+void RPTWRS2(Session& s);
+void SUTARPT(Session& s);
+void W2_W3(Session& s);
+void TAXLIAB(Session& s);
+void W1099_1093(Session& s);
+void SUTAFUTA_AN(Session& s);
+
+// Opens the twelve files as start-up does (used again after a restore).
+void open_data_files(Session& s);
+
+}  // namespace pay

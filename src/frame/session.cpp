@@ -1,0 +1,15 @@
+#include "frame/session.h"
+
+namespace pay {
+
+Session::Session(Console& con, std::string d, Env* e) : Ui(con), dir(std::move(d)), env(e) {
+  FileOptions o;
+  o.dir = dir;
+  o.env = env;
+  set_options(o);
+  MEM.TAXEDIT = "N";
+  MEM.PORT = "LPT1";
+  MEM.DEVICE = "device.prn";
+}
+
+}  // namespace pay

@@ -1,0 +1,46 @@
+// One station's session: the twelve open files with their record buffers, the
+// global variables, the console and the help file. Every procedure takes it.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "data/field.h"
+#include "data/files.h"
+#include "frame/shapes/ui.h"
+#include "platform/env.h"
+
+namespace pay {
+
+// The MEM: globals.
+struct Mem {
+  Text<8> DT;        // payroll date
+  Text<8> STDT;      // report range
+  Text<8> ENDDT;
+  Text<15> PSWRD;    // password typed at sign-on
+  Text<1> YN;        // "Is it Correct ? Y/N :"
+  Text<1> QUITYN;    // the quit question
+  Text<1> TAXEDIT;   // "Y" while the tax tables are kept from the main menu's F2
+  Text<30> DEVICE;   // report file
+  Text<20> PNTR;     // current printer
+  Text<4> PORT;      // its port
+  Short RPTLINES;
+  Short RPTPAGES;
+};
+
+class Session : public Ui, public PayFiles {
+ public:
+  // `dir` is the data directory (the program's current directory).
+  Session(Console& con, std::string dir, Env* env = nullptr);
+
+  Mem MEM;
+  const std::string dir;
+  Env* const env;
+  // The computer's clock; tests set their own.
+  std::function<std::time_t()> now = [] { return std::time(nullptr); };
+  // The command that backs up and restores the data ("PAYBAKUP").
+  std::string backup_command = "PAYBAKUP";
+};
+
+}  // namespace pay

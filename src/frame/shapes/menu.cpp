@@ -1,0 +1,89 @@
+#include "frame/shapes/menu.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pay {
+
+Menu::Menu(Ui& ui, Window& win, std::vector<MenuEntry> entries, int bar_width, std::string help)
+    : ui_(ui), win_(win), entries_(std::move(entries)), bar_width_(bar_width), help_(std::move(help)) {}
+
+void Menu::paint(int i, bool on) {
+  const MenuEntry& e = entries_[size_t(i)];
+  // The bar stays inside the window's frame.
+  int room = win_.width() - e.col + (win_.frame() == Frame::None ? 1 : 0);
+  int w = std::max(0, std::min(bar_width_, room));
+  if (on) {
+    // Keep what the bar covers, to put it back when the bar moves on.
+    under_.clear();
+    for (int c = 0; c < w; ++c) under_.push_back(win_.cell(e.row, e.col + c));
+    std::string t = e.text;
+    t.resize(size_t(w), ' ');
+    win_.put(e.row, e.col, t, colours::kBar);
+    under_entry_ = i;
+  } else {
+    if (under_entry_ == i)
+      for (int c = 0; c < int(under_.size()); ++c)
+        win_.put(e.row, e.col + c, std::string(1, char(under_[size_t(c)].ch)), under_[size_t(c)].attr);
+    under_entry_ = -1;
+    win_.put(e.row, e.col, e.text, win_.attr());
+  }
+}
+
+void Menu::draw() {
+  under_entry_ = -1;
+  for (size_t i = 0; i < entries_.size(); ++i) paint(int(i), false);
+  paint(current, true);
+}
+
+int Menu::neighbour(int dir) const {
+  const MenuEntry& me = entries_[size_t(current)];
+  int best = -1, best_cost = 1 << 30;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const MenuEntry& e = entries_[i];
+    if (dir > 0 ? e.col <= me.col : e.col >= me.col) continue;
+    int cost = std::abs(e.col - me.col) * 100 + std::abs(e.row - me.row);
+    if (cost < best_cost) best = int(i), best_cost = cost;
+  }
+  return best;
+}
+
+int Menu::run() {
+  if (entries_.empty()) return kEsc;
+  current = std::clamp(current, 0, int(entries_.size()) - 1);
+  draw();
+  ui_.con.hide_cursor();
+  for (;;) {
+    int k = ui_.con.get_key();
+    if (std::find(armed_.begin(), armed_.end(), k) != armed_.end() || k == kEnter) return k;
+    int n = int(entries_.size());
+    int next = current;
+    switch (k) {
+      case kDown:
+      case kTab: next = (current + 1) % n; break;
+      case kUp:
+      case kShiftTab: next = (current + n - 1) % n; break;
+      case kHome: next = 0; break;
+      case kEnd: next = n - 1; break;
+      case kLeft:
+      case kRight: {
+        int nb = neighbour(k == kRight ? 1 : -1);
+        if (nb >= 0) next = nb;
+        break;
+      }
+      case kF1:
+        ui_.show_help(help_);
+        continue;
+      default:
+        ui_.con.beep();
+        continue;
+    }
+    if (next != current) {
+      paint(current, false);
+      current = next;
+      paint(current, true);
+    }
+  }
+}
+
+}  // namespace pay

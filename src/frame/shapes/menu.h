@@ -1,0 +1,43 @@
+// A menu of entries at fixed places in a window, one highlighted.
+//
+// Up and Down (also Tab and Shift-Tab) move through the entries in their
+// order; Left and Right move to the nearest entry of the neighbouring column;
+// Home and End go to the first and last. Enter, and every key the caller arms,
+// ends the wait and is returned, with the highlighted entry in `current`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/shapes/ui.h"
+
+namespace pay {
+
+struct MenuEntry {
+  int row, col;  // within the window
+  std::string text;
+};
+
+class Menu {
+ public:
+  Menu(Ui& ui, Window& win, std::vector<MenuEntry> entries, int bar_width, std::string help);
+  void arm(int key) { armed_.push_back(key); }
+  // Waits for Enter or an armed key; F1 shows the menu's help.
+  int run();
+  int current = 0;  // 0-based
+  void draw();
+
+ private:
+  void paint(int i, bool on);
+  int neighbour(int dir) const;
+  Ui& ui_;
+  Window& win_;
+  std::vector<MenuEntry> entries_;
+  int bar_width_;
+  std::string help_;
+  std::vector<int> armed_;
+  std::vector<Cell> under_;  // what the bar covers
+  int under_entry_ = -1;
+};
+
+}  // namespace pay

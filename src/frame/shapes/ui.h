@@ -1,0 +1,56 @@
+// What every screen shares: the console, the help file, the request code and
+// the message text that tables, forms and lookups pass between them, the
+// program-stop window, and the colours of the screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/help.h"
+
+namespace pay {
+
+// REQUEST values.
+enum Request : int16_t { kBrowse = 0, kDone = 0, kAdd = 1, kChange = 2, kDelete = 3, kSelect = 4 };
+
+// Colours of the screens.
+namespace colours {
+inline constexpr uint8_t kWindow = attr(kWhite, kBlue);         // window face and prompts
+inline constexpr uint8_t kFrame = attr(kBrightWhite, kBlue);    // borders and titles
+inline constexpr uint8_t kField = attr(kYellow, kBlue);          // entry field, shown
+inline constexpr uint8_t kEditing = attr(kBlack, kCyan);         // entry field being typed into
+inline constexpr uint8_t kBar = attr(kBlack, kCyan);             // selector bar, menu highlight
+inline constexpr uint8_t kMessage = attr(kBrightRed, kBlue);     // the message field
+inline constexpr uint8_t kMenu = attr(kWhite, kBlack);
+inline constexpr uint8_t kMenuTitle = attr(kBrightWhite, kBlack);
+}  // namespace colours
+
+// Thrown when the operator ends the program from the program-stop window;
+// caught only by main(), so every window and file is unwound on the way out.
+struct ProgramEnd {};
+
+class Ui {
+ public:
+  explicit Ui(Console& con) : con(con) {}
+  virtual ~Ui() = default;
+
+  Console& con;
+  HelpFile help;
+  int16_t REQUEST = 0;
+  std::string MESSAGE;  // at most 33 characters are shown
+
+  // F1: the help of the topic (the field's, else the window's).
+  // Returns the key that closed the help window.
+  int show_help(std::string_view topic);
+};
+
+// "Program Stop  " followed by the message, and "Press Esc to quit program,
+// Enter to continue". Esc ends the program (throws ProgramEnd); Enter returns.
+void program_stop(Ui& ui, std::string_view message);
+
+// `text` centred in `width` columns (cut when longer).
+std::string centred(std::string_view text, size_t width);
+
+}  // namespace pay
