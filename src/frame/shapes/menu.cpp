@@ -13,6 +13,9 @@ void Menu::paint(int i, bool on) {
   // The bar stays inside the window's frame.
   int room = win_.width() - e.col + (win_.frame() == Frame::None ? 1 : 0);
   int w = std::max(0, std::min(bar_width_, room));
+  // Nor does it cover the next entry of its row.
+  for (const MenuEntry& o : entries_)
+    if (o.row == e.row && o.col > e.col) w = std::min(w, o.col - e.col - 1);
   if (on) {
     // Keep what the bar covers, to put it back when the bar moves on.
     under_.clear();

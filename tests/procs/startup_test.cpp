@@ -1,0 +1,313 @@
+// Start-up, sign-on, the main menu and the program-stop window, on the
+// in-memory console.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/password.h"
+#include "frame/procedures.h"
+#include "platform/memory_console.h"
+#include "../data/test_util.h"
+
+namespace pay {
+namespace {
+
+using test::TempDir;
+
+// Keeps what row 25 showed at every refresh (the rebuild message is brief).
+class RecordingConsole : public MemoryConsole {
+ public:
+  void refresh() override {
+    MemoryConsole::refresh();
+    row25.push_back(row_text(25));
+  }
+  std::vector<std::string> row25;
+};
+
+// The code page 437 characters of a screen row from a column on.
+std::string at(const Console& c, int row, int col, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r.push_back(char(c.cell(row, col + i).ch));
+  return r;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() : s(con, dir.path()) {
+    // A fixed clock: 22 December 2026, 1:05 PM.
+    s.now = [] {
+      std::tm t{};
+      t.tm_year = 126;
+      t.tm_mon = 11;
+      t.tm_mday = 22;
+      t.tm_hour = 13;
+      t.tm_min = 5;
+      t.tm_isdst = -1;
+      return std::mktime(&t);
+    };
+  }
+  // Prepares a directory as a finished first run leaves it, with a state.
+  void set_up_company(const std::string& password = "") {
+    Session init(con, dir.path());
+    open_data_files(init);
+    init.PRM.clear();
+    init.PRM.STATE = "NY";
+    if (!password.empty()) init.PRM.PASWRD = *password_field(password);
+    init.PRM.add();
+    ASSERT_EQ(init.PRM.error(), 0);
+    for (DataFile* f : init.all()) f->close();
+  }
+  void quit_keys() { con.push({kCtrlEsc}).type("y").push(kEnter); }
+  void run() {
+    try {
+      PAY(s);
+    } catch (const ProgramEnd&) {
+      ended_by_stop = true;
+    }
+  }
+  TempDir dir;
+  RecordingConsole con;
+  Session s;
+  bool ended_by_stop = false;
+};
+
+TEST_F(StartupTest, FirstRunCreatesEveryFileAndSignsOnWithEmptyPassword) {
+  bool saw_menu = false;
+  con.push({kEnter, kEnter}).then([&] { saw_menu = con.row_text(5).find("M A I N   M E N U") != std::string::npos; });
+  quit_keys();
+  run();
+  EXPECT_TRUE(saw_menu);
+  for (const char* f : {"PRMPAY", "TAXPRM", "TAXFILE", "ADJFILE", "MSTEMP", "MSTTAX", "MSTADJ", "EMPTRN", "TRNADJ",
+                        "QZMCNFG", "QZMPNTR", "QZMPORT"})
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(f) + ".DAT"))) << f;
+  EXPECT_EQ(s.CFG.records(), 1);
+  s.CFG.get(1);
+  EXPECT_TRUE(s.CFG.LASTPNTR.blank());
+  EXPECT_TRUE(s.MEM.PNTR.blank());
+  EXPECT_EQ(s.MEM.PORT.trimmed(), "LPT1");
+  EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
+  EXPECT_EQ(s.MEM.DT.str(), "12/22/26");
+}
+
+TEST_F(StartupTest, SignOnScreenTexts) {
+  set_up_company();
+  con.then([&] {
+    EXPECT_NE(con.row_text(4).find("T A V R I N   P A Y R O L L"), std::string::npos);
+    EXPECT_NE(con.row_text(7).find("Version 1.11"), std::string::npos);
+    EXPECT_EQ(at(con, 19, 23, 20), "Enter The Password :");
+    EXPECT_EQ(at(con, 20, 23, 29), "Payroll Date is    : 12/22/26");
+  });
+  con.push(kEsc);  // Esc on the password field ends the program
+  run();
+  EXPECT_EQ(con.script_left(), 0u);
+}
+
+TEST_F(StartupTest, PrinterSlotChosenByLastPrinter) {
+  struct Case {
+    const char* last;
+    const char* printer;
+  };
+  for (const Case& c : {Case{"B", "PRINTER B"}, Case{"X", "PRINTER D"}, Case{" ", "PRINTER D"}, Case{"A", "PRINTER A"}}) {
+    TempDir d;
+    MemoryConsole mc;
+    Session ss(mc, d.path());
+    open_data_files(ss);
+    ss.CFG.clear();
+    ss.CFG.LASTPNTR = c.last;
+    ss.CFG.PNTRA = "PRINTER A";
+    ss.CFG.PORTA = "LPT1";
+    ss.CFG.PNTRB = "PRINTER B";
+    ss.CFG.PORTB = "LPT2";
+    ss.CFG.PNTRD = "PRINTER D";
+    ss.CFG.PORTD = "COM1";
+    ss.CFG.add();
+    ss.PRM.clear();
+    ss.PRM.STATE = "NY";
+    ss.PRM.add();
+    for (DataFile* f : ss.all()) f->close();
+    Session run(mc, d.path());
+    mc.push(kEsc);
+    PAY(run);
+    EXPECT_EQ(run.MEM.PNTR.trimmed(), c.printer) << c.last;
+  }
+}
+
+TEST_F(StartupTest, DamagedKeyFilesAreRebuiltWithAMessage) {
+  set_up_company();
+  for (const char* f : {"QZMPORT.IDX", "MSTEMP.IDX"}) std::filesystem::remove(dir.file(f));
+  con.push(kEsc);
+  run();
+  auto shown = [&](const std::string& text) {
+    return std::any_of(con.row25.begin(), con.row25.end(),
+                       [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(shown("REBUILDING KEY FILES FOR QZMPORT"));
+  EXPECT_TRUE(shown("REBUILDING KEY FILES FOR MSTEMP"));
+  EXPECT_EQ(con.row_text(25), std::string(80, ' '));
+  EXPECT_TRUE(s.MST.is_open());
+  EXPECT_TRUE(s.POR.is_open());
+}
+
+TEST_F(StartupTest, UnopenableFileHoldsStartUpInTheStopWindow) {
+  set_up_company();
+  { std::ofstream(dir.file("TRNADJ.DAT"), std::ios::trunc) << "not a data file"; }
+  int stops = 0;
+  for (int i = 0; i < 3; ++i)
+    con.then([&] {
+      if (con.text().find("Program Stop  TRNADJ: INVALID DATA FILE") != std::string::npos) ++stops;
+    }).push(kEnter);
+  con.push(kEsc);
+  run();
+  EXPECT_EQ(stops, 3);  // Enter shows the same stop again
+  EXPECT_TRUE(ended_by_stop);
+}
+
+TEST_F(StartupTest, PasswordRules) {
+  struct Case {
+    const char* stored;  // nullptr: digest of "secret"
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {nullptr, "secret", true}, {nullptr, "secret   ", true}, {nullptr, "Secret", false},
+      {nullptr, "", false},      {"plain", "plain  ", true},    {"plain", "other", false},
+      {"", "", true},            {"", "x", false},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    MemoryConsole mc;
+    {
+      Session init(mc, d.path());
+      open_data_files(init);
+      init.PRM.clear();
+      init.PRM.STATE = "NY";
+      init.PRM.PASWRD = c.stored ? std::string(c.stored) : *password_field("secret");
+      init.PRM.add();
+    }
+    Session ss(mc, d.path());
+    bool menu = false;
+    mc.type(c.typed).push({kEnter, kEnter}).then([&] { menu = mc.row_text(5).find("M A I N") != std::string::npos; });
+    mc.push({kCtrlEsc}).type("y").push(kEnter);
+    try {
+      PAY(ss);
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(menu, c.accepted) << (c.stored ? c.stored : "digest") << " / '" << c.typed << "'";
+    if (!c.accepted) EXPECT_EQ(mc.beeps(), 1);
+  }
+}
+
+TEST_F(StartupTest, DigestNeverHoldsThePasswordAsTyped) {
+  auto f = password_field("secret");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->size(), 15u);
+  EXPECT_EQ((*f)[0], kPasswordMark);
+  EXPECT_EQ(f->find("secret"), std::string::npos);
+  EXPECT_NE(*password_field("secret"), *f);  // salted
+  EXPECT_EQ(*password_field(""), std::string(15, ' '));
+}
+
+TEST_F(StartupTest, BlankPayrollDateBeepsAndStays) {
+  set_up_company();
+  bool back_in_date = false;
+  con.push(kEnter);                // password
+  con.type("000000").push(kEnter);  // no such date: refused
+  con.then([&] { back_in_date = con.cursor().row == 20; });
+  con.type("010527").push(kEnter);
+  quit_keys();
+  run();
+  EXPECT_TRUE(back_in_date);
+  EXPECT_GE(con.beeps(), 1);
+  EXPECT_EQ(s.MEM.DT.str(), " 1/05/27");
+}
+
+TEST_F(StartupTest, MenuQuitQuestionAnswers) {
+  struct Case {
+    std::vector<int> answer;
+    bool quits;
+  };
+  const Case cases[] = {{{'y', kEnter}, true}, {{'Y', kEnter}, true}, {{'N', kEnter}, false},
+                        {{'X', kEnter}, false}, {{kEsc}, false},       {{kCtrlEsc}, false}};
+  for (const auto& c : cases) {
+    TempDir d;
+    MemoryConsole mc;
+    Session ss(mc, d.path());
+    open_data_files(ss);
+    bool asked = false, still_menu = false;
+    mc.push(kEsc).then([&] { asked = mc.row_text(13).find("Do You Want To Quit The Payroll Session? Enter Y/N N") != std::string::npos; });
+    for (int k : c.answer) mc.push(k);
+    if (!c.quits) {
+      mc.then([&] { still_menu = mc.row_text(5).find("M A I N") != std::string::npos; });
+      mc.push(kCtrlEsc).type("y").push(kEnter);
+    }
+    MAIN(ss);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(mc.script_left(), 0u);
+    if (!c.quits) EXPECT_TRUE(still_menu);
+  }
+}
+
+TEST_F(StartupTest, EmptyQuitAnswerBeeps) {
+  open_data_files(s);
+  con.push(kCtrlEsc).push(kDel).push(kEnter).type("y").push(kEnter);
+  MAIN(s);
+  EXPECT_EQ(con.beeps(), 1);
+}
+
+TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
+  open_data_files(s);
+  s.backup_command = "true";
+  // Entry n is reached with n-1 Downs; Enter runs it and the menu comes back
+  // with the same entry highlighted.
+  for (int n = 1; n <= 18; ++n) {
+    con.push(kEnter).then([&, n] {
+      static const int kPlaces[18][2] = {{8, 6},   {9, 6},   {9, 59},  {10, 6},  {12, 59}, {13, 59},
+                                         {14, 59}, {15, 32}, {16, 6},  {16, 32}, {17, 6},  {17, 32},
+                                         {17, 59}, {18, 6},  {18, 32}, {18, 59}, {19, 32}, {19, 59}};
+      int bars = 0;
+      for (auto& p : kPlaces)
+        if (con.attr_at(p[0], p[1]) == colours::kBar) ++bars;
+      EXPECT_EQ(con.attr_at(kPlaces[n - 1][0], kPlaces[n - 1][1]), colours::kBar) << "entry " << n;
+      EXPECT_EQ(bars, 1) << "entry " << n;
+    });
+    con.push(kDown);
+  }
+  con.push(kF2).then([&] { EXPECT_EQ(con.attr_at(8, 6), colours::kBar); });  // wrapped round to entry 1
+  quit_keys();
+  MAIN(s);
+  EXPECT_EQ(con.commands(), std::vector<std::string>{"true"});
+  EXPECT_EQ(s.MEM.TAXEDIT.str(), "N");
+  EXPECT_TRUE(s.TAD.is_open());  // files opened again after the backup command
+}
+
+TEST_F(StartupTest, ClockFollowsTheComputersClock) {
+  open_data_files(s);
+  std::time_t t = s.now();
+  s.now = [&t] { return t; };
+  con.then([&] {
+    EXPECT_EQ(at(con, 8, 41, 8), "12/22/26");
+    EXPECT_EQ(at(con, 9, 41, 7), "01:05PM");
+    t += 60;
+  });
+  con.push(kDown).then([&] { EXPECT_EQ(at(con, 9, 41, 7), "01:06PM"); });
+  quit_keys();
+  MAIN(s);
+}
+
+TEST_F(StartupTest, ProgramStopWindow) {
+  con.then([&] {
+    EXPECT_NE(con.text().find("Program Stop  DISK FULL"), std::string::npos);
+    EXPECT_NE(con.text().find("Press Esc to quit program, Enter to continue"), std::string::npos);
+  });
+  con.push(kEnter);
+  std::string before = con.text();
+  program_stop(s, "DISK FULL");
+  EXPECT_EQ(con.text(), before);  // Enter returns with the screen as it was
+  con.push(kEsc);
+  EXPECT_THROW(program_stop(s, "DISK FULL"), ProgramEnd);
+}
+
+}  // namespace
+}  // namespace pay

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the payroll program and runs every test: the plain build, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
+# fuzzing run of the file opening.
+#   tools/test.sh [fuzz-seconds]   (default 60)
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$src/tools/setup.sh"
+
+echo "== build and test"
+cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$src/build" -j"$jobs"
+(cd "$src/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
+
+echo "== sanitizers"
+cmake -S "$src" -B "$src/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPAY_SANITIZE=ON -DPAY_BENCH=OFF >/dev/null
+cmake --build "$src/build-asan" -j"$jobs"
+(cd "$src/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j"$jobs" --timeout 900)
+
+if [ -x "$src/tools/fuzz.sh" ]; then
+  echo "== fuzzing"
+  "$src/tools/fuzz.sh" "${1:-60}"
+fi
+echo "== all tests passed"
