@@ -212,7 +212,7 @@ EntryLoop::End EntryLoop::run(int first_field) {
         i = next_entry(i);
         continue;
       }
-      if (v.kind == Verdict::Goto && v.field > i) {
+      if (v.kind == Verdict::Goto && v.field > i && !v.wait) {
         i = v.field;
         continue;
       }

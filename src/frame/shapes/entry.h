@@ -57,12 +57,14 @@ Binding bind(std::string& s, size_t width);
 // The outcome of a field's check.
 struct Verdict {
   enum Kind { Next, Stay, Goto, Complete, Leave } kind = Next;
-  int field = 0;  // Goto: the field to go to
-  static Verdict next() { return {Next, 0}; }
-  static Verdict stay() { return {Stay, 0}; }  // refused: the loop beeps
-  static Verdict go(int f) { return {Goto, f}; }
-  static Verdict complete() { return {Complete, 0}; }
-  static Verdict leave() { return {Leave, 0}; }
+  int field = 0;      // Goto: the field to go to
+  bool wait = false;  // Goto: input waits there even in a Ctrl-Enter run
+  static Verdict next() { return {Next, 0, false}; }
+  static Verdict stay() { return {Stay, 0, false}; }  // refused: the loop beeps
+  static Verdict go(int f) { return {Goto, f, false}; }
+  static Verdict go_and_wait(int f) { return {Goto, f, true}; }
+  static Verdict complete() { return {Complete, 0, false}; }
+  static Verdict leave() { return {Leave, 0, false}; }
 };
 
 enum FieldOption : unsigned {

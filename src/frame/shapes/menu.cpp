@@ -12,7 +12,7 @@ void Menu::paint(int i, bool on) {
   const MenuEntry& e = entries_[size_t(i)];
   // The bar stays inside the window's frame.
   int room = win_.width() - e.col + (win_.frame() == Frame::None ? 1 : 0);
-  int w = std::max(0, std::min(bar_width_, room));
+  int w = std::max(0, std::min(bar_width_ > 0 ? bar_width_ : int(e.text.size()), room));
   // Nor does it cover the next entry of its row.
   for (const MenuEntry& o : entries_)
     if (o.row == e.row && o.col > e.col) w = std::min(w, o.col - e.col - 1);

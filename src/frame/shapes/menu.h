@@ -20,6 +20,7 @@ struct MenuEntry {
 
 class Menu {
  public:
+  // bar_width 0: the bar is as wide as each entry's text.
   Menu(Ui& ui, Window& win, std::vector<MenuEntry> entries, int bar_width, std::string help);
   void arm(int key) { armed_.push_back(key); }
   // Waits for Enter or an armed key; F1 shows the menu's help.

@@ -1,0 +1,166 @@
+#include "frame/shapes/form.h"
+
+#include <cstring>
+
+namespace pay {
+
+Form::Form(Ui& ui, DataFile& file, FormLayout layout) : ui_(ui), file_(file), lay_(std::move(layout)) {}
+
+void Form::text(int row, int col, std::string text) { texts_.push_back({{row, col}, std::move(text)}); }
+
+int Form::field(Field f) {
+  fields_.push_back(std::move(f));
+  return int(fields_.size()) - 1;
+}
+
+std::string Form::request_text() const {
+  switch (request_) {
+    case kAdd: return lay_.added;
+    case kChange: return lay_.changed;
+    case kDelete: return lay_.deleted;
+    default: return {};
+  }
+}
+
+std::vector<uint8_t> Form::bytes() const {
+  return std::vector<uint8_t>(file_.buffer(), file_.buffer() + file_.record_length());
+}
+
+void Form::set_bytes(const std::vector<uint8_t>& b) { std::memcpy(file_.buffer(), b.data(), b.size()); }
+
+void Form::show_all() {
+  if (loop_) loop_->show_all();
+}
+
+Verdict Form::refuse(const std::string& message, int field) {
+  ui_.MESSAGE = message;
+  ui_.con.beep();
+  return Verdict::go(field < 0 ? loop_->current() : field);
+}
+
+Verdict Form::duplicate_check(const Key& key) {
+  std::vector<uint8_t> edited = bytes();
+  file_.get(key);
+  bool clash = file_.error() == 0 && file_.pointer() != recno_;
+  set_bytes(edited);  // the buffer holds the record being edited again
+  if (!clash) return Verdict::next();
+  ui_.MESSAGE = "CREATES DUPLICATE KEY";
+  return Verdict::stay();
+}
+
+Verdict Form::lookup(DataFile& other, const Key& key, const std::function<void()>& fill_key,
+                     const std::function<void()>& table, const std::function<void()>& take) {
+  int16_t saved = ui_.REQUEST;
+  fill_key();
+  other.get(key);
+  Verdict v = Verdict::next();
+  if (other.error()) {
+    ui_.REQUEST = kSelect;
+    table();
+    take();
+    loop_->show(loop_->current());
+    // Nothing chosen: input returns to the field, but a Ctrl-Enter run goes on.
+    if (ui_.REQUEST != 0 && !loop_->in_ctrl_enter()) v = Verdict::go(loop_->current());
+  }
+  ui_.REQUEST = saved;
+  return v;
+}
+
+Verdict Form::save() {
+  std::vector<uint8_t> edited = bytes();
+  int16_t req = request_;
+  if (req == kChange) {
+    file_.hold();
+    file_.get(recno_);
+    if (file_.error() == kRecordNotFound) {
+      req = kAdd;  // deleted meanwhile (or never written): add it
+      set_bytes(edited);
+    } else if (file_.error()) {
+      ui_.MESSAGE = file_.error_text();
+      file_.release();
+      set_bytes(edited);
+      ui_.con.beep();
+      return Verdict::go(0);
+    } else if (bytes() != saved_) {
+      ui_.MESSAGE = "CHANGED BY ANOTHER STATION";
+      ui_.con.beep();
+      file_.release();
+      saved_ = bytes();
+      show_all();
+      return Verdict::go(0);
+    } else {
+      set_bytes(edited);
+    }
+  }
+  if (req == kDelete) {
+    file_.get(recno_);
+    if (file_.error() == kRecordNotFound) {  // another station deleted it already
+      ui_.REQUEST = 0;
+      return Verdict::complete();
+    }
+    if (file_.error() == 0) file_.del();
+  } else {
+    if (before_write_) before_write_();
+    if (req == kAdd)
+      file_.add();
+    else
+      file_.put();
+  }
+  if (file_.error()) {
+    if (req == kChange) file_.release();
+    program_stop(ui_, file_.error_text());
+    return Verdict::leave();
+  }
+  if (req == kAdd) recno_ = file_.pointer();
+  if (after_write_) after_write_();
+  ui_.REQUEST = 0;
+  return Verdict::complete();
+}
+
+void Form::run() {
+  if (single_) ui_.REQUEST = kChange;
+  request_ = ui_.REQUEST;
+  if (request_ != kAdd && request_ != kChange && request_ != kDelete) return;
+  if (before_open_ && !before_open_()) return;
+  Window w(ui_.con, lay_.row, lay_.col, lay_.height, lay_.width, lay_.frame, colours::kWindow, true,
+           lay_.title_col ? std::string_view() : std::string_view(lay_.title));
+  if (lay_.title_col) w.put(1, lay_.title_col, lay_.title, colours::kFrame);
+  for (auto& [pos, t] : texts_) w.put(pos.first, pos.second, t, colours::kWindow);
+  recno_ = request_ == kAdd ? 0 : file_.pointer();
+  saved_ = bytes();
+  ui_.MESSAGE = request_text();
+  EntryLoop loop(ui_, w, fields_, lay_.help);
+  win_ = &w;
+  loop_ = &loop;
+  auto show_message = [&] {
+    w.put(lay_.msg_row, lay_.msg_col, centred(ui_.MESSAGE, size_t(lay_.msg_width)), colours::kMessage);
+  };
+  loop.before_input(show_message);
+  loop.after_key([&] { ui_.MESSAGE = request_text(); });
+  loop.on_complete([&](EntryLoop&) { return save(); });
+
+  if (request_ == kDelete) {
+    loop.show_all();
+    ui_.con.hide_cursor();
+    for (;;) {
+      show_message();
+      int k = ui_.con.get_key();
+      if (k == kEnter || k == kCtrlEnter) {
+        if (save().kind != Verdict::Goto) break;
+      } else if (k == kEsc || k == kCtrlEsc) {
+        break;
+      } else if (k == kF1) {
+        ui_.show_help(lay_.help);
+      } else {
+        ui_.con.beep();
+      }
+    }
+  } else {
+    loop.run();
+  }
+  ui_.con.hide_cursor();
+  loop_ = nullptr;
+  win_ = nullptr;
+}
+
+}  // namespace pay

@@ -1,0 +1,98 @@
+// The update form: one record of one file, shown field by field, added,
+// changed or deleted as REQUEST asks (1, 2, 3). An instance gives its window,
+// texts, fields with their checks and messages; the shape does the rest:
+//
+//   - MESSAGE centred in its field before every input, and set to the form's
+//     text for the request ("Tax Bracket will be Added" ...) after every key;
+//   - Esc on the first field and Ctrl-Esc leave without writing;
+//   - a delete shows the record and waits: Enter or Ctrl-Enter deletes, Esc
+//     or Ctrl-Esc leaves without deleting, any other key beeps;
+//   - the save: a change holds the record, reads it again and compares it with
+//     the copy taken when the form opened: when it differs, "CHANGED BY
+//     ANOTHER STATION", the other station's version is shown and input goes to
+//     the first field; when it is gone, the change becomes an add; a write
+//     error stops the program with its text;
+//   - on return REQUEST is 0 when the record was written.
+//
+// Field checks get the Form, for the duplicate-key check and lookups.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/record_file.h"
+#include "frame/shapes/entry.h"
+
+namespace pay {
+
+struct FormLayout {
+  int row, col, height, width;
+  Frame frame = Frame::Single;
+  std::string title;   // in the top border
+  int title_col = 0;   // 0: centred
+  std::string help;
+  int msg_row = 2, msg_col = 2, msg_width = 33;  // the message field
+  // "... will be Added", "... will be Changed", "... will be Deleted".
+  std::string added, changed, deleted;
+};
+
+class Form {
+ public:
+  Form(Ui& ui, DataFile& file, FormLayout layout);
+
+  void text(int row, int col, std::string text);
+  // Returns the field's index.
+  int field(Field f);
+
+  // Single-record forms (the company record): the record being edited is the
+  // file's current record, and the form sets the change request itself.
+  void single_record() { single_ = true; }
+  // Runs before the window opens; false leaves at once (REQUEST unchanged).
+  void before_open(std::function<bool()> f) { before_open_ = std::move(f); }
+  // Runs just before the record is written (after the compare).
+  void before_write(std::function<void()> f) { before_write_ = std::move(f); }
+  // Runs after a successful write, before returning; may stop the program.
+  void after_write(std::function<void()> f) { after_write_ = std::move(f); }
+
+  void run();
+
+  // For checks.
+  Ui& ui() { return ui_; }
+  EntryLoop& loop() { return *loop_; }
+  int16_t request() const { return request_; }
+  int32_t editing() const { return recno_; }
+  // The duplicate-key check on the last key field (the one being checked).
+  Verdict duplicate_check(const Key& key);
+  // A field that must name a record of another file: read it by key; when it
+  // is not there, open the other file's table in select mode and take what
+  // was chosen. `fill_key` copies the field into the other file's key,
+  // `take` copies the other file's key back into the field.
+  Verdict lookup(DataFile& other, const Key& key, const std::function<void()>& fill_key,
+                 const std::function<void()>& table, const std::function<void()>& take);
+  // Sends input to the first field with a message (and a beep).
+  Verdict refuse(const std::string& message, int field = -1);
+  void show_all();
+
+ private:
+  Verdict save();
+  std::string request_text() const;
+  std::vector<uint8_t> bytes() const;
+  void set_bytes(const std::vector<uint8_t>& b);
+
+  Ui& ui_;
+  DataFile& file_;
+  FormLayout lay_;
+  std::vector<std::pair<std::pair<int, int>, std::string>> texts_;
+  std::vector<Field> fields_;
+  bool single_ = false;
+  std::function<bool()> before_open_;
+  std::function<void()> before_write_, after_write_;
+  int16_t request_ = 0;
+  int32_t recno_ = 0;
+  std::vector<uint8_t> saved_;
+  Window* win_ = nullptr;
+  EntryLoop* loop_ = nullptr;
+};
+
+}  // namespace pay
