@@ -4,18 +4,8 @@
 
 namespace pay {
 
-void COSETUPFRM(Session&) {}
-void PRMMENU(Session&) {}
-void PRMFRM(Session&) {}
-void TXPTBL(Session&) {}
-void TXPFRM(Session&) {}
-void TAXTBL(Session&) {}
-void TAXFRM(Session&) {}
-void ADJTBL(Session&) {}
-void ADJFRM(Session&) {}
 void MSTTBL(Session&) {}
 void MSTFRM(Session&) {}
-void PWCHNG(Session&) {}
 void CALPAYFRM(Session&) {}
 void PAYDTTBL(Session&) {}
 void PAYCDTBL(Session&) {}

@@ -74,11 +74,16 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, FirstRunCreatesEveryFileAndSignsOnWithEmptyPassword) {
-  bool saw_menu = false;
+  bool saw_menu = false, saw_setup = false;
+  // The company setup comes first; Esc leaves it without writing.
+  con.then([&] { saw_setup = con.text().find("C O M P A N Y    S E T U P    F O R M") != std::string::npos; });
+  con.push(kEsc);
   con.push({kEnter, kEnter}).then([&] { saw_menu = con.row_text(5).find("M A I N   M E N U") != std::string::npos; });
   quit_keys();
   run();
+  EXPECT_TRUE(saw_setup);
   EXPECT_TRUE(saw_menu);
+  EXPECT_EQ(s.PRM.records(), 0);  // nothing written: the next start asks again
   for (const char* f : {"PRMPAY", "TAXPRM", "TAXFILE", "ADJFILE", "MSTEMP", "MSTTAX", "MSTADJ", "EMPTRN", "TRNADJ",
                         "QZMCNFG", "QZMPNTR", "QZMPORT"})
     EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(f) + ".DAT"))) << f;
@@ -262,7 +267,11 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
   // Entry n is reached with n-1 Downs; Enter runs it and the menu comes back
   // with the same entry highlighted.
   for (int n = 1; n <= 18; ++n) {
-    con.push(kEnter).then([&, n] {
+    con.push(kEnter);
+    // Entries whose screens exist: Esc leaves them (the categories table of
+    // an empty file opens its add form first; Esc there closes both).
+    if (n == 10 || n == 12 || n == 15) con.push(kEsc);
+    con.then([&, n] {
       static const int kPlaces[18][2] = {{8, 6},   {9, 6},   {9, 59},  {10, 6},  {12, 59}, {13, 59},
                                          {14, 59}, {15, 32}, {16, 6},  {16, 32}, {17, 6},  {17, 32},
                                          {17, 59}, {18, 6},  {18, 32}, {18, 59}, {19, 32}, {19, 59}};
@@ -274,7 +283,7 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
     });
     con.push(kDown);
   }
-  con.push(kF2).then([&] { EXPECT_EQ(con.attr_at(8, 6), colours::kBar); });  // wrapped round to entry 1
+  con.push({kF2, kEsc}).then([&] { EXPECT_EQ(con.attr_at(8, 6), colours::kBar); });  // wrapped round to entry 1
   quit_keys();
   MAIN(s);
   EXPECT_EQ(con.commands(), std::vector<std::string>{"true"});

@@ -125,9 +125,10 @@ Picture Picture::number(std::string_view pattern, bool blank_when_zero) {
   return p;
 }
 
-Picture Picture::pattern(std::string_view pattern) {
+Picture Picture::pattern(std::string_view pattern, bool optional_tail) {
   Picture p;
   p.kind_ = Kind::Pattern;
+  p.optional_tail_ = optional_tail && pattern.find_last_not_of('#') != std::string_view::npos;
   p.width_ = static_cast<int>(pattern.size());
   p.mask_ = std::string(pattern);
   p.valid_ = pattern.find('#') != std::string_view::npos;
@@ -418,6 +419,17 @@ std::optional<std::string> Picture::accept(std::string_view typed) const {
         if (shaped) {
           if (no_digits) return std::string(width_, ' ');
           if (all_digits) return candidate;
+          if (optional_tail_) {
+            // Every digit up to the last inserted character, none after it.
+            std::size_t tail = mask_.find_last_not_of('#') + 1;
+            bool head_full = true, tail_blank = true;
+            for (std::size_t i = 0; i < std::size_t(width_); ++i) {
+              if (mask_[i] != '#') continue;
+              if (i < tail) head_full = head_full && is_digit(candidate[i]);
+              else tail_blank = tail_blank && candidate[i] == ' ';
+            }
+            if (head_full && tail_blank) return candidate;
+          }
           return std::nullopt;  // partly typed
         }
       }
@@ -429,10 +441,15 @@ std::optional<std::string> Picture::accept(std::string_view typed) const {
       }
       std::string out = mask_;
       std::size_t next = 0;
-      for (char& c : out) {
-        if (c != '#') continue;
-        if (next >= digits.size()) return std::nullopt;
-        c = digits[next++];
+      const std::size_t tail = optional_tail_ ? mask_.find_last_not_of('#') + 1 : std::string::npos;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '#') continue;
+        if (next >= digits.size()) {
+          if (i < tail) return std::nullopt;
+          out[i] = ' ';  // the optional tail left blank
+          continue;
+        }
+        out[i] = digits[next++];
       }
       if (next != digits.size()) return std::nullopt;
       return out;

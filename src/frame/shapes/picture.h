@@ -56,7 +56,9 @@ class Picture {
   // its width in '*' and refuses every entry.
   static Picture number(std::string_view pattern, bool blank_when_zero = false);
   // A pattern without any '#' is not valid (it refuses every entry).
-  static Picture pattern(std::string_view pattern);
+  // With optional_tail, the digits after the last inserted character may all
+  // be left blank (a ZIP code of five digits in #####-####).
+  static Picture pattern(std::string_view pattern, bool optional_tail = false);
   static Picture date();
 
   // Reads the written form (see above); nothing for an unknown or invalid one.
@@ -128,6 +130,8 @@ class Picture {
   int integer_digits_ = 0;
   bool allows_negative_ = false;
   bool blank_when_zero_ = false;
+  // Pattern pictures.
+  bool optional_tail_ = false;
 };
 
 // The decimal digits of |value| rounded half away from zero to `decimals`

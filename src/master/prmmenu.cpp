@@ -1,0 +1,34 @@
+// PRMMENU: the parameter menu of the main menu's F2: rates and limits, tax
+// names, tax brackets.
+#include "frame/procedures.h"
+#include "frame/shapes/menu.h"
+
+namespace pay {
+
+void PRMMENU(Session& s) {
+  Window w(s.con, 5, 25, 14, 31, Frame::Double, colours::kWindow, true);
+  w.put(2, 5, "This section allows you");
+  w.put(3, 5, "to modify parameter and");
+  w.put(4, 5, "and tax details.");
+  w.put(5, 1, "\xC7" + std::string(29, '\xC4') + "\xB6");
+  Menu m(s, w, {{7, 8, "SUTA, FUTA & FICA"}, {9, 12, "Tax Names"}, {11, 11, "Tax Brackets"}}, 0, "PRMMENU");
+  m.arm(kEsc);
+  m.arm(kCtrlEsc);
+  for (;;) {
+    int k = m.run();
+    if (k != kEnter) return;
+    switch (m.current) {
+      case 0: PRMFRM(s); break;
+      case 1:
+        s.REQUEST = kBrowse;
+        TXPTBL(s);
+        break;
+      default:
+        s.REQUEST = kBrowse;
+        TAXTBL(s);
+        break;
+    }
+  }
+}
+
+}  // namespace pay
