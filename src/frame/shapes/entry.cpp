@@ -50,8 +50,8 @@ int EntryLoop::next_entry(int from) const {
 
 int EntryLoop::prev_entry(int from) const {
   int i = from - 1;
-  while (i >= 0 && (fields_[size_t(i)].options & kShowOnly)) --i;
-  return i;
+  while (i >= floor_ && (fields_[size_t(i)].options & kShowOnly)) --i;
+  return i < floor_ ? -1 : i;
 }
 
 int EntryLoop::edit(int i) {
@@ -118,8 +118,9 @@ Verdict EntryLoop::run_check(int i) {
   return v;
 }
 
-EntryLoop::End EntryLoop::run(int first_field) {
+EntryLoop::End EntryLoop::run(int first_field, int floor) {
   show_all();
+  floor_ = floor;
   cur_ = first_field;
   if (cur_ < int(fields_.size()) && (fields_[size_t(cur_)].options & kShowOnly)) cur_ = next_entry(cur_);
   auto complete = [&]() -> std::optional<End> {
@@ -128,7 +129,7 @@ EntryLoop::End EntryLoop::run(int first_field) {
       case Verdict::Next:
       case Verdict::Complete: return End::Completed;
       case Verdict::Leave: return End::Left;
-      case Verdict::Goto: cur_ = v.field; return std::nullopt;
+      case Verdict::Goto: cur_ = std::max(v.field, floor_); return std::nullopt;
       case Verdict::Stay:
         ui_.con.beep();
         cur_ = std::max(0, prev_entry(int(fields_.size())));
@@ -163,7 +164,7 @@ EntryLoop::End EntryLoop::run(int first_field) {
       if (v.kind == Verdict::Complete) {
         if (auto e = complete()) return *e;
       }
-      if (v.kind == Verdict::Goto) cur_ = v.field;
+      if (v.kind == Verdict::Goto) cur_ = std::max(v.field, floor_);
       if (v.kind == Verdict::Stay) ui_.con.beep();
       break;
     }
@@ -189,7 +190,7 @@ EntryLoop::End EntryLoop::run(int first_field) {
       switch (v.kind) {
         case Verdict::Next: cur_ = next_entry(cur_); break;
         case Verdict::Stay: ui_.con.beep(); break;
-        case Verdict::Goto: cur_ = v.field; break;
+        case Verdict::Goto: cur_ = std::max(v.field, floor_); break;
         case Verdict::Leave: return End::Left;
         case Verdict::Complete:
           if (auto e = complete()) return *e;
@@ -220,7 +221,7 @@ EntryLoop::End EntryLoop::run(int first_field) {
         ui_.con.beep();
         cur_ = i;
       } else if (v.kind == Verdict::Goto) {
-        cur_ = v.field;
+        cur_ = std::max(v.field, floor_);
       } else if (v.kind == Verdict::Leave) {
         ended = End::Left;
       } else {

@@ -99,7 +99,9 @@ class EntryLoop {
   // What completing the window does (after the last field or Ctrl-Enter).
   void on_complete(std::function<Verdict(EntryLoop&)> f) { on_complete_ = std::move(f); }
 
-  End run(int first_field = 0);
+  // Input starts at first_field; fields before `floor` are never entered (Esc
+  // on the floor field leaves the window).
+  End run(int first_field = 0, int floor = 0);
 
   // For checks and handlers.
   int key() const { return key_; }                // the key that ended the field's input
@@ -132,6 +134,7 @@ class EntryLoop {
   int editing_ = -1;
   int key_ = 0;
   int cur_ = 0;
+  int floor_ = 0;
   bool ctrl_enter_ = false;
 };
 

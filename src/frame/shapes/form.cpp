@@ -93,6 +93,10 @@ Verdict Form::save() {
     }
   }
   if (req == kDelete) {
+    if (before_delete_ && !before_delete_()) {
+      ui_.con.beep();
+      return Verdict::go(0);  // the confirmation waits again, showing why
+    }
     file_.get(recno_);
     if (file_.error() == kRecordNotFound) {  // another station deleted it already
       ui_.REQUEST = 0;
@@ -156,7 +160,8 @@ void Form::run() {
       }
     }
   } else {
-    loop.run();
+    const int start = request_ == kChange ? change_start_ : 0;
+    loop.run(start, start);
   }
   ui_.con.hide_cursor();
   loop_ = nullptr;

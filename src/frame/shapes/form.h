@@ -54,6 +54,11 @@ class Form {
   void before_write(std::function<void()> f) { before_write_ = std::move(f); }
   // Runs after a successful write, before returning; may stop the program.
   void after_write(std::function<void()> f) { after_write_ = std::move(f); }
+  // A delete goes ahead only when this says yes; otherwise the form beeps and
+  // shows the message it set, and nothing is deleted.
+  void before_delete(std::function<bool()> f) { before_delete_ = std::move(f); }
+  // When changing, input starts at this field (fields before it cannot change).
+  void change_starts_at(int field) { change_start_ = field; }
 
   void run();
 
@@ -88,6 +93,8 @@ class Form {
   bool single_ = false;
   std::function<bool()> before_open_;
   std::function<void()> before_write_, after_write_;
+  std::function<bool()> before_delete_;
+  int change_start_ = 0;
   int16_t request_ = 0;
   int32_t recno_ = 0;
   std::vector<uint8_t> saved_;
