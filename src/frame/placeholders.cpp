@@ -4,9 +4,8 @@
 
 namespace pay {
 
-void MSTTBL(Session&) {}
-void MSTFRM(Session&) {}
 void CALPAYFRM(Session&) {}
+void CALPAYFRM1(Session&) {}
 void PAYDTTBL(Session&) {}
 void PAYCDTBL(Session&) {}
 void NEWYEAR(Session&) {}

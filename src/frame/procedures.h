@@ -24,10 +24,15 @@ void ADJTBL(Session& s);
 void ADJFRM(Session& s);
 void MSTTBL(Session& s);
 void MSTFRM(Session& s);
+void MSTTAXTBL(Session& s);
+void MSTTAXFRM(Session& s);
+void MSTADJTBL(Session& s);
+void MSTADJFRM(Session& s);
 void PWCHNG(Session& s);
 
 // Pay processing.
 void CALPAYFRM(Session& s);
+void CALPAYFRM1(Session& s);
 void PAYDTTBL(Session& s);
 void PAYCDTBL(Session& s);
 void NEWYEAR(Session& s);

@@ -93,14 +93,14 @@ Verdict Form::save() {
     }
   }
   if (req == kDelete) {
-    if (before_delete_ && !before_delete_()) {
-      ui_.con.beep();
-      return Verdict::go(0);  // the confirmation waits again, showing why
-    }
     file_.get(recno_);
     if (file_.error() == kRecordNotFound) {  // another station deleted it already
       ui_.REQUEST = 0;
       return Verdict::complete();
+    }
+    if (file_.error() == 0 && before_delete_ && !before_delete_()) {
+      ui_.con.beep();
+      return Verdict::go(0);  // the confirmation waits again, showing why
     }
     if (file_.error() == 0) file_.del();
   } else {
