@@ -4,7 +4,6 @@
 
 namespace pay {
 
-void CALPAYFRM(Session&) {}
 void CALPAYFRM1(Session&) {}
 void PAYDTTBL(Session&) {}
 void PAYCDTBL(Session&) {}

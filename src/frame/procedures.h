@@ -33,6 +33,8 @@ void PWCHNG(Session& s);
 // Pay processing.
 void CALPAYFRM(Session& s);
 void CALPAYFRM1(Session& s);
+void TRNADJTBL(Session& s);
+void TRNADJFRM(Session& s);
 void PAYDTTBL(Session& s);
 void PAYCDTBL(Session& s);
 void NEWYEAR(Session& s);

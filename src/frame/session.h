@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/field.h"
 #include "data/files.h"
@@ -41,6 +42,11 @@ class Session : public Ui, public PayFiles {
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
   // The command that backs up and restores the data ("PAYBAKUP").
   std::string backup_command = "PAYBAKUP";
+  // Record numbers of the pay lines this station wrote for the pay check it
+  // is working on (calculated, not yet stored). Only these are ever deleted
+  // when the check is recalculated or abandoned, so a check another station
+  // stored for the same employee and date keeps its lines.
+  std::vector<int32_t> check_lines;
 };
 
 }  // namespace pay

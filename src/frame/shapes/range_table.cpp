@@ -34,6 +34,16 @@ void RangeTable::resort(int32_t remember) {
     if (list_[i].recno == remember) top_ = int(i) + 1;
 }
 
+void RangeTable::written(int32_t recno, bool keep) {
+  if (reload_) {
+    load();
+  } else if (keep && range_.in_range()) {
+    list_.push_back({range_.sort_key(), recno});
+  }
+  resort(recno);
+  show_page(recno);
+}
+
 int RangeTable::shown() const { return std::max(0, std::min(n(), int(list_.size()) - top_ + 1)); }
 
 void RangeTable::blank_row(int i) {
@@ -91,9 +101,7 @@ void RangeTable::run() {
       bool added = ui_.REQUEST == 0 && range_.in_range();
       ui_.REQUEST = saved;
       if (!added) break;
-      list_.push_back({range_.sort_key(), file_.pointer()});
-      resort(file_.pointer());
-      show_page(file_.pointer());
+      written(file_.pointer(), true);
       continue;
     }
     int k = ui_.con.get_key();
@@ -148,9 +156,7 @@ void RangeTable::run() {
         ui_.REQUEST = kAdd;
         if (form_) form_();
         if (ui_.REQUEST == 0 && range_.in_range()) {
-          list_.push_back({range_.sort_key(), file_.pointer()});
-          resort(file_.pointer());
-          show_page(file_.pointer());
+          written(file_.pointer(), true);
           continue;
         }
         break;
@@ -177,11 +183,8 @@ void RangeTable::run() {
         if (form_) form_();
         if (ui_.REQUEST == 0) {
           list_.erase(list_.begin() + long(idx));
-          if (k != kDel) {
-            int32_t now = file_.pointer();
-            if (range_.in_range()) list_.push_back({range_.sort_key(), now});
-            resort(now);
-            show_page(now);
+          if (k != kDel || reload_) {
+            written(k == kDel ? 0 : file_.pointer(), k != kDel);
             continue;
           }
         }

@@ -40,6 +40,9 @@ class RangeTable {
   void text(int row, int col, std::string text);
   void column(int col, Picture pic, Binding value);
   void form(std::function<void()> f) { form_ = std::move(f); }
+  // After every write of the form, load the list again from the file (for
+  // forms that write other records of the range too).
+  void reload_after_write() { reload_ = true; }
 
   void run();
 
@@ -55,6 +58,7 @@ class RangeTable {
   };
   void load();
   void resort(int32_t remember);
+  void written(int32_t recno, bool keep);  // the list after a write of the form
   void show_page(int32_t target);
   void render_row(int i);
   void blank_row(int i);
@@ -74,6 +78,7 @@ class RangeTable {
   };
   std::vector<Col> cols_;
   std::function<void()> form_;
+  bool reload_ = false;
   Window* win_ = nullptr;
   std::vector<Entry> list_;
   int top_ = 1;  // list index (1-based) on row 1

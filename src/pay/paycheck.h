@@ -1,0 +1,69 @@
+// The pay check calculation, shared by the salary entry form and the pay
+// history form. The check being worked on is the TRN buffer, its employee the
+// MST buffer; the pay lines it writes go to TAD.
+//
+// Totals kept by the lines (the same rules for the calculation and for lines
+// written by hand):
+//   earning E        GROSS, TOTADD, NETAMT + amount (GROSS only when taxable
+//                    or when it is applied before the taxes)
+//   deduction D / T  TOTDED + amount, NETAMT - amount; GROSS - amount when the
+//                    category is not taxable (a pre-tax deduction)
+// A standing adjustment whose category is missing is treated as taxable: an
+// earning is taxed, a deduction is taken after the taxes.
+#pragma once
+
+#include <string>
+
+#include "frame/session.h"
+
+namespace pay {
+
+// The per-period amount of a yearly one: W / 52, S / 12 / 2, B / 52 x 2,
+// anything else / 12, at full precision.
+double per_period(double yearly, std::string_view period);
+
+// Base wages of the check from the employee card: the annual salary per period
+// or rate x hours, to the cent.
+double base_wages(const MstRec& card, double hours);
+
+struct CheckState {
+  double base = 0;        // "Gross Wages": before any earning or deduction
+  bool first = true;      // not calculated yet
+  bool paid = false;      // the date was found paid already
+  int32_t employee = 0;   // record number of the employee card
+};
+
+// Calculates the check in the TRN buffer: replaces the lines of an earlier
+// calculation, then base wages, taxable earnings, pre-tax deductions, taxes
+// (employees only), after-tax deductions, non-taxable earnings. The employee
+// card is read again first, for a current year-to-date gross.
+void calculate_check(Session& s, CheckState& c);
+
+// Deletes the lines this station wrote for the check it works on.
+void delete_check_lines(Session& s);
+
+// Writes a pay line for the check in the TRN buffer and remembers it as one of
+// the check's lines. Stops the program on a write error.
+void add_check_line(Session& s, std::string_view type, std::string_view name, double amount);
+
+// Whether a category counts as taxable ("Y"; a missing category does).
+bool category_taxable(Session& s, std::string_view name);
+
+// After a line of the check was added (request 1), changed (2, `old` the
+// amount before) or deleted (3): the totals, and the taxes again when the
+// taxable wages changed.
+void line_written(Session& s, int16_t request, std::string_view type, double amount, double old, bool taxable);
+
+// Deletes the check's tax lines (taking them off the totals) and runs TAXCALC.
+void recompute_taxes(Session& s);
+
+// Stores the check: adds the TRN record, then adds its gross to the
+// employee's year-to-date gross under a hold (hold, read again, add, put), so
+// the year-to-date gross is always the sum of the stored checks. When the
+// card cannot be updated the check is taken out again. Returns 0 or the
+// record layer's error code; `why` gets its text.
+int store_check(Session& s, CheckState& c, std::string* why);
+
+void TAXCALC(Session& s);
+
+}  // namespace pay

@@ -1,0 +1,108 @@
+// TAXCALC: the taxes of one pay check. SUTA and FUTA only set the part of the
+// check above their wage bases; social security and Medicare are withheld up
+// to theirs; every tax assigned to the employee is computed from its standard
+// deduction, exemptions and the brackets of the employee's filing status,
+// converted to the pay period. Each withholding becomes a tax line.
+#include "pay/paycheck.h"
+
+namespace pay {
+
+namespace {
+
+double cents(double v) { return round_to(v, 2); }
+
+// Part of the check above a wage base. `inclusive`: GROSS + YTD equal to the
+// limit is still within it.
+double above_base(double gross, double ytd, double limit) {
+  if (ytd < limit) return gross + ytd <= limit ? 0 : gross - (limit - ytd);
+  return gross;
+}
+
+void withhold(Session& s, std::string_view name, double tax) {
+  add_check_line(s, "T", name, tax);
+  s.TRN.TOTDED += tax;
+  s.TRN.NETAMT -= tax;
+}
+
+// Social security or Medicare: sets the exempt part, returns the tax.
+double wage_base_tax(double gross, double ytd, double limit, double rate, Decimal<9, 2>& exempt) {
+  double tax = 0;
+  if (ytd < limit) {
+    if (gross + ytd <= limit) {
+      tax = gross * rate / 100;
+      exempt = 0.0;
+    } else {
+      double part = limit - ytd;
+      tax = part * rate / 100;
+      exempt = gross - part;
+    }
+  } else {
+    exempt = gross;
+  }
+  return cents(tax);
+}
+
+}  // namespace
+
+void TAXCALC(Session& s) {
+  const double gross = s.TRN.GROSS;
+  const double ytd = s.MST.GROSS_TODT;
+  const std::string period = s.MST.SALPERIOD.str();
+
+  s.TRN.SUTAEXEMPT = above_base(gross, ytd, s.PRM.SUTALIMIT.value());
+  s.TRN.FUTAEXEMPT = above_base(gross, ytd, s.PRM.FUTALIMIT.value());
+
+  double fica = wage_base_tax(gross, ytd, s.PRM.FICALIMIT.value(), s.PRM.FICARATE, s.TRN.FICAEXEMPT);
+  if (fica != 0) add_check_line(s, "T", "SO SEC", fica);
+  s.TRN.TOTDED += fica;
+  s.TRN.NETAMT -= fica;
+  double medi = wage_base_tax(gross, ytd, s.PRM.MEDILIMIT.value(), s.PRM.MEDICRATE, s.TRN.MEDIEXEMPT);
+  if (medi != 0) add_check_line(s, "T", "MEDI", medi);
+  s.TRN.TOTDED += medi;
+  s.TRN.NETAMT -= medi;
+
+  // The taxes assigned to the employee, by tax name.
+  const std::string employee = upper(s.TRN.CD.view());
+  s.MTX.clear();
+  s.MTX.CD = s.TRN.CD;
+  s.MTX.set(s.MTX.MTXKEY);
+  for (s.MTX.next(); s.MTX.error() == 0 && upper(s.MTX.CD.view()) == employee; s.MTX.next()) {
+    const std::string name = s.MTX.TAXTYPE.str();
+    s.TXP.clear();
+    s.TXP.TAXTYPE = name;
+    s.TXP.get(s.TXP.TXPKEY);
+    if (s.TXP.error()) continue;  // not in the tax names: no line
+    double wage = gross;
+    double std_ded = s.MST.FILESTAT == "S" ? s.TXP.STDDEDS.value() : s.MST.FILESTAT == "M" ? s.TXP.STDDEDM.value() : 0;
+    std_ded = cents(per_period(std_ded, period));
+    if (!(wage > std_ded)) continue;
+    wage = cents(wage - std_ded);
+    double exempt = cents(per_period(s.TXP.AMTEXEMP, period));
+    exempt = cents(exempt * s.MST.TAXEXEMPTS.value());
+    if (!(wage > exempt)) continue;
+    wage = cents(wage - exempt);
+
+    double tax = 0;
+    const std::string status = upper(s.MST.FILESTAT.view());
+    s.TAX.clear();
+    s.TAX.TAXTYPE = name;
+    s.TAX.FSTATUS = s.MST.FILESTAT;
+    s.TAX.LOWLIMIT = 0;
+    s.TAX.set(s.TAX.KEY);
+    for (s.TAX.next(); s.TAX.error() == 0; s.TAX.next()) {
+      if (upper(s.TAX.TAXTYPE.view()) != upper(name) || upper(s.TAX.FSTATUS.view()) != status) break;
+      double low = cut(per_period(s.TAX.LOWLIMIT.value(), period));
+      double up = cut(per_period(s.TAX.UPRLIMIT.value(), period));
+      double rate = s.TAX.TAXRATE;
+      if (up != 0 && wage > up) {
+        tax = cents(tax + (up - low) * rate / 100);
+        continue;
+      }
+      tax = cents(tax + (wage - low) * rate / 100);
+      break;
+    }
+    withhold(s, name, tax);
+  }
+}
+
+}  // namespace pay
