@@ -115,7 +115,21 @@ void recompute_taxes(Session& s) {
     }
   }
   s.check_lines = keep;
-  if (s.MST.EMPCONT == "E") TAXCALC(s);
+  if (s.MST.EMPCONT != "E") return;
+  // The check's gross holds its non-taxable earnings too; the taxes are
+  // computed on the wages without them, as in the first calculation.
+  double untaxed = 0;
+  for (int32_t rn : s.check_lines) {
+    s.TAD.get(rn);
+    if (s.TAD.error() == 0 && s.TAD.DEDUCTADD == "E") {
+      const TadRec line = s.TAD.rec();
+      if (!category_taxable(s, line.ADJNM.view())) untaxed += line.ADJAMT.value();
+    }
+  }
+  const double gross = s.TRN.GROSS;
+  s.TRN.GROSS = gross - untaxed;
+  TAXCALC(s);
+  s.TRN.GROSS = gross;
 }
 
 void line_written(Session& s, int16_t request, std::string_view type, double amount, double old, bool taxable) {
