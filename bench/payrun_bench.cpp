@@ -1,0 +1,113 @@
+// A pay run through the pay check unit: 1,000 employees with 5 standing
+// adjustments and 2 assigned taxes each, calculated and stored.
+//   payrun_bench [employees] [--nosync]
+// Prints the total time, the records written and the time per check.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "frame/procedures.h"
+#include "pay/paycheck.h"
+#include "platform/memory_console.h"
+
+using namespace pay;
+
+int main(int argc, char** argv) {
+  int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
+  bool sync = !(argc > 2 && std::strcmp(argv[2], "--nosync") == 0);
+  std::string dir = (std::filesystem::temp_directory_path() / ("payrun." + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  MemoryConsole con;
+  Session s(con, dir);
+  open_data_files(s);
+  FileOptions o = s.PRM.options();
+  o.sync = sync;
+  s.set_options(o);
+  s.PRM.clear();
+  s.PRM.STATE = "NY";
+  s.PRM.FICARATE = 6.2;
+  s.PRM.FICALIMIT = 106800;
+  s.PRM.MEDICRATE = 1.45;
+  s.PRM.MEDILIMIT = 999999;
+  s.PRM.SUTALIMIT = 8500;
+  s.PRM.FUTALIMIT = 7000;
+  s.PRM.add();
+  for (const char* t : {"FED", "NYS"}) {
+    s.TXP.clear();
+    s.TXP.TAXTYPE = t;
+    s.TXP.AMTEXEMP = 3650;
+    s.TXP.STDDEDS = 5700;
+    s.TXP.add();
+    for (int low : {0, 8000, 34000}) {
+      s.TAX.clear();
+      s.TAX.TAXTYPE = t;
+      s.TAX.FSTATUS = "S";
+      s.TAX.LOWLIMIT = low;
+      s.TAX.UPRLIMIT = low == 0 ? 8000 : low == 8000 ? 34000 : 0;
+      s.TAX.TAXRATE = low == 0 ? 10.0 : low == 8000 ? 15.0 : 25.0;
+      s.TAX.add();
+    }
+  }
+  const char* cats[5][3] = {{"401K", "D", "N"}, {"HEALTH", "D", "N"}, {"UNION", "D", "Y"}, {"BONUS", "E", "Y"},
+                            {"MEALS", "E", "N"}};
+  for (auto& c : cats) {
+    s.ADJ.clear();
+    s.ADJ.NM = c[0];
+    s.ADJ.DEDUCTADD = c[1];
+    s.ADJ.TAXABLE = c[2];
+    s.ADJ.add();
+  }
+  std::vector<int32_t> cards;
+  for (int e = 0; e < employees; ++e) {
+    char cd[4] = {char('A' + e / 676 % 26), char('A' + e / 26 % 26), char('A' + e % 26), 0};
+    s.MST.clear();
+    s.MST.CD = cd;
+    s.MST.EMPCONT = "E";
+    s.MST.FILESTAT = "S";
+    s.MST.TAXEXEMPTS = 1;
+    s.MST.MTHHRLY = "A";
+    s.MST.GROSS = 30000 + e * 13;
+    s.MST.SALPERIOD = "W";
+    s.MST.RESIGNED = "Y";
+    s.MST.add();
+    cards.push_back(s.MST.pointer());
+    for (auto& c : cats) {
+      s.MAD.clear();
+      s.MAD.CD = cd;
+      s.MAD.ADJNM = c[0];
+      s.MAD.DEDUCTADD = c[1];
+      s.MAD.ADJAMT = 12.5;
+      s.MAD.add();
+    }
+    for (const char* t : {"FED", "NYS"}) {
+      s.MTX.clear();
+      s.MTX.CD = cd;
+      s.MTX.TAXTYPE = t;
+      s.MTX.add();
+    }
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  int failed = 0;
+  for (int32_t rn : cards) {
+    s.MST.get(rn);
+    CheckState c;
+    c.employee = rn;
+    s.TRN.clear();
+    s.TRN.CD = s.MST.CD;
+    s.TRN.DT = "12/22/26";
+    calculate_check(s, c);
+    std::string why;
+    if (store_check(s, c, &why)) ++failed;
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const long long written = s.TAD.records() + s.TRN.records() + employees;  // lines, checks, cards rewritten
+  std::printf("bench payrun employees=%d sync=%s total_ms=%.0f records_written=%lld lines=%lld ms_per_check=%.3f failed=%d\n",
+              employees, sync ? "on" : "off", ms, written, static_cast<long long>(s.TAD.records()), ms / employees,
+              failed);
+  for (DataFile* f : s.all()) f->close();
+  std::filesystem::remove_all(dir);
+  return failed ? 1 : 0;
+}
