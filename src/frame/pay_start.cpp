@@ -6,6 +6,7 @@
 #include "data/password.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
+#include "platform/mounts.h"
 
 namespace pay {
 
@@ -84,6 +85,15 @@ void PAY(Session& s) {
       }
     }
     s.PRM.get(1);
+  }
+  const std::string warning = lock_warning(s.dir);
+  if (!warning.empty()) {
+    Window w(s.con, 9, 6, 6, 70, Frame::Double, attr(kBrightWhite, kRed), true);
+    w.put(2, 3, warning.substr(0, 66), attr(kBrightWhite, kRed));
+    if (warning.size() > 66) w.put(3, 3, warning.substr(66, 66), attr(kBrightWhite, kRed));
+    w.put(5, 3, "Press any key to go on", attr(kBrightWhite, kRed));
+    s.con.hide_cursor();
+    s.con.get_key();
   }
   if (s.PRM.STATE.blank()) COSETUPFRM(s);
   MOMANDPOP(s);
