@@ -10,6 +10,9 @@ cp "$src/data/PAY.HLP" "$tmp/"
 export PATH="$src/tools:$PATH" PAYBAKUP_DIR="$tmp/backups"
 
 e2e_start "$tmp" "$build/pay"
+# A fresh directory asks for the company first; Esc leaves it for now.
+wait_for "C O M P A N Y    S E T U P    F O R M"
+keys Escape
 wait_for "Enter The Password :"
 at 4 28 "T A V R I N   P A Y R O L L"
 at 19 23 "Enter The Password :"
