@@ -112,6 +112,10 @@ void CALPAYFRM(Session& s) {
     if (loop.key() != kF2 && loop.key() != kCtrlEsc) s.MESSAGE = "Pay Check will be Added";
   });
   loop.arm(kF2, [&](EntryLoop& l) {
+    // Only a calculated check has lines of its own: before the calculation
+    // they would be lost from its totals, and on a date already paid they
+    // are the stored check's.
+    if (c.first || c.paid) return Verdict::stay();
     s.REQUEST = my_request;
     TRNADJTBL(s);
     s.REQUEST = my_request;

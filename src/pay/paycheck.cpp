@@ -140,6 +140,12 @@ void line_written(Session& s, int16_t request, std::string_view type, double amo
     s.TRN.TOTADD += delta;
     s.TRN.NETAMT += delta;
     again = taxable;
+  } else if (type == "T") {
+    // A tax withheld by hand: off the net pay, not off the wages. It goes
+    // when the taxes are computed again, like every tax line.
+    s.TRN.TOTDED += delta;
+    s.TRN.NETAMT -= delta;
+    again = false;
   } else {
     s.TRN.TOTDED += delta;
     s.TRN.NETAMT -= delta;

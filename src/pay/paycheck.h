@@ -2,14 +2,12 @@
 // history form. The check being worked on is the TRN buffer, its employee the
 // MST buffer; the pay lines it writes go to TAD.
 //
-// Totals kept by the lines (the same rules for the calculation and for lines
-// written by hand):
-//   earning E        GROSS, TOTADD, NETAMT + amount (GROSS only when taxable
-//                    or when it is applied before the taxes)
-//   deduction D / T  TOTDED + amount, NETAMT - amount; GROSS - amount when the
-//                    category is not taxable (a pre-tax deduction)
-// A standing adjustment whose category is missing is treated as taxable: an
-// earning is taxed, a deduction is taken after the taxes.
+// TRN:GROSS ends as base wages + all earnings - pre-tax deductions; TOTADD is
+// all earnings; TOTDED all deductions and taxes; NETAMT = base wages + TOTADD
+// - TOTDED. The taxes are computed on the taxable wages: GROSS without the
+// non-taxable earnings. A standing adjustment whose category is missing is
+// treated as taxable: an earning is taxed, a deduction is taken after the
+// taxes, so it is applied exactly once.
 #pragma once
 
 #include <string>

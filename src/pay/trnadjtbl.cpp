@@ -56,8 +56,12 @@ void TRNADJFRM(Session& s) {
              Verdict v = f.lookup(
                  s.ADJ, s.ADJ.KEY, [&] { s.ADJ.NM = s.TAD.ADJNM; }, [&] { ADJTBL(s); },
                  [&] { s.TAD.ADJNM = s.ADJ.NM; });
-             if (v.kind == Verdict::Next && s.ADJ.NM == s.TAD.ADJNM.view())
-               s.TAD.DEDUCTADD = s.ADJ.DEDUCTADD;  // a line's type comes from its category
+             if (v.kind != Verdict::Next) return v;
+             // A line's type comes from its category (found in any case).
+             s.ADJ.clear();
+             s.ADJ.NM = s.TAD.ADJNM;
+             s.ADJ.get(s.ADJ.KEY);
+             if (s.ADJ.error() == 0) s.TAD.DEDUCTADD = s.ADJ.DEDUCTADD;
              return v;
            }});
   f.field({6, 22, Picture::number("###,##9.99"), "TAADJAMT", bind(s.TAD.ADJAMT), 0,

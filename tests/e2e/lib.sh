@@ -2,12 +2,16 @@
 # 80 x 25, keys sent with send-keys, the screen read back with capture-pane.
 # Each test runs on its own tmux server (socket) and data directory.
 
-E2E_SOCK="pay-e2e-$$"
+E2E_RUN=0
+E2E_SOCK="pay-e2e-$$-0"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8  # character columns, not bytes
 E2E_FAILS=0
 
 e2e_start() {  # e2e_start DATA_DIR COMMAND...
   local dir=$1; shift
+  # A server of its own each time: a socket just killed may not be free yet.
+  E2E_RUN=$((E2E_RUN + 1))
+  E2E_SOCK="pay-e2e-$$-$E2E_RUN"
   tmux -L "$E2E_SOCK" -f /dev/null new-session -d -s pay -x 80 -y 25 \
     "cd '$dir' && $* ; echo PROGRAM-ENDED=\$?; sleep 600"
   tmux -L "$E2E_SOCK" set-option -g escape-time 10 >/dev/null

@@ -304,10 +304,16 @@ TEST_F(PayTest, PayLineRulesRecomputeTaxesOnlyWhenTaxableWagesChange) {
   line_written(s, kChange, "D", 80.00, 50.00, false);
   EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), 1120.00 - 80.00);
   EXPECT_DOUBLE_EQ(lines("JD")["T:SO SEC"], 63.24);  // 1020.00 taxable
-  // A tax line written by hand goes when the taxes are computed again.
+  // A tax line written by hand comes off the net pay, not the wages, and
+  // goes when the taxes are computed again.
+  const double gross = s.TRN.GROSS, net = s.TRN.NETAMT;
   add_check_line(s, "T", "NYS", 5.00);
+  line_written(s, kAdd, "T", 5.00, 0, false);
+  EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), gross);
+  EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), net - 5.00);
   recompute_taxes(s);
   EXPECT_EQ(lines("JD").count("T:NYS"), 0u);
+  EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), net);
 }
 
 TEST_F(PayTest, StoringAddsTheGrossToTheYearOnce) {
@@ -432,9 +438,16 @@ TEST_F(PayTest, LeavingAnUnstoredCheckDeletesItsLines) {
 TEST_F(PayTest, BonusThroughF2ReplacesTheTaxes) {
   category("BONUS", "E", "Y");
   card("JD");
-  con.type("JD").push(kEnter).push(kEnter).push(kEnter);
+  con.type("JD").push(kEnter).push(kEnter);
+  // Before the check is calculated it has no lines to show: F2 beeps.
+  con.push(kF2).then([&] {
+    EXPECT_EQ(con.beeps(), 1);
+    EXPECT_EQ(con.text().find("EARNINGS / DEDUCTIONS  IN  PAY OF"), std::string::npos);
+  });
+  con.push(kEnter);
   con.push(kF2).then([&] { EXPECT_NE(con.text().find("EARNINGS / DEDUCTIONS  IN  PAY OF"), std::string::npos); });
-  con.push(kIns).type("BONUS").push(kEnter).type("100").push(kEnter);
+  // The category typed in lower case still gives the line its type.
+  con.push(kIns).type("bonus").push(kEnter).type("100").push(kEnter);
   con.push(kEsc).then([&] { EXPECT_NE(con.text().find("1,015.85"), std::string::npos); });  // net pay
   con.type("Y").push(kEnter).push(kEsc);
   CALPAYFRM(s);
@@ -445,7 +458,7 @@ TEST_F(PayTest, BonusThroughF2ReplacesTheTaxes) {
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 1100.00 - 68.20 - 15.95);
   auto l = lines("JD");
   EXPECT_DOUBLE_EQ(l["T:SO SEC"], 68.20);
-  EXPECT_DOUBLE_EQ(l["E:BONUS"], 100.00);
+  EXPECT_DOUBLE_EQ(l["E:bonus"], 100.00);
   EXPECT_EQ(l.size(), 3u);
 }
 
