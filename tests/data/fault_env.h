@@ -61,7 +61,10 @@ class FaultEnv : public EnvWrapper {
     heal();
   }
 
-  std::string boot_id() override { return "boot-" + std::to_string(boot_); }
+  // The machine's own until the first power cut, then a new one for each.
+  std::string boot_id() override {
+    return boot_ == 1 ? base_->boot_id() : base_->boot_id() + "-after-cut-" + std::to_string(boot_);
+  }
 
   IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override {
     if (dead_) return IoStatus::Errno(EIO, "open " + p);

@@ -143,6 +143,10 @@ EntryLoop::End EntryLoop::run(int first_field, int floor) {
       if (fields_.empty()) return End::Completed;
       continue;
     }
+    if (fields_[size_t(cur_)].options & kShowOnly) {  // sent here by a check: the next entry field
+      cur_ = next_entry(cur_);
+      continue;
+    }
     if (before_input_) before_input_();
     key_ = edit(cur_);
     if (after_key_) after_key_();

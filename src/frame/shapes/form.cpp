@@ -41,6 +41,8 @@ Verdict Form::refuse(const std::string& message, int field) {
 Verdict Form::duplicate_check(const Key& key) {
   std::vector<uint8_t> edited = bytes();
   file_.get(key);
+  // A record held by another station cannot be read: most often it is the
+  // one being edited. Should it be another, the write meets error 40.
   bool clash = file_.error() == 0 && file_.pointer() != recno_;
   set_bytes(edited);  // the buffer holds the record being edited again
   if (!clash) return Verdict::next();
@@ -74,6 +76,7 @@ Verdict Form::save() {
     file_.get(recno_);
     if (file_.error() == kRecordNotFound) {
       req = kAdd;  // deleted meanwhile (or never written): add it
+      file_.release();  // the hold asked for was never taken: the next read must not take it
       set_bytes(edited);
     } else if (file_.error()) {
       ui_.MESSAGE = file_.error_text();
@@ -98,6 +101,11 @@ Verdict Form::save() {
       ui_.REQUEST = 0;
       return Verdict::complete();
     }
+    if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) {
+      ui_.MESSAGE = file_.error_text();  // held by another station: try again later
+      ui_.con.beep();
+      return Verdict::go(0);
+    }
     if (file_.error() == 0 && before_delete_ && !before_delete_()) {
       ui_.con.beep();
       return Verdict::go(0);  // the confirmation waits again, showing why
@@ -110,9 +118,17 @@ Verdict Form::save() {
     else
       file_.put();
   }
-  if (file_.error()) {
+  if (file_.error() == kDuplicateKey) {
+    // Another station wrote the key since the check: say so, as the check does.
     if (req == kChange) file_.release();
-    program_stop(ui_, file_.error_text());
+    ui_.MESSAGE = "CREATES DUPLICATE KEY";
+    ui_.con.beep();
+    return Verdict::go(0);
+  }
+  if (file_.error()) {
+    const std::string text = file_.error_text();  // release() clears it
+    if (req == kChange) file_.release();
+    program_stop(ui_, text);
     return Verdict::leave();
   }
   if (req == kAdd) recno_ = file_.pointer();

@@ -117,7 +117,7 @@ void Table::search() {
 }
 
 int Table::read_bar_record() {
-  if (rows_.empty()) return kRecordNotFound;
+  if (bar_ < 1 || bar_ > last_row()) return kRecordNotFound;
   file_.get(rows_[size_t(bar_ - 1)]);
   if (file_.error() == 0) return 0;
   // Deleted (or held) by another station meanwhile: say so and show the page again.
@@ -243,6 +243,8 @@ void Table::run() {
             rows_.push_back(file_.pointer());
             render_row(n);
             file_.clear();
+          } else if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) {
+            file_.skip(-1);  // held by another station: stay just after the last shown record
           }
         }
         break;
@@ -274,8 +276,10 @@ void Table::run() {
       case kHome: bar_ = 1; break;
       case kEnd: bar_ = std::max(1, last_row()); break;
       case kPgDn:
+        // LASTROW counts the file now; the page may show fewer when another
+        // station added records before it since it was filled.
         if (file_.eof())
-          bar_ = std::max(1, lastrow);
+          bar_ = std::max(1, std::min(lastrow, last_row()));
         else
           fill_page();
         break;
@@ -295,7 +299,7 @@ void Table::run() {
         fill_page();
         break;
       case kCtrlPgDn:
-        bar_ = std::max(1, lastrow);
+        bar_ = std::max(1, std::min(lastrow, last_row()));
         if (!file_.eof()) {
           file_.set_end(key_);
           file_.skip(-n);
