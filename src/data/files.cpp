@@ -153,12 +153,13 @@ std::string field_value(const FieldDesc& f, const uint8_t* rec) {
     }
     case FieldDesc::Decimal: {
       int64_t v = unpack_decimal(p, f.digits);
-      std::string s = std::to_string(v < 0 ? -v : v);
-      if (f.decimals > 0) {
-        while (int(s.size()) <= f.decimals) s = "0" + s;
-        s.insert(s.size() - f.decimals, ".");
-      }
-      return (v < 0 ? "-" : "") + s;
+      std::string digits = std::to_string(v < 0 ? -v : v);
+      const size_t d = size_t(f.decimals);
+      if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
+      std::string out = v < 0 ? "-" : "";
+      out.append(digits, 0, digits.size() - d);
+      if (d) out.append(".").append(digits, digits.size() - d, d);
+      return out;
     }
   }
   return {};

@@ -200,7 +200,9 @@ TEST_F(StartupTest, PasswordRules) {
     } catch (const ScriptExhausted&) {
     }
     EXPECT_EQ(menu, c.accepted) << (c.stored ? c.stored : "digest") << " / '" << c.typed << "'";
-    if (!c.accepted) EXPECT_EQ(mc.beeps(), 1);
+    if (!c.accepted) {
+      EXPECT_EQ(mc.beeps(), 1);
+    }
   }
 }
 
@@ -250,7 +252,9 @@ TEST_F(StartupTest, MenuQuitQuestionAnswers) {
     MAIN(ss);
     EXPECT_TRUE(asked);
     EXPECT_EQ(mc.script_left(), 0u);
-    if (!c.quits) EXPECT_TRUE(still_menu);
+    if (!c.quits) {
+      EXPECT_TRUE(still_menu);
+    }
   }
 }
 

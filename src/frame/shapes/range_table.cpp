@@ -5,13 +5,12 @@
 namespace pay {
 
 RangeTable::RangeTable(Ui& ui, DataFile& file, Key key, RangeLayout layout, RangeOf range)
-    : ui_(ui), file_(file), key_(key), lay_(std::move(layout)), range_(std::move(range)) {}
+    : ui_(ui), file_(file), key_(key), lay_(std::move(layout)), range_(std::move(range)),
+      view_(lay_.list_row, lay_.rows, lay_.bar_col, lay_.bar_width) {}
 
 void RangeTable::text(int row, int col, std::string text) { texts_.push_back({{row, col}, std::move(text)}); }
 
-void RangeTable::column(int col, Picture pic, Binding value) {
-  cols_.push_back({col, std::move(pic), std::move(value)});
-}
+void RangeTable::column(int col, Picture pic, Binding value) { view_.column(col, std::move(pic), std::move(value)); }
 
 void RangeTable::load() {
   list_.clear();
@@ -46,20 +45,6 @@ void RangeTable::written(int32_t recno, bool keep) {
 
 int RangeTable::shown() const { return std::max(0, std::min(n(), int(list_.size()) - top_ + 1)); }
 
-void RangeTable::blank_row(int i) {
-  win_->fill(lay_.list_row + i - 1, lay_.bar_col, 1, lay_.bar_width, ' ', colours::kWindow);
-}
-
-void RangeTable::render_row(int i) {
-  blank_row(i);
-  for (const Col& c : cols_) {
-    Field f;
-    f.pic = c.pic;
-    f.value = c.value;
-    win_->put(lay_.list_row + i - 1, c.col, field_text(f), colours::kWindow);
-  }
-}
-
 void RangeTable::show_page(int32_t target) {
   const int size = int(list_.size());
   top_ = std::max(1, std::min(top_, size - n() + 1));
@@ -68,16 +53,15 @@ void RangeTable::show_page(int32_t target) {
     if (idx > size) break;
     file_.get(list_[size_t(idx - 1)].recno);
     if (file_.error() == 0)
-      render_row(row);
+      view_.render(*win_, row);
     else
-      blank_row(row);
+      view_.blank(*win_, row);
     if (target && list_[size_t(idx - 1)].recno == target) bar_ = row;
   }
   bar_ = std::max(1, std::min(bar_, shown()));
   file_.clear();
-  for (int row = shown() + 1; row <= n(); ++row) blank_row(row);
-  win_->paint(lay_.list_row, lay_.bar_col, n(), lay_.bar_width, colours::kWindow);
-  if (shown() > 0) win_->paint(lay_.list_row + bar_ - 1, lay_.bar_col, 1, lay_.bar_width, colours::kBar);
+  for (int row = shown() + 1; row <= n(); ++row) view_.blank(*win_, row);
+  view_.paint_bar(*win_, bar_, shown());
 }
 
 void RangeTable::run() {

@@ -14,6 +14,7 @@
 
 #include "data/record_file.h"
 #include "frame/shapes/entry.h"
+#include "frame/shapes/list_rows.h"
 
 namespace pay {
 
@@ -60,8 +61,6 @@ class RangeTable {
   void resort(int32_t remember);
   void written(int32_t recno, bool keep);  // the list after a write of the form
   void show_page(int32_t target);
-  void render_row(int i);
-  void blank_row(int i);
   int shown() const;  // filled rows
   int n() const { return lay_.rows; }
 
@@ -71,12 +70,7 @@ class RangeTable {
   RangeLayout lay_;
   RangeOf range_;
   std::vector<std::pair<std::pair<int, int>, std::string>> texts_;
-  struct Col {
-    int col;
-    Picture pic;
-    Binding value;
-  };
-  std::vector<Col> cols_;
+  ListRows view_;
   std::function<void()> form_;
   bool reload_ = false;
   Window* win_ = nullptr;

@@ -5,35 +5,15 @@
 namespace pay {
 
 Table::Table(Ui& ui, DataFile& file, Key key, TableLayout layout)
-    : ui_(ui), file_(file), key_(key), lay_(std::move(layout)) {}
+    : ui_(ui), file_(file), key_(key), lay_(std::move(layout)),
+      list_(lay_.list_row, lay_.rows, lay_.bar_col, lay_.bar_width) {}
 
 void Table::text(int row, int col, std::string text) { texts_.push_back({{row, col}, std::move(text)}); }
 
-void Table::column(int col, Picture pic, Binding value) { cols_.push_back({col, std::move(pic), std::move(value)}); }
+void Table::column(int col, Picture pic, Binding value) { list_.column(col, std::move(pic), std::move(value)); }
 
 void Table::extra(int key, std::function<void(Table&, int32_t)> handler) {
   extras_.push_back({key, std::move(handler)});
-}
-
-void Table::blank_row(int i) {
-  win_->fill(lay_.list_row + i - 1, lay_.bar_col, 1, lay_.bar_width, ' ', colours::kWindow);
-}
-
-void Table::render_row(int i) {
-  blank_row(i);
-  for (const Col& c : cols_) {
-    Field f;
-    f.pic = c.pic;
-    f.value = c.value;
-    win_->put(lay_.list_row + i - 1, c.col, field_text(f), colours::kWindow);
-  }
-}
-
-void Table::paint_bar() {
-  const int n = lay_.rows;
-  win_->paint(lay_.list_row, lay_.bar_col, n, lay_.bar_width, colours::kWindow);
-  if (bar_ >= 1 && bar_ <= last_row())
-    win_->paint(lay_.list_row + bar_ - 1, lay_.bar_col, 1, lay_.bar_width, colours::kBar);
 }
 
 // Reads up to `count` records from the position, showing them from row 1 on.
@@ -45,7 +25,7 @@ void Table::read_ahead(int count) {
     if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) continue;  // held: passed over
     if (file_.error()) break;
     rows_.push_back(file_.pointer());
-    render_row(int(rows_.size()));
+    list_.render(*win_, int(rows_.size()));
   }
 }
 
@@ -64,7 +44,7 @@ void Table::fill_page() {
   bar_ = bar;
   if (bar_ < 1 || bar_ > last_row()) bar_ = 1;
   file_.clear();
-  for (int i = last_row() + 1; i <= n; ++i) blank_row(i);
+  for (int i = last_row() + 1; i <= n; ++i) list_.blank(*win_, i);
 }
 
 void Table::around(int32_t target) {
@@ -190,7 +170,7 @@ void Table::run() {
       bar_ = 1;
       lastrow = 1;
     }
-    paint_bar();
+    list_.paint_bar(*win_, bar_, last_row());
     if (has_locator_)
       show_locator();
     else
@@ -238,10 +218,10 @@ void Table::run() {
         } else {
           file_.next();
           if (file_.error() == 0) {
-            w.scroll_up(lay_.list_row, lay_.bar_col, n, lay_.bar_width);
+            list_.scroll_up(w);
             rows_.erase(rows_.begin());
             rows_.push_back(file_.pointer());
-            render_row(n);
+            list_.render(*win_, n);
             file_.clear();
           } else if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) {
             file_.skip(-1);  // held by another station: stay just after the last shown record
@@ -256,10 +236,10 @@ void Table::run() {
           file_.skip(-last_row());
           file_.previous();
           if (file_.error() == 0) {
-            w.scroll_down(lay_.list_row, lay_.bar_col, n, lay_.bar_width);
+            list_.scroll_down(w);
             if (last_row() == n) rows_.pop_back();
             rows_.insert(rows_.begin(), file_.pointer());
-            render_row(1);
+            list_.render(*win_, 1);
             file_.clear();
           } else if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) {
             file_.skip(1);  // held by another station: step forward again

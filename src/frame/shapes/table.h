@@ -27,6 +27,7 @@
 
 #include "data/record_file.h"
 #include "frame/shapes/entry.h"
+#include "frame/shapes/list_rows.h"
 
 namespace pay {
 
@@ -75,17 +76,9 @@ class Table {
   int bar() const { return bar_; }
 
  private:
-  struct Col {
-    int col;
-    Picture pic;
-    Binding value;
-  };
   void fill_page();
   void refill();  // the page again from its first record still there
   void read_ahead(int count);
-  void render_row(int i);  // 1-based, from the buffer
-  void blank_row(int i);
-  void paint_bar();
   void around(int32_t target);  // the page with the target on row 2 (see the key table)
   void show_locator();
   bool locator_key(int k) const { return has_locator_ && ((k >= 32 && k <= 254) || k == kBackspace); }
@@ -99,7 +92,7 @@ class Table {
   Key key_;
   TableLayout lay_;
   std::vector<std::pair<std::pair<int, int>, std::string>> texts_;
-  std::vector<Col> cols_;
+  ListRows list_;
   Locator loc_;
   bool has_locator_ = false;
   std::function<void()> form_;

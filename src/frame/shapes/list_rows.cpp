@@ -1,0 +1,24 @@
+#include "frame/shapes/list_rows.h"
+
+namespace pay {
+
+void ListRows::blank(Window& w, int i) const {
+  w.fill(first_ + i - 1, bar_col_, 1, bar_width_, ' ', colours::kWindow);
+}
+
+void ListRows::render(Window& w, int i) const {
+  blank(w, i);
+  for (const Col& c : cols_) {
+    Field f;
+    f.pic = c.pic;
+    f.value = c.value;
+    w.put(first_ + i - 1, c.col, field_text(f), colours::kWindow);
+  }
+}
+
+void ListRows::paint_bar(Window& w, int bar, int filled) const {
+  w.paint(first_, bar_col_, rows_, bar_width_, colours::kWindow);
+  if (bar >= 1 && bar <= filled) w.paint(first_ + bar - 1, bar_col_, 1, bar_width_, colours::kBar);
+}
+
+}  // namespace pay
