@@ -474,10 +474,48 @@ void DataFile::store_seq(uint64_t v) { shared_word(shared_, kSeqOff).store(v, st
 
 // ----- page cache ----------------------------------------------------------
 
+namespace {
+size_t front_slot(uint64_t id) { return size_t((id ^ (id >> 37)) & 63); }
+}  // namespace
+
 void DataFile::drop_cache() {
   pages_.clear();
   lru_.clear();
   dirty_.clear();
+  for (auto& f : front_) f = FrontSlot{};
+}
+
+DataFile::Page* DataFile::cached(uint64_t id) {
+  FrontSlot& f = front_[front_slot(id)];
+  Page* p = nullptr;
+  if (f.id == id) {
+    p = f.page;
+  } else {
+    auto it = pages_.find(id);
+    if (it == pages_.end()) return nullptr;
+    p = it->second.get();
+    f = {id, p};
+  }
+  if (p->lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, p->lru);
+  return p;
+}
+
+DataFile::Page* DataFile::adopt(std::unique_ptr<Page> pg) {
+  Page* p = pg.get();
+  lru_.push_front(p);
+  p->lru = lru_.begin();
+  front_[front_slot(p->id)] = {p->id, p};
+  pages_.emplace(p->id, std::move(pg));
+  return p;
+}
+
+void DataFile::forget(uint64_t id) {
+  FrontSlot& f = front_[front_slot(id)];
+  if (f.id == id) f = FrontSlot{};
+  auto it = pages_.find(id);
+  if (it == pages_.end()) return;
+  lru_.erase(it->second->lru);
+  pages_.erase(it);
 }
 
 void DataFile::evict_if_needed() {
@@ -489,16 +527,15 @@ void DataFile::evict_if_needed() {
       if (it == lru_.rend()) return;
       victim = *it;
     }
-    lru_.erase(victim->lru);
-    pages_.erase(victim->id);
+    // The most recent page is the one being handed out: it stays, even when
+    // every other page is dirty and the cache runs over for a while.
+    if (victim == lru_.front()) return;
+    forget(victim->id);
   }
 }
 
 int DataFile::index_page(uint32_t pgno, Page** out) {
-  auto it = pages_.find(pgno);
-  if (it != pages_.end()) {
-    Page* p = it->second.get();
-    if (p->lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, p->lru);
+  if (Page* p = cached(pgno)) {
     *out = p;
     return 0;
   }
@@ -527,10 +564,7 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
     if (crc32c(pg->d, kPage) != want) return kRebuildKeys;
     put32(pg->d + kNodeCrc, want);
   }
-  Page* p = pg.get();
-  lru_.push_front(p);
-  p->lru = lru_.begin();
-  pages_.emplace(pgno, std::move(pg));
+  Page* p = adopt(std::move(pg));
   evict_if_needed();
   *out = p;
   return 0;
@@ -538,10 +572,7 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
 
 int DataFile::data_page(uint32_t pgno, Page** out) {
   uint64_t id = kDataSpace | pgno;
-  auto it = pages_.find(id);
-  if (it != pages_.end()) {
-    Page* p = it->second.get();
-    if (p->lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, p->lru);
+  if (Page* p = cached(id)) {
     *out = p;
     return 0;
   }
@@ -555,10 +586,7 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
   }
   stats_.pages_read++;
   std::memset(pg->d + got, 0, kPage - got);
-  Page* p = pg.get();
-  lru_.push_front(p);
-  p->lru = lru_.begin();
-  pages_.emplace(id, std::move(pg));
+  Page* p = adopt(std::move(pg));
   evict_if_needed();
   *out = p;
   return 0;
@@ -573,10 +601,7 @@ DataFile::Page* DataFile::new_index_page() {
   auto pg = std::make_unique<Page>();
   pg->id = pgno;
   std::memset(pg->d, 0, kPage);
-  Page* p = pg.get();
-  lru_.push_front(p);
-  p->lru = lru_.begin();
-  pages_.emplace(pgno, std::move(pg));
+  Page* p = adopt(std::move(pg));
   mark_dirty(p);
   return p;
 }
@@ -721,14 +746,11 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec) {
   uint64_t off = kPage + uint64_t(recno - 1) * slot_size_;
   IoStatus s = dat_->write(off, slot.data(), slot.size());
   // Keep a cached copy of the page in step, whatever the outcome.
-  auto it = pages_.find(kDataSpace | (off / kPage));
-  if (it != pages_.end()) {
-    if (s.ok())
-      std::memcpy(it->second->d + off % kPage, slot.data(), slot.size());
-    else {
-      lru_.erase(it->second->lru);
-      pages_.erase(it);
-    }
+  const uint64_t id = kDataSpace | (off / kPage);
+  if (!s.ok()) {
+    forget(id);
+  } else if (Page* p = cached(id)) {
+    std::memcpy(p->d + off % kPage, slot.data(), slot.size());
   }
   if (!s.ok()) {
     err_detail_ = s.msg;
@@ -879,10 +901,15 @@ int DataFile::write_op(const std::function<int()>& f) {
   write_seq_ = s;
   int rc = f();
   if (rc == kRebuildKeys) {
-    // The keys were found damaged before anything changed: rebuild, then once more.
+    // The keys were found damaged. Rebuild them from the records; when the
+    // operation had not yet changed a record, run it once more. When it had
+    // (the slot is written and only its keys were missing), the rebuilt keys
+    // already include the change: running it again would add the record a
+    // second time, or fail a del that has been done.
+    const bool changed = changing_;
     drop_cache();
     rc = rebuild_locked();
-    if (rc == 0) {
+    if (rc == 0 && !changed) {
       s = load_seq();
       cache_seq_ = s;
       changing_ = false;
@@ -939,6 +966,7 @@ void DataFile::close_handles() {
   open_ = false;
   drop_cache();
   cache_seq_ = ~0ull;
+  hint_key_ = -1;
   held_ = 0;
   new_hold_ = 0;
   hold_next_ = false;
@@ -1145,6 +1173,7 @@ void DataFile::create() {
     file_id_ = id;
     drop_cache();
     cache_seq_ = ~0ull;
+    hint_key_ = -1;
     cur_key_ = -1;
     pointer_ = 0;
   }
@@ -1254,6 +1283,7 @@ int DataFile::collect_entries(int key, std::vector<uint8_t>* flat, std::vector<c
 int DataFile::rebuild_locked() {
   if (shared_) store_seq(load_seq() | 1);
   drop_cache();
+  hint_key_ = -1;
   int rc = scan_slots([](int32_t, const uint8_t*) {}, true);
   if (rc) return rc;
   IoStatus s = idx_->truncate(0);
@@ -1371,30 +1401,57 @@ int DataFile::rebuild_locked() {
 
 // ----- sequential access ----------------------------------------------------
 
-// Finds the entry next to the position in direction dir (+1 / -1).
-int DataFile::entry_from_position(int dir, std::string* e, bool* found) {
+// Finds the entry next to the position in direction dir (+1 / -1); *leaf and
+// *idx tell where it is.
+int DataFile::entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf, int* idx) {
   *found = false;
   if (cur_key_ < 0) return kEndOfFile;
   Tree t(this, cur_key_);
   Tree::Pos pos;
-  int rc;
-  if (dir > 0) {
-    switch (cur_mode_) {
-      case 0: rc = t.first(&pos, found); break;
-      case 1: return 0;
-      case 2: rc = t.seek_ge(cur_entry_, false, &pos, found); break;
-      default: rc = t.seek_ge(cur_entry_, true, &pos, found); break;
+  int rc = -1;
+  if ((cur_mode_ == 2 || cur_mode_ == 3) && hint_key_ == cur_key_ && hint_seq_ == cache_seq_) {
+    // Nothing was written since cur_entry_ was read: if it is still where it
+    // was seen, step from there.
+    Page* p;
+    if (int(cur_entry_.size()) == t.E() && t.node(hint_leaf_, kLeaf, &p) == 0 &&
+        hint_idx_ < get16(p->d + kNodeCount) &&
+        std::memcmp(p->d + kNodeBody + size_t(hint_idx_) * t.E(), cur_entry_.data(), cur_entry_.size()) == 0) {
+      pos.page = hint_leaf_;
+      pos.idx = hint_idx_;
+      if (dir > 0)
+        rc = cur_mode_ == 3 ? t.advance(&pos, found) : (*found = true, 0);
+      else
+        rc = cur_mode_ == 2 ? t.retreat(&pos, found) : (*found = true, 0);
     }
-  } else {
-    switch (cur_mode_) {
-      case 0: return 0;
-      case 1: rc = t.last(&pos, found); break;
-      case 2: rc = t.seek_lt(cur_entry_, false, &pos, found); break;
-      default: rc = t.seek_lt(cur_entry_, true, &pos, found); break;
+  }
+  if (rc < 0) {
+    if (dir > 0) {
+      switch (cur_mode_) {
+        case 0: rc = t.first(&pos, found); break;
+        case 1: return 0;
+        case 2: rc = t.seek_ge(cur_entry_, false, &pos, found); break;
+        default: rc = t.seek_ge(cur_entry_, true, &pos, found); break;
+      }
+    } else {
+      switch (cur_mode_) {
+        case 0: return 0;
+        case 1: rc = t.last(&pos, found); break;
+        case 2: rc = t.seek_lt(cur_entry_, false, &pos, found); break;
+        default: rc = t.seek_lt(cur_entry_, true, &pos, found); break;
+      }
     }
   }
   if (rc || !*found) return rc;
+  if (leaf) *leaf = pos.page;
+  if (idx) *idx = pos.idx;
   return t.entry(pos, e);
+}
+
+void DataFile::remember_position(uint32_t leaf, int idx) {
+  hint_key_ = cur_key_;
+  hint_leaf_ = leaf;
+  hint_idx_ = idx;
+  hint_seq_ = cache_seq_;
 }
 
 int32_t DataFile::recno_of(const std::string& e) {
@@ -1403,14 +1460,16 @@ int32_t DataFile::recno_of(const std::string& e) {
 
 int DataFile::step(int dir) {
   if (!open_) return kNotOpen;
-  int64_t deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
+  int64_t deadline = -1;  // set at the first conflict
   bool repaired = false;
   for (;;) {
     std::string e;
     std::vector<uint8_t> rec;
+    uint32_t leaf = 0;
+    int idx = 0;
     int rc = read_op([&]() -> int {
       bool found;
-      int r = entry_from_position(dir, &e, &found);
+      int r = entry_from_position(dir, &e, &found, &leaf, &idx);
       if (r) return r;
       if (!found) return kEndOfFile;
       int32_t rn = recno_of(e);
@@ -1424,6 +1483,7 @@ int DataFile::step(int dir) {
       continue;
     }
     if (rc == kNotAvailable || rc == kAlreadyHeld) {
+      if (deadline < 0) deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
       if (env()->now_ms() < deadline) {
         env()->sleep_ms(10);
         continue;
@@ -1440,6 +1500,7 @@ int DataFile::step(int dir) {
     take_new_hold();
     cur_mode_ = dir > 0 ? 3 : 2;
     cur_entry_ = e;
+    remember_position(leaf, idx);
     std::memcpy(buf_, rec.data(), rec.size());
     pointer_ = recno_of(e);
     stats_.records_read++;
@@ -1564,7 +1625,7 @@ bool DataFile::excluded_all_blank(int key) const {
 
 int DataFile::read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
                               int32_t* recno) {
-  int64_t deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
+  int64_t deadline = -1;  // set at the first conflict
   for (;;) {
     int rc = read_op([&]() -> int {
       int r = locate(recno);
@@ -1572,6 +1633,8 @@ int DataFile::read_with_holds(const std::function<int(int32_t*)>& locate, std::v
       if ((r = held_check(*recno))) return r;
       return read_slot(*recno, rec);
     });
+    if ((rc == kNotAvailable || rc == kAlreadyHeld) && deadline < 0)
+      deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
     if ((rc == kNotAvailable || rc == kAlreadyHeld) && env()->now_ms() < deadline) {
       env()->sleep_ms(10);
       continue;
@@ -1819,16 +1882,23 @@ std::vector<std::string> DataFile::check() {
   }
   int rc = read_op([&]() -> int {
     problems.clear();
-    Page* h;
-    int r = index_page(0, &h);
-    if (r) return r;
+    // The header's counts, copied: walking a tree may evict its page.
+    uint8_t head[kPage];
+    {
+      Page* h;
+      int r = index_page(0, &h);
+      if (r) return r;
+      std::memcpy(head, h->d, kPage);
+    }
+    const uint8_t* hd = head;
+    int r = 0;
     for (size_t k = 0; k < def_.keys.size(); ++k) {
       std::vector<uint8_t> flat;
       std::vector<const uint8_t*> order;
       uint32_t live = 0;
       if ((r = collect_entries(int(k), &flat, &order, &live))) return r;
-      if (k == 0 && live != get32(h->d + kHxLive))
-        problems.push_back("record count " + std::to_string(get32(h->d + kHxLive)) + ", records found " +
+      if (k == 0 && live != get32(hd + kHxLive))
+        problems.push_back("record count " + std::to_string(get32(hd + kHxLive)) + ", records found " +
                            std::to_string(live));
       const KeyDef& kd = def_.keys[k];
       Tree t(this, int(k));
@@ -1851,7 +1921,7 @@ std::vector<std::string> DataFile::check() {
       if (missing || extra)
         problems.push_back(kd.name + ": " + std::to_string(missing) + " entries missing, " +
                            std::to_string(extra) + " entries that match no record");
-      uint64_t count = get64(h->d + kHxRoots + 16 * k + 8);
+      uint64_t count = get64(hd + kHxRoots + 16 * k + 8);
       if (count != order.size())
         problems.push_back(kd.name + ": entry count " + std::to_string(count) + ", records in the key " +
                            std::to_string(order.size()));

@@ -217,7 +217,8 @@ class DataFile {
   int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool repair);
   int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
                       uint32_t* live);
-  int entry_from_position(int dir, std::string* e, bool* found);
+  int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
+  void remember_position(uint32_t leaf, int idx);
   static int32_t recno_of(const std::string& e);
   bool excluded_all_blank(int key) const;
   int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
@@ -245,6 +246,9 @@ class DataFile {
   void mark_dirty(Page* p);
   void drop_cache();
   void evict_if_needed();
+  Page* cached(uint64_t id);             // the page when it is in the cache, marked recently used
+  Page* adopt(std::unique_ptr<Page> pg);  // puts a new page into the cache
+  void forget(uint64_t id);
 
   // records
   int read_slot(int32_t recno, std::vector<uint8_t>* rec);
@@ -289,11 +293,26 @@ class DataFile {
   int cur_key_ = -1;
   int cur_mode_ = 0;        // 0 before all, 1 after all, 2 before entry, 3 after entry
   std::string cur_entry_;
+  // Where cur_entry_ sat in its leaf, valid while the cache is at hint_seq_
+  // (no station has written since): next and previous continue from there
+  // instead of descending from the root.
+  int hint_key_ = -1;
+  uint32_t hint_leaf_ = 0;
+  int hint_idx_ = 0;
+  uint64_t hint_seq_ = ~0ull;
 
   // page cache
   uint64_t cache_seq_ = ~0ull;
   std::list<Page*> lru_;
   std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;
+  // A small direct-mapped index in front of pages_: most lookups are of the
+  // few pages a descent or a scan keeps touching.
+  struct FrontSlot {
+    uint64_t id = ~0ull;
+    Page* page = nullptr;
+  };
+  static constexpr size_t kFrontSlots = 64;
+  FrontSlot front_[kFrontSlots];
   std::vector<Page*> dirty_;
   Stats stats_;
 };

@@ -359,6 +359,38 @@ TEST_F(DamagedFiles, GarbageInAKeyPageIsMendedOnTheWay) {
   expect_sound(a);
 }
 
+TEST_F(DamagedFiles, WriteThatMeetsADamagedKeyPageIsDoneOnce) {
+  // Employee cards have no unique key: the damage is met only after the
+  // record was written, when its key entry goes in.
+  MstFile m;
+  m.set_options(o);
+  m.create();
+  m.open();
+  for (const char* cd : {"AAA", "BBB", "CCC"}) {
+    m.clear();
+    m.CD = cd;
+    m.add();
+  }
+  m.close();
+  write_at("MSTEMP.IDX", 4096 + 40, std::string(4, '\x33'));
+  m.open();
+  ASSERT_EQ(m.error(), 0);
+  m.clear();
+  m.CD = "B01";
+  m.add();
+  ASSERT_EQ(m.error(), 0) << m.error_text();
+  EXPECT_EQ(live_records(m).size(), 4u);
+  const int32_t rn = m.pointer();
+  m.close();
+  write_at("MSTEMP.IDX", 4096 + 40, std::string(4, '\x44'));
+  m.open();
+  m.get(rn);
+  m.del();
+  EXPECT_EQ(m.error(), 0) << m.error_text();
+  EXPECT_EQ(live_records(m).size(), 3u);
+  expect_sound(m);
+}
+
 TEST_F(DamagedFiles, DamagedRecordIsReportedNotMisread) {
   write_at("ADJFILE.DAT", 4096 + 16 * 10 + 8, "zz");  // inside record 11
   AdjFile a;
@@ -392,7 +424,7 @@ TEST(BigTree, ManyLevelsWithATinyCache) {
   FileOptions o;
   o.dir = dir.path();
   o.sync = false;
-  o.cache_pages = 6;
+  o.cache_pages = 1;  // every other page is evicted all the time
   MtxFile m;
   m.set_options(o);
   m.create();
