@@ -150,10 +150,13 @@ Result run_ours(const Workload& w, const std::vector<int64_t>& picks, const std:
   }
 
   auto t0 = std::chrono::steady_clock::now();
+  // Batches of 1,000, as SQLite's transactions.
   for (int64_t i = 0; i < w.n; ++i) {
+    if (i % 1000 == 0) t.begin_batch();
     fill(t, w, i);
     t.add();
     if (t.error()) r.failures++;
+    if (i % 1000 == 999 || i == w.n - 1) t.end_batch();
   }
   r.ms[0] = ms_since(t0);
   r.counts[0] = uint64_t(t.records());

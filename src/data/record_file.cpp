@@ -756,6 +756,7 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec) {
     err_detail_ = s.msg;
     return kSystemError;
   }
+  op_wrote_ = true;
   if (opt_.sync) {
     stats_.syncs++;
     s = dat_->sync();
@@ -819,6 +820,7 @@ int DataFile::wait_for_writer() {
 
 int DataFile::read_op(const std::function<int()>& f) {
   if (!open_) return kNotOpen;
+  if (batch_) return f();  // this station is the writer: its cache is the truth
   bool repaired = false;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     uint64_t s = load_seq();
@@ -877,6 +879,22 @@ int DataFile::ensure_dirty_flag() {
 
 int DataFile::write_op(const std::function<int()>& f) {
   if (!open_) return kNotOpen;
+  if (batch_) {
+    // The write lock is held and the counter odd for the whole batch; key
+    // pages wait in the cache until the batch ends (or too many are dirty).
+    op_wrote_ = false;
+    int rc = f();
+    if (rc == kRebuildKeys) {
+      const bool wrote = op_wrote_;
+      drop_cache();
+      rc = rebuild_locked();
+      store_seq(write_seq_ + 1);  // still in the batch
+      changing_ = true;
+      if (rc == 0 && !wrote) rc = f();
+    }
+    if (rc == 0 && dirty_.size() > 2048) rc = flush_index();
+    return rc;
+  }
   IoStatus ls = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
   if (!ls.ok()) {
     err_detail_ = ls.msg;
@@ -1068,6 +1086,7 @@ void DataFile::open() {
 
 void DataFile::close() {
   if (!open_) return ok();
+  if (batch_) end_batch();
   if (held_) release_lock(held_);
   held_ = 0;
   // The last station to close syncs the keys and marks them clean.
@@ -1774,13 +1793,18 @@ void DataFile::add() {
     int r = unique_check(buf_, 0);
     if (r) return r;
     uint64_t size = 0;
-    IoStatus s = dat_->size(&size);
-    if (!s.ok()) {
-      err_detail_ = s.msg;
-      return kSystemError;
+    if (batch_ && batch_slots_) {
+      size = kPage + batch_slots_ * slot_size_;
+    } else {
+      IoStatus s = dat_->size(&size);
+      if (!s.ok()) {
+        err_detail_ = s.msg;
+        return kSystemError;
+      }
     }
     if (size < kPage) return kInvalidFile;
     uint64_t n = (size - kPage) / slot_size_;
+    if (batch_) batch_slots_ = n + 1;
     if (n >= 0x7FFFFFFE) return kSystemError;
     recno = int32_t(n + 1);
     if ((r = begin_change())) return r;
@@ -1850,6 +1874,55 @@ void DataFile::del() {
     held_ = 0;
   }
   ok();
+}
+
+void DataFile::begin_batch() {
+  if (!open_) return fail(kNotOpen);
+  if (batch_) return ok();
+  IoStatus ls = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
+  if (!ls.ok()) return fail(kSystemError, ls.msg);
+  uint64_t s = load_seq();
+  if (s & 1) {
+    int rc = rebuild_locked();
+    if (rc) {
+      dat_->unlock(kLockWrite, 1);
+      return fail(rc, err_detail_);
+    }
+    s = load_seq();
+  }
+  if (s != cache_seq_) {
+    drop_cache();
+    cache_seq_ = s;
+  }
+  in_write_ = true;
+  changing_ = false;
+  index_touched_ = false;
+  write_seq_ = s;
+  int rc = begin_change();
+  if (rc) {
+    in_write_ = false;
+    dat_->unlock(kLockWrite, 1);
+    return fail(rc, err_detail_);
+  }
+  batch_ = true;
+  batch_slots_ = 0;
+  ok();
+}
+
+void DataFile::end_batch() {
+  if (!batch_) return ok();
+  batch_ = false;
+  int rc = flush_index();
+  if (rc == 0) {
+    store_seq(write_seq_ + 2);
+    cache_seq_ = write_seq_ + 2;
+  } else {
+    drop_cache();  // the counter stays odd: the keys are rebuilt
+  }
+  in_write_ = false;
+  changing_ = false;
+  dat_->unlock(kLockWrite, 1);
+  rc ? fail(rc, err_detail_) : ok();
 }
 
 void DataFile::hold() {

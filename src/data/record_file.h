@@ -171,6 +171,12 @@ class DataFile {
   void add();
   void put();
   void del();
+  // Many writes in a row: the write lock is held from begin to end, so other
+  // stations wait, and key pages are written once at the end instead of after
+  // every write. Records reach the file (and with sync, the disk) one by one
+  // as always; a crash in between leaves keys that open rebuilds.
+  void begin_batch();
+  void end_batch();
   void hold();             // the record the next read returns is held until put, del or release
   void release();
   int32_t pointer() const { return pointer_; }
@@ -283,6 +289,9 @@ class DataFile {
   int32_t held_ = 0;      // record this file object holds
   int32_t new_hold_ = 0;  // hold taken by the read in progress
   bool in_write_ = false;
+  bool batch_ = false;
+  uint64_t batch_slots_ = 0;  // slots in the file during a batch (0: not known yet)
+  bool op_wrote_ = false;     // the write in progress has written a slot
   bool changing_ = false;       // the write in progress has made the counter odd
   bool index_touched_ = false;  // ... and changed key pages
   uint64_t write_seq_ = 0;

@@ -313,6 +313,41 @@ TEST_F(RecordFileTest, CreateOnOpenFileEmptiesItForEveryStation) {
   EXPECT_EQ(s2.records(), 1);
 }
 
+TEST_F(RecordFileTest, BatchOfWritesKeepsKeysAndRecords) {
+  MtxFile m;
+  prepare(m);
+  m.begin_batch();
+  for (int i = 0; i < 3000; ++i) {
+    m.clear();
+    m.CD = std::to_string(i % 1000);
+    m.TAXTYPE = std::to_string(i / 1000);
+    m.add();
+    ASSERT_EQ(m.error(), 0);
+  }
+  // Reads inside the batch see its writes.
+  m.clear();
+  m.CD = "999";
+  m.TAXTYPE = "2";
+  m.get(m.MTXKEY);
+  EXPECT_EQ(m.error(), 0);
+  m.del();
+  EXPECT_EQ(m.error(), 0);
+  m.clear();
+  m.CD = "999";
+  m.TAXTYPE = "1";
+  m.add();  // a duplicate is refused in a batch too
+  EXPECT_EQ(m.error(), kDuplicateKey);
+  m.end_batch();
+  ASSERT_EQ(m.error(), 0);
+  EXPECT_EQ(m.records(), 2999);
+  EXPECT_TRUE(m.check().empty());
+  // Another station sees all of it.
+  MtxFile other;
+  other.set_options(m.options());
+  other.open();
+  EXPECT_EQ(other.records(m.MTXKEY), 2999);
+}
+
 // Differential test: random operations against a simple model of the keys.
 TEST_F(RecordFileTest, KeysMatchAModelOverRandomOperations) {
   TadFile t;

@@ -584,7 +584,10 @@ TEST(Processes, KilledAtAnyInstantLosesNothingAcknowledged) {
       }
       if (t.error()) _exit(1);
       std::mt19937 r(seed);
+      const bool batches = round % 2 == 1;  // every other round writes in batches
       for (int i = 0;; ++i) {
+        if (batches && i % 50 == 0) t.begin_batch();
+        if (batches && i % 50 == 49) t.end_batch();
         auto c = random_change(t, r, max_rn, round * 100000 + i);
         if (!c) continue;
         // Announce, change, acknowledge.
