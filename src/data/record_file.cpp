@@ -877,24 +877,8 @@ int DataFile::ensure_dirty_flag() {
   return 0;
 }
 
-int DataFile::write_op(const std::function<int()>& f) {
-  if (!open_) return kNotOpen;
-  if (batch_) {
-    // The write lock is held and the counter odd for the whole batch; key
-    // pages wait in the cache until the batch ends (or too many are dirty).
-    op_wrote_ = false;
-    int rc = f();
-    if (rc == kRebuildKeys) {
-      const bool wrote = op_wrote_;
-      drop_cache();
-      rc = rebuild_locked();
-      store_seq(write_seq_ + 1);  // still in the batch
-      changing_ = true;
-      if (rc == 0 && !wrote) rc = f();
-    }
-    if (rc == 0 && dirty_.size() > 2048) rc = flush_index();
-    return rc;
-  }
+// Takes the write lock; keys a dead writer left half done are rebuilt first.
+int DataFile::lock_for_write() {
   IoStatus ls = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
   if (!ls.ok()) {
     err_detail_ = ls.msg;
@@ -917,6 +901,29 @@ int DataFile::write_op(const std::function<int()>& f) {
   changing_ = false;
   index_touched_ = false;
   write_seq_ = s;
+  return 0;
+}
+
+int DataFile::write_op(const std::function<int()>& f) {
+  if (!open_) return kNotOpen;
+  if (batch_) {
+    // The write lock is held and the counter odd for the whole batch; key
+    // pages wait in the cache until the batch ends (or too many are dirty).
+    op_wrote_ = false;
+    int rc = f();
+    if (rc == kRebuildKeys) {
+      const bool wrote = op_wrote_;
+      drop_cache();
+      rc = rebuild_locked();
+      store_seq(write_seq_ + 1);  // still in the batch
+      changing_ = true;
+      if (rc == 0 && !wrote) rc = f();
+    }
+    if (rc == 0 && dirty_.size() > 2048) rc = flush_index();
+    return rc;
+  }
+  if (int lrc = lock_for_write()) return lrc;
+  uint64_t s = write_seq_;
   int rc = f();
   if (rc == kRebuildKeys) {
     // The keys were found damaged. Rebuild them from the records; when the
@@ -1879,25 +1886,7 @@ void DataFile::del() {
 void DataFile::begin_batch() {
   if (!open_) return fail(kNotOpen);
   if (batch_) return ok();
-  IoStatus ls = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
-  if (!ls.ok()) return fail(kSystemError, ls.msg);
-  uint64_t s = load_seq();
-  if (s & 1) {
-    int rc = rebuild_locked();
-    if (rc) {
-      dat_->unlock(kLockWrite, 1);
-      return fail(rc, err_detail_);
-    }
-    s = load_seq();
-  }
-  if (s != cache_seq_) {
-    drop_cache();
-    cache_seq_ = s;
-  }
-  in_write_ = true;
-  changing_ = false;
-  index_touched_ = false;
-  write_seq_ = s;
+  if (int lrc = lock_for_write()) return fail(lrc, err_detail_);
   int rc = begin_change();
   if (rc) {
     in_write_ = false;

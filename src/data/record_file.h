@@ -239,6 +239,7 @@ class DataFile {
   // protocol
   int read_op(const std::function<int()>& f);
   int write_op(const std::function<int()>& f);
+  int lock_for_write();
   uint64_t load_seq() const;
   void store_seq(uint64_t v);
   int wait_for_writer();

@@ -55,6 +55,16 @@ void Table::around(int32_t target) {
   fill_page();
 }
 
+// The form for the request set; when it wrote, the page is rebuilt around
+// the record written.
+void Table::call_form_around() {
+  if (form_) form_();
+  if (ui_.REQUEST == 0)
+    around(file_.pointer());
+  else
+    file_.clear();
+}
+
 void Table::show_from(int32_t recno) {
   target_ = recno;
   file_.get(recno);
@@ -289,11 +299,7 @@ void Table::run() {
       case kIns:
         file_.clear();
         ui_.REQUEST = kAdd;
-        if (form_) form_();
-        if (ui_.REQUEST == 0)
-          around(file_.pointer());
-        else
-          file_.clear();
+        call_form_around();
         break;
       case kEnter:
       case kCtrlEnter: {
@@ -304,11 +310,7 @@ void Table::run() {
           return;
         }
         ui_.REQUEST = kChange;
-        if (form_) form_();
-        if (ui_.REQUEST == 0)
-          around(file_.pointer());
-        else
-          file_.clear();
+        call_form_around();
         break;
       }
       case kDel:

@@ -79,7 +79,8 @@ class Table {
   void fill_page();
   void refill();  // the page again from its first record still there
   void read_ahead(int count);
-  void around(int32_t target);  // the page with the target on row 2 (see the key table)
+  void around(int32_t target);
+  void call_form_around();  // the page with the target on row 2 (see the key table)
   void show_locator();
   bool locator_key(int k) const { return has_locator_ && ((k >= 32 && k <= 254) || k == kBackspace); }
   void edit_locator(int k);
