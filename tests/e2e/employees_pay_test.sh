@@ -9,7 +9,6 @@ build=$1 src=$2
 tmp=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$tmp"' EXIT
 cp "$src/data/PAY.HLP" "$tmp/"
-type_field() { text "$1"; keys Enter; }
 quit() { keys C-x; wait_for "Do You Want To Quit"; type_field y; wait_for "PROGRAM-ENDED=0"; e2e_stop; }
 sign_on() { e2e_start "$tmp" "$build/pay"; wait_for "Enter The Password :"; keys Enter Enter; wait_for "M A I N   M E N U"; }
 

@@ -20,6 +20,7 @@ e2e_stop() { tmux -L "$E2E_SOCK" kill-server 2>/dev/null || true; }
 screen() { tmux -L "$E2E_SOCK" capture-pane -p -t pay; }
 keys() { tmux -L "$E2E_SOCK" send-keys -t pay "$@"; sleep 0.15; }
 text() { tmux -L "$E2E_SOCK" send-keys -t pay -l "$1"; sleep 0.15; }
+type_field() { text "$1"; keys Enter; }  # a field's value, then Enter
 
 # wait_for TEXT [SECONDS]: until the screen shows TEXT.
 wait_for() {

@@ -7,7 +7,6 @@ build=$1 src=$2
 tmp=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$tmp"' EXIT
 cp "$src/data/PAY.HLP" "$tmp/"
-type_field() { text "$1"; keys Enter; }
 
 e2e_start "$tmp" "$build/pay"
 wait_for "C O M P A N Y    S E T U P    F O R M"
