@@ -1608,6 +1608,17 @@ void DataFile::set(const Key& k, int32_t recno) {
   ok();
 }
 
+void DataFile::set_at(const Key& k, int32_t recno, bool after) {
+  if (!open_) return fail(kNotOpen);
+  std::vector<uint8_t> rec;
+  int rc = read_op([&]() -> int { return read_slot(recno, &rec); });
+  if (rc) return fail(rc, err_detail_);
+  cur_key_ = k.index;
+  cur_mode_ = after ? 3 : 2;
+  cur_entry_ = entry_of(k.index, rec.data(), recno);
+  ok();
+}
+
 void DataFile::set_start(const Key& k) {
   if (!open_) return fail(kNotOpen);
   cur_key_ = k.index;

@@ -161,6 +161,9 @@ class DataFile {
   void get(int32_t recno);
   void set(const Key& k);  // position before the first entry >= the buffer's key value
   void set(const Key& k, int32_t recno);  // ... with equal keys from this record number on
+  // Just before (or after) a record, by its number, in the order of a key;
+  // the buffer is left alone. 35 when the record is gone.
+  void set_at(const Key& k, int32_t recno, bool after);
   void set_start(const Key& k);
   void set_end(const Key& k);
   void next();

@@ -515,6 +515,24 @@ TEST_F(TwoStations, HeldRecordMetByUpLeavesThePage) {
   a.run_table();
 }
 
+TEST_F(TwoStations, PageThatPassedOverAHeldRecordScrollsBackRight) {
+  // GRANT is held while the second page is filled: the page passes over it.
+  a.mc.then([&] {
+    b.ADJ.hold();
+    b.ADJ.get(b.recno_of("GRANT"));
+    ASSERT_EQ(b.ADJ.error(), 0);
+  });
+  a.mc.push(kPgDn).then([&] {
+    EXPECT_EQ(a.rows(), names({"FOX", "HILL", "IRWIN", "JONES", "KING"}));
+    b.ADJ.release();
+  });
+  // Up at the top reads the record before the first shown, not one row too far.
+  a.mc.push({kHome, kUp}).then([&] { EXPECT_EQ(a.rows(), names({"EVANS", "FOX", "HILL", "IRWIN", "JONES"})); });
+  a.mc.push(kPgUp).then([&] { EXPECT_EQ(a.rows(), names({"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS"})); });
+  a.mc.push(kEsc);
+  a.run_table();
+}
+
 TEST_F(TwoStations, HeldRecordMetByDownIsNotPassedOver) {
   const auto first = names({"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS"});
   a.mc.then([&] {

@@ -243,7 +243,10 @@ void Table::run() {
           --bar_;
           while (bar_ > 1 && bar_ > last_row()) --bar_;
         } else if (!rows_.empty()) {
-          file_.skip(-last_row());
+          // From the first record shown itself: the page may have passed
+          // over records held elsewhere, so counting rows back is not enough.
+          file_.set_at(key_, rows_.front(), false);
+          if (file_.error()) file_.skip(-last_row());
           file_.previous();
           if (file_.error() == 0) {
             list_.scroll_down(w);
@@ -251,10 +254,9 @@ void Table::run() {
             rows_.insert(rows_.begin(), file_.pointer());
             list_.render(*win_, 1);
             file_.clear();
-          } else if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) {
-            file_.skip(1);  // held by another station: step forward again
           }
-          file_.skip(last_row());
+          // Back to just after the last record shown.
+          file_.set_at(key_, rows_.back(), true);
         }
         break;
       case kLeft:
@@ -274,10 +276,14 @@ void Table::run() {
           fill_page();
         break;
       case kPgUp:
-        file_.skip(-last_row());
+        if (rows_.empty()) break;
+        file_.set_at(key_, rows_.front(), false);
+        if (file_.error()) {
+          file_.skip(-last_row());
+        }
         if (file_.bof()) {
           bar_ = 1;
-          file_.skip(last_row());
+          file_.set_at(key_, rows_.back(), true);
         } else {
           file_.skip(-n);
           fill_page();
