@@ -6,17 +6,14 @@
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
+#include "screen_util.h"
 
 namespace pay {
 namespace {
 
 using test::TempDir;
 
-std::string at(const Console& c, int row, int col, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r.push_back(char(c.cell(row, col + i).ch));
-  return r;
-}
+using test::at;
 
 class MasterTest : public ::testing::Test {
  protected:

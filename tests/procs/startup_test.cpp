@@ -10,6 +10,7 @@
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
+#include "screen_util.h"
 
 namespace pay {
 namespace {
@@ -26,12 +27,7 @@ class RecordingConsole : public MemoryConsole {
   std::vector<std::string> row25;
 };
 
-// The code page 437 characters of a screen row from a column on.
-std::string at(const Console& c, int row, int col, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r.push_back(char(c.cell(row, col + i).ch));
-  return r;
-}
+using test::at;
 
 class StartupTest : public ::testing::Test {
  protected:
