@@ -17,5 +17,11 @@ void W2_W3(Session&) {}
 void TAXLIAB(Session&) {}
 void W1099_1093(Session&) {}
 void SUTAFUTA_AN(Session&) {}
+void ROUTE_FILE(Session&, const std::string&) {}
+bool PRINTR_READY(Session&) { return true; }
+void SHOW_FILE(Session&, const std::string&) {}
+void UPDCNFG(Session&) {}
+void VUPNTR(Session&) {}
+void VUPORT(Session&) {}
 
 }  // namespace pay

@@ -2,6 +2,8 @@
 // those not written yet are in placeholders.cpp and return at once.
 #pragma once
 
+#include <string>
+
 #include "frame/session.h"
 
 namespace pay {
@@ -49,6 +51,14 @@ void W2_W3(Session& s);
 void TAXLIAB(Session& s);
 void W1099_1093(Session& s);
 void SUTAFUTA_AN(Session& s);
+
+// Report output (routing, printers, viewer).
+void ROUTE_FILE(Session& s, const std::string& file);
+bool PRINTR_READY(Session& s);
+void SHOW_FILE(Session& s, const std::string& file);
+void UPDCNFG(Session& s);
+void VUPNTR(Session& s);
+void VUPORT(Session& s);
 
 // Opens the twelve files as start-up does (used again after a restore).
 void open_data_files(Session& s);
