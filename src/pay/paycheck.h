@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "frame/session.h"
+#include "session/session.h"
 
 namespace pay {
 
