@@ -50,6 +50,13 @@ double round_to(double v, int d) {
   return std::copysign(r / scale, v);
 }
 
+std::optional<int64_t> round_units(double v, int d) {
+  if (!std::isfinite(v) || d < 0 || d > 18) return std::nullopt;
+  double r = round_to(v, d) * static_cast<double>(pow10i(d));
+  if (!(std::fabs(r) < 1e18)) return std::nullopt;
+  return std::llround(r);
+}
+
 int64_t unpack_decimal(const uint8_t* p, int digits) {
   int width = (digits + 2) / 2;
   int nibbles = width * 2;  // the last one is the sign

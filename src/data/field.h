@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +51,10 @@ std::string upper(std::string_view s);
 // tolerance absorbs the binary representation error of values such as
 // 2.675, which is stored as 2.67499999... but was meant as 2.675.
 double round_to(double v, int d);
+// The same rounding as a whole number of units of the d-th decimal place
+// (v * 10^d): the figure a Decimal with d places stores, a screen shows and a
+// report prints. Nothing when v is not finite or the units pass 18 digits.
+std::optional<int64_t> round_units(double v, int d);
 // Cuts toward zero, as storing into a long does.
 inline double cut(double v) { return std::trunc(v); }
 
@@ -111,11 +116,12 @@ struct Decimal {
   double value() const { return static_cast<double>(scaled()) / static_cast<double>(pow10i(D)); }
   operator double() const { return value(); }
   Decimal& operator=(double v) {
-    double r = round_to(v, D) * static_cast<double>(pow10i(D));
-    double lim = static_cast<double>(pow10i(T)) - 1;
+    const int64_t lim = pow10i(T) - 1;
+    auto u = round_units(v, D);
+    int64_t r = u ? *u : (!std::isfinite(v) ? 0 : v < 0 ? -lim : lim);
     if (r > lim) r = lim;
     if (r < -lim) r = -lim;
-    set_scaled(static_cast<int64_t>(std::llround(r)));
+    set_scaled(r);
     return *this;
   }
   Decimal& operator=(const Decimal& o) = default;

@@ -141,6 +141,8 @@ TEST(Fields, StoringRoundsDecimalsAndCutsIntegers) {
       {2166.666666, 2166.67, 2166}, {1.005, 1.01, 1},       {2.675, 2.68, 2},     {-2.675, -2.68, -2},
       {0.004999, 0.0, 0},           {62.0, 62.0, 62},        {-0.5, -0.5, 0},      {999.995, 1000.0, 999},
       {1e12, 9999999.99, 2147483647}, {-7.9, -7.9, -7},
+      // A double a hair below a half stands for the exact half.
+      {2.674999999, 2.68, 2},         {550.00 * 1.45 / 100, 7.98, 7},
   };
   for (const auto& c : cases) {
     Decimal<9, 2> d;

@@ -1,4 +1,5 @@
 #include "frame/shapes/picture.h"
+#include "data/field.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ TEST(NumberPicture, Format) {
       {"###,##9.99", false, 1.005, "      1.01"},
       {"###,##9.99", false, 1.004999, "      1.00"},
       {"###,##9.99", false, 2.675, "      2.68"},
+      {"###,##9.99", false, 2.674999999, "      2.68"},
+      {"###,##9.99", false, 550.00 * 1.45 / 100, "      7.98"},
+      {"-###,##9.99", false, -550.00 * 1.45 / 100, "      -7.98"},
       {"###,##9.99", false, 0.125, "      0.13"},
       {"###,##9.99", false, -0.125, "     -0.13"},
       {"###,##9.99", false, 0.005, "      0.01"},
@@ -146,6 +150,18 @@ TEST(NumberPicture, Parse) {
   auto zero = Picture::number("-###9.99").parse("-0");
   ASSERT_TRUE(zero);
   EXPECT_FALSE(std::signbit(*zero));
+}
+
+TEST(NumberPicture, ShowsWhatTheFieldStores) {
+  // A figure on the screen is the figure in the record: both round by the
+  // same rule, also for doubles a hair below a half.
+  Picture money = Picture::number("-###,##9.99");
+  for (double v : {2.674999999, 2.675, 550.00 * 1.45 / 100, 1.005, -1.005, 0.125, 1234.565,
+                   1.0 / 3, 2.0 / 3, 0.29 * 100 / 100, 99999.995}) {
+    Decimal<9, 2> stored;
+    stored = v;
+    EXPECT_EQ(money.format(v), money.format(stored.value())) << v;
+  }
 }
 
 TEST(NumberPicture, FormattedTextParsesBackToTheRoundedValue) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/dates.h"
+#include "data/field.h"
 
 namespace pay {
 
@@ -38,44 +39,10 @@ std::string shortest(double v) {
 }  // namespace
 
 std::optional<std::string> rounded_digits(double value, int decimals) {
-  if (!std::isfinite(value) || decimals < 0 || decimals > kMaxDigitPositions) return std::nullopt;
-  value = std::fabs(value);
-  if (value >= 1e30) return std::nullopt;
-  if (value == 0) return std::string("0");
-  // 15 significant digits: d.dddddddddddddde+XX
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", value);
-  std::string mantissa;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p) {
-    if (is_digit(*p)) mantissa.push_back(*p);
-  }
-  if (*p != 'e') return std::nullopt;
-  int exponent = std::atoi(p + 1);
-  // value = 0.mantissa * 10^(exponent + 1); keep the digits down to 10^-decimals.
-  int keep = exponent + 1 + decimals;
-  std::string digits;
-  if (keep <= 0) {
-    // Everything is below the last place; only a first digit >= 5 right
-    // below it rounds up.
-    digits = (keep == 0 && mantissa[0] >= '5') ? "1" : "0";
-  } else if (keep >= static_cast<int>(mantissa.size())) {
-    digits = mantissa + std::string(keep - mantissa.size(), '0');
-  } else {
-    digits = mantissa.substr(0, keep);
-    if (mantissa[keep] >= '5') {
-      int i = static_cast<int>(digits.size()) - 1;
-      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-      if (i < 0) {
-        digits.insert(digits.begin(), '1');
-      } else {
-        ++digits[i];
-      }
-    }
-  }
-  std::size_t nz = digits.find_first_not_of('0');
-  if (nz == std::string::npos) return std::string("0");
-  return digits.substr(nz);
+  if (decimals < 0 || decimals > kMaxDigitPositions) return std::nullopt;
+  auto units = round_units(value, decimals);
+  if (!units) return std::nullopt;
+  return std::to_string(*units < 0 ? -*units : *units);
 }
 
 Picture Picture::text(int width) {

@@ -134,11 +134,10 @@ class Picture {
   bool optional_tail_ = false;
 };
 
-// The decimal digits of |value| rounded half away from zero to `decimals`
-// places, as the digits of the scaled integer without leading zeros ("0" for
-// zero). The double is read as its 15 significant decimal digits first, so a
-// value computed as 1.005 rounds to 101 cents. Nothing for a value that is
-// not finite or is 1e30 or more.
+// The decimal digits of |value| rounded to `decimals` places by the store's
+// rule (round_units in data/field.h), as the digits of the scaled integer
+// without leading zeros ("0" for zero): a screen shows what a field holds.
+// Nothing for a value that is not finite or has more than 18 digits.
 std::optional<std::string> rounded_digits(double value, int decimals);
 
 }  // namespace pay
