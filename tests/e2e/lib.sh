@@ -18,33 +18,76 @@ e2e_start() {  # e2e_start DATA_DIR COMMAND...
 }
 e2e_stop() { tmux -L "$E2E_SOCK" kill-server 2>/dev/null || true; }
 screen() { tmux -L "$E2E_SOCK" capture-pane -p -t pay; }
-keys() { tmux -L "$E2E_SOCK" send-keys -t pay "$@"; sleep 0.15; }
-text() { tmux -L "$E2E_SOCK" send-keys -t pay -l "$1"; sleep 0.15; }
+# Keys and text go to the program's queue at once, without waiting: a test
+# waits for the screen it expects (wait_for, at, wait_gone) before it reads
+# the screen or types into a window that must be open first.
+keys() { tmux -L "$E2E_SOCK" send-keys -t pay "$@"; }
+text() { tmux -L "$E2E_SOCK" send-keys -t pay -l "$1"; }
 type_field() { text "$1"; keys Enter; }  # a field's value, then Enter
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds any wait may take before it fails
+E2E_POLL=0.02
+
+e2e_fail() {  # e2e_fail MESSAGE: counts a failure and shows the screen
+  echo "FAIL: $1"
+  screen | sed 's/^/  | /'
+  E2E_FAILS=$((E2E_FAILS + 1))
+}
+
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds; 1 after SECONDS.
+poll() {
+  local t=$1 i; shift
+  for ((i = 0; i * 2 < t * 100; i++)); do
+    "$@" && return 0
+    sleep "$E2E_POLL"
+  done
+  "$@"
+}
+
+shows() { screen | grep -qF -- "$1"; }
 
 # wait_for TEXT [SECONDS]: until the screen shows TEXT.
 wait_for() {
-  local t=${2:-10} i
-  for ((i = 0; i < t * 20; i++)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "FAIL: timed out waiting for: $1"
-  screen | sed 's/^/  | /'
-  E2E_FAILS=$((E2E_FAILS + 1))
+  poll "${2:-$E2E_TIMEOUT}" shows "$1" && return 0
+  e2e_fail "timed out waiting for: $1"
   return 1
 }
 
-# at ROW COL TEXT: the screen holds TEXT at ROW, COL (1-based).
+# A screen that stayed the same over a few polls in a row is one the program
+# has finished drawing (for now).
+E2E_SETTLE_POLLS=10
+settled_without() {  # settled_without TEXT
+  local first next i
+  first=$(screen)
+  grep -qF -- "$1" <<<"$first" && return 1
+  for ((i = 0; i < E2E_SETTLE_POLLS; i++)); do
+    sleep "$E2E_POLL"
+    next=$(screen)
+    [ "$next" == "$first" ] || return 1
+  done
+  return 0
+}
+
+# wait_gone TEXT [SECONDS]: until the screen has settled without TEXT.
+wait_gone() {
+  poll "${2:-$E2E_TIMEOUT}" settled_without "$1" && return 0
+  e2e_fail "still shown: $1"
+  return 1
+}
+
+text_at() {  # text_at ROW COL TEXT: the screen holds TEXT at ROW, COL (1-based)
+  local line
+  line=$(screen | sed -n "$1p")
+  [ "${line:$2-1:${#3}}" == "$3" ]
+}
+
+# at ROW COL TEXT [SECONDS]: until the screen holds TEXT at ROW, COL.
 at() {
-  local row=$1 col=$2 want=$3 line got
-  line=$(screen | sed -n "${row}p")
-  got=${line:col-1:${#want}}
-  if [ "$got" != "$want" ]; then
-    echo "FAIL: row $row col $col: wanted '$want', got '$got'"
-    echo "  | $line"
-    E2E_FAILS=$((E2E_FAILS + 1))
-  fi
+  poll "${4:-$E2E_TIMEOUT}" text_at "$1" "$2" "$3" && return 0
+  local line
+  line=$(screen | sed -n "$1p")
+  e2e_fail "row $1 col $2: wanted '$3', got '${line:$2-1:${#3}}'"
+  return 1
 }
 
 check() {  # check DESCRIPTION COMMAND...

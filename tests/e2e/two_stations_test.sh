@@ -52,8 +52,7 @@ E2E_SOCK=$B; keys Down DC; wait_for "Earning/Deduction will be Deleted"; keys En
 wait_for "Categories  Earnings/Tax  Taxable"
 E2E_SOCK=$A; at 11 26 "NYS"
 keys Down Enter
-sleep 0.5
-check "NYS gone from A's list" bash -c "! tmux -L '$A' capture-pane -p -t pay | grep -q NYS"
+wait_gone "NYS"
 check "files sound" "$build/paydata" -d "$tmp" check ADJ
 for s in "$A" "$B"; do
   E2E_SOCK=$s
