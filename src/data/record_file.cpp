@@ -757,7 +757,10 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec) {
     return kSystemError;
   }
   op_wrote_ = true;
-  if (opt_.sync) {
+  if (opt_.sync && defer_sync_) {
+    unsynced_ = true;
+  } else if (opt_.sync) {
+    unsynced_ = false;  // fdatasync makes the earlier writes durable too
     stats_.syncs++;
     s = dat_->sync();
     if (!s.ok()) {
@@ -1260,6 +1263,8 @@ int DataFile::scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn,
       int32_t recno = int32_t(first + i + 1);
       bool sound = (sl[0] == 'L' || sl[0] == 'D') &&
                    get32(sl + 2) == slot_crc(recno, sl[0], sl + kSlotHead, def_.record_length);
+      if (!sound && sl[0] == 0 && std::all_of(sl, sl + slot_size_, [](uint8_t b) { return b == 0; }))
+        continue;  // an add whose sync was deferred and never came: a free slot
       if (!sound) {
         if (uint64_t(recno) == n) {  // an add cut off in the middle
           torn = true;
@@ -1891,6 +1896,16 @@ void DataFile::del() {
     release_lock(held_);
     held_ = 0;
   }
+  ok();
+}
+
+void DataFile::sync() {
+  if (!open_) return fail(kNotOpen);
+  if (!unsynced_) return ok();
+  stats_.syncs++;
+  IoStatus s = dat_->sync();
+  if (!s.ok()) return fail(kSystemError, s.msg);
+  unsynced_ = false;
   ok();
 }
 

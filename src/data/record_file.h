@@ -58,14 +58,17 @@
 //   means a writer died in the middle: its station's key file is rebuilt.
 //
 // CRASHES
-//   A record write goes to its slot in one write and (with sync on, the default) is
-//   made durable before the keys change and before the operation returns. Key pages
+//   A record write goes to its slot in one write and (with sync on, the default, and
+//   sync not deferred) is made durable before the keys change and before the operation
+//   returns; with sync deferred, by the next sync(). Key pages
 //   are written without sync; before the first such write after a clean state the
 //   key file's dirty flag is set, with the boot id, and synced. The last station to
 //   close syncs the key file and clears the flag. So at open: an odd counter (a write
 //   was cut off) or a dirty flag from another boot (a power cut) means the keys may
 //   not match the records: open fails with 46 and `build` restores them. A torn
 //   append at the end of the data file is dropped by `build`; it never returned.
+//   A slot that is all zero bytes was appended and never reached the disk (only
+//   possible for writes whose sync was deferred): it reads as a free slot.
 #pragma once
 
 #include <cstdint>
@@ -180,6 +183,20 @@ class DataFile {
   // as always; a crash in between leaves keys that open rebuilds.
   void begin_batch();
   void end_batch();
+  // Deferred sync (only meaningful with FileOptions::sync on). While it is on,
+  // the writes of this file object (records added, rewritten, deleted) reach
+  // the file as always, so other stations and a process killed afterwards see
+  // them, but they are not made durable one by one: a power cut may drop any
+  // of them, in any combination, until sync(). An add whose slot never reached
+  // the disk reads as a deleted record after the keys are rebuilt. Turning it
+  // off does not sync; the next synced write, or sync(), makes every earlier
+  // write of the file durable too. Other file objects are not affected.
+  void defer_sync(bool on) { defer_sync_ = on; }
+  bool sync_deferred() const { return defer_sync_; }
+  // Makes every write of this file object so far durable with one sync of the
+  // data file; nothing to do (and no sync) when every write is durable
+  // already. Sets error() like every operation.
+  void sync();
   void hold();             // the record the next read returns is held until put, del or release
   void release();
   int32_t pointer() const { return pointer_; }
@@ -294,6 +311,8 @@ class DataFile {
   int32_t new_hold_ = 0;  // hold taken by the read in progress
   bool in_write_ = false;
   bool batch_ = false;
+  bool defer_sync_ = false;
+  bool unsynced_ = false;  // a write of this object since the last sync
   uint64_t batch_slots_ = 0;  // slots in the file during a batch (0: not known yet)
   bool op_wrote_ = false;     // the write in progress has written a slot
   bool changing_ = false;       // the write in progress has made the counter odd
