@@ -90,7 +90,7 @@ uint32_t slot_size() {
   return s;
 }
 
-// Recomputes the checksums the formats carry (see data/record_file.h).
+// Recomputes the checksums the formats carry (see data/record_format.h).
 void fix_checksums(std::vector<uint8_t>& dat, std::vector<uint8_t>& idx) {
   constexpr size_t kPage = 4096;
   if (dat.size() >= 52) put32(dat.data() + 48, pay::crc32c(dat.data(), 48));

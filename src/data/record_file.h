@@ -1,83 +1,16 @@
 // The record-file layer: fixed-length records with typed fields, ordered keys,
 // record numbers, shared opening by several stations and record holds.
 //
-// ON DISK
-//
-// A data file NAME.DAT holds the records; its keys live in NAME.IDX beside it.
-//
-// NAME.DAT
-//   page 0 (4096 bytes), the header:
-//     0  "PAYDAT1\0"          magic
-//     8  u32 version (1)      12 u32 record length     16 u32 slot size
-//     20 u32 key signature    (checksum of the record length and the key
-//                              definitions; a file declared differently is refused)
-//     24 u64 file id          (random, set when the file is first created; the key
-//                              file carries it too)
-//     32 char[16] file name   (for people reading a dump)
-//     48 u32 checksum of bytes 0..47
-//     512 u64 change counter  (shared by every process through a mapping of the page;
-//                              odd while a write is in progress, see CONCURRENCY)
-//     520 u64 hold count      (holds taken and not yet released; zero lets reads skip
-//                              the hold test)
-//   then one slot per record number, record n at 4096 + (n-1) * slot size:
-//     0 u8 state ('L' live, 'D' deleted)   1 u8 zero
-//     2 u32 checksum of (record number, state, record bytes)
-//     6 the record bytes, exactly the record layout; then zero padding.
-//   The slot size is the smallest power of two >= record length + 6 (at most 512 for
-//   the records of this program), so no slot straddles a 512-byte sector or a page.
-//   Record numbers are never reused: a deleted slot stays deleted until the file is
-//   created anew, so a number a form remembered can never name another record.
-//
-// NAME.IDX (derived data: `build` recreates it from the records at any time)
-//   page 0, the header:
-//     0 "PAYIDX1\0"   8 u32 version   12 u32 key signature   16 u64 file id of the .DAT
-//     24 u32 page count    28 u32 number of keys
-//     32 u32 dirty flag    36 char[40] boot id (see CRASHES)
-//     80 per key: u32 root page, u32 reserved, u64 number of entries (16 bytes each, 8 keys)
-//     208 u32 checksum of bytes 0..207
-//   pages 1..: B+tree nodes of all keys, 4096 bytes each:
-//     0 u8 kind (1 leaf, 2 inner)  1 u8 key number  2 u16 entry count
-//     4 u32 next leaf  8 u32 previous leaf  12 u32 checksum of the page (this field zero)
-//     16 leaf: entries; inner: u32 first child, then (entry, u32 child) pairs.
-//   An entry is the encoded key value followed by the record number (u32 big-endian),
-//   so entries are unique and byte order (memcmp) is key order, equal keys by record
-//   number. Encoding: text parts (and groups) upper-cased byte for byte; long and
-//   short as big-endian with the sign bit flipped; packed decimals as their scaled
-//   value in 8 bytes big-endian with the sign bit flipped.
-//   Deletes do not merge nodes (an empty leaf stays in the chain); `build` compacts.
-//
-// CONCURRENCY (several processes, one directory)
-//   Locks are open-file-description locks on bytes beyond the data:
-//     kLockWrite: exclusive while one operation changes the file;
-//     kLockOpen: shared by every open station (exclusive only for the last to close);
-//     kLockHold + n: exclusive while a station holds record n.
-//   Writers take kLockWrite, make the change counter odd, write, and make it even
-//   again. Readers take no lock: they read the counter, read (from their page cache
-//   when it was filled at the same counter value, else from the file), and read the
-//   counter again; if it changed they retry. An odd counter with kLockWrite free
-//   means a writer died in the middle: its station's key file is rebuilt.
-//
-// CRASHES
-//   A record write goes to its slot in one write and (with sync on, the default, and
-//   sync not deferred) is made durable before the keys change and before the operation
-//   returns; with sync deferred, by the next sync(). Key pages
-//   are written without sync; before the first such write after a clean state the
-//   key file's dirty flag is set, with the boot id, and synced. The last station to
-//   close syncs the key file and clears the flag. So at open: an odd counter (a write
-//   was cut off) or a dirty flag from another boot (a power cut) means the keys may
-//   not match the records: open fails with 46 and `build` restores them. A torn
-//   append at the end of the data file is dropped by `build`; it never returned.
-//   A slot that is all zero bytes was appended and never reached the disk (only
-//   possible for writes whose sync was deferred): it reads as a free slot.
+// The formats of the data file NAME.DAT and its key file NAME.IDX, and the
+// protocol between stations and against crashes, are described in
+// data/record_format.h.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <type_traits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/env.h"
@@ -135,6 +68,8 @@ struct FileOptions {
 };
 
 class DataFile;
+struct Page;
+class PageCache;
 
 // A key of a file, as a value the operations take: `MST.KEY`.
 struct Key {
@@ -228,68 +163,62 @@ class DataFile {
   void reset_stats() { stats_ = {}; }
 
  private:
-  struct Page;
-  struct Cursor;
-  struct Header;
   class Tree;
   friend class Tree;
 
   Env* env() const;
   void fail(int code, const std::string& detail = {});
-  int begin_change();
-  uint32_t root_of(int key);
-  void set_root(int key, uint32_t pg);
-  void add_count(int key, int64_t delta);  // key -1: the file's live records
-  int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool repair);
-  int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
-                      uint32_t* live);
-  int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
-  void remember_position(uint32_t leaf, int idx);
-  static int32_t recno_of(const std::string& e);
-  bool excluded_all_blank(int key) const;
-  int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
-                      int32_t* recno);
-  int unique_check(const uint8_t* rec, int32_t self);
-  int change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
-  void take_new_hold();
-  void drop_new_hold();
-  void release_lock(int32_t recno);
-  void ok() { err_ = 0; err_text_.clear(); }
+  const KeyDef& key_def(int key) const { return def_.keys[size_t(key)]; }
 
-  // protocol
+  // locks and the change protocol (record_protocol.cpp)
   int read_op(const std::function<int()>& f);
   int write_op(const std::function<int()>& f);
   int lock_for_write();
   uint64_t load_seq() const;
   void store_seq(uint64_t v);
   int wait_for_writer();
+  int begin_change();
   int ensure_dirty_flag();
-  int flush_index();
+  int held_check(int32_t recno);
+  void take_new_hold();
+  void drop_new_hold();
+  void release_lock(int32_t recno);
+  void ok() { err_ = 0; err_text_.clear(); }
 
-  // pages
+  // pages (record_pages.cpp)
   int index_page(uint32_t pgno, Page** out);
   int data_page(uint32_t pgno, Page** out);
   Page* new_index_page();
   void mark_dirty(Page* p);
   void drop_cache();
-  void evict_if_needed();
-  Page* cached(uint64_t id);             // the page when it is in the cache, marked recently used
-  Page* adopt(std::unique_ptr<Page> pg);  // puts a new page into the cache
-  void forget(uint64_t id);
+  uint32_t root_of(int key);
+  void set_root(int key, uint32_t pg);
+  void add_count(int key, int64_t delta);  // key -1: the file's live records
+  int flush_index();
 
-  // records
+  // records and writes (record_write.cpp)
   int read_slot(int32_t recno, std::vector<uint8_t>* rec);
   int write_slot(int32_t recno, uint8_t state, const uint8_t* rec);
-  int held_check(int32_t recno);
-  int read_record_into_buffer(int32_t recno);
+  int unique_check(const uint8_t* rec, int32_t self);
+  int change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
   std::string entry_of(int key, const uint8_t* rec, int32_t recno) const;
   bool excluded(int key, const uint8_t* rec) const;
 
+  // open, create, rebuild (record_open.cpp)
   int open_files(bool create_missing_index);
   int validate_data_header(const uint8_t* page);
+  int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool repair);
+  int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
+                      uint32_t* live);
   int rebuild_locked();
-  int step(int dir);
   void close_handles();
+
+  // reading (record_cursor.cpp)
+  int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
+  void remember_position(uint32_t leaf, int idx);
+  int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
+                      int32_t* recno);
+  int step(int dir);
 
   FileDef def_;
   uint8_t* buf_;
@@ -333,19 +262,9 @@ class DataFile {
   int hint_idx_ = 0;
   uint64_t hint_seq_ = ~0ull;
 
-  // page cache
+  // page cache, valid at change counter cache_seq_
   uint64_t cache_seq_ = ~0ull;
-  std::list<Page*> lru_;
-  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;
-  // A small direct-mapped index in front of pages_: most lookups are of the
-  // few pages a descent or a scan keeps touching.
-  struct FrontSlot {
-    uint64_t id = ~0ull;
-    Page* page = nullptr;
-  };
-  static constexpr size_t kFrontSlots = 64;
-  FrontSlot front_[kFrontSlots];
-  std::vector<Page*> dirty_;
+  std::unique_ptr<PageCache> cache_;
   Stats stats_;
 };
 

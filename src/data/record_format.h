@@ -1,0 +1,156 @@
+// The two file formats of the record layer, and the constants that spell them.
+// Everything that reads or writes bytes of a data file or a key file takes its
+// offsets from here.
+//
+// NAME.DAT, the data file
+//   page 0 (4096 bytes), the header:
+//     0  "PAYDAT1\0"          magic
+//     8  u32 version (1)      12 u32 record length     16 u32 slot size
+//     20 u32 key signature    (checksum of the record length and the key
+//                              definitions; a file declared differently is refused)
+//     24 u64 file id          (random, set when the file is first created; the key
+//                              file carries it too)
+//     32 char[16] file name   (for people reading a dump)
+//     48 u32 checksum of bytes 0..47
+//     512 u64 change counter  (shared by every process through a mapping of the page;
+//                              odd while a write is in progress, see CONCURRENCY)
+//     520 u64 hold count      (holds taken and not yet released; zero lets reads skip
+//                              the hold test)
+//   then one slot per record number, record n at 4096 + (n-1) * slot size:
+//     0 u8 state ('L' live, 'D' deleted)   1 u8 zero
+//     2 u32 checksum of (record number, state, record bytes)
+//     6 the record bytes, exactly the record layout; then zero padding.
+//   The slot size is the smallest power of two >= record length + 6 (at most 512 for
+//   the records of this program), so no slot straddles a 512-byte sector or a page.
+//   Record numbers are never reused: a deleted slot stays deleted until the file is
+//   created anew, so a number a form remembered can never name another record.
+//
+// NAME.IDX, the key file (derived data: `build` recreates it from the records)
+//   page 0, the header:
+//     0 "PAYIDX1\0"   8 u32 version   12 u32 key signature   16 u64 file id of the .DAT
+//     24 u32 page count    28 u32 number of keys
+//     32 u32 dirty flag    36 char[40] boot id (see CRASHES)
+//     76 u32 live records of the data file
+//     80 per key: u32 root page, u32 reserved, u64 number of entries (16 bytes each, 8 keys)
+//     208 u32 checksum of bytes 0..207
+//   pages 1..: B+tree nodes of all keys, 4096 bytes each:
+//     0 u8 kind (1 leaf, 2 inner)  1 u8 key number  2 u16 entry count
+//     4 u32 next leaf  8 u32 previous leaf  12 u32 checksum of the page (this field zero)
+//     16 leaf: entries; inner: u32 first child, then (entry, u32 child) pairs.
+//   An entry is the encoded key value followed by the record number (u32 big-endian),
+//   so entries are unique and byte order (memcmp) is key order, equal keys by record
+//   number. Encoding (key_codec.h): text parts (and groups) upper-cased byte for byte;
+//   long and short as big-endian with the sign bit flipped; packed decimals as their
+//   scaled value in 8 bytes big-endian with the sign bit flipped.
+//   Deletes do not merge nodes (an empty leaf stays in the chain); `build` compacts.
+//
+// All integers are little-endian unless marked big-endian. Checksums are CRC32C.
+//
+// CONCURRENCY (several processes, one directory)
+//   Locks are open-file-description locks on bytes beyond the data:
+//     kLockWrite: exclusive while one operation changes the file;
+//     kLockOpen: shared by every open station (exclusive only for the last to close);
+//     kLockHold + n: exclusive while a station holds record n.
+//   Writers take kLockWrite, make the change counter odd, write, and make it even
+//   again. Readers take no lock: they read the counter, read (from their page cache
+//   when it was filled at the same counter value, else from the file), and read the
+//   counter again; if it changed they retry. An odd counter with kLockWrite free
+//   means a writer died in the middle: its station's key file is rebuilt.
+//
+// CRASHES
+//   A record write goes to its slot in one write and (with sync on, the default, and
+//   sync not deferred) is made durable before the keys change and before the operation
+//   returns; with sync deferred, by the next sync(). Key pages
+//   are written without sync; before the first such write after a clean state the
+//   key file's dirty flag is set, with the boot id, and synced. The last station to
+//   close syncs the key file and clears the flag. So at open: an odd counter (a write
+//   was cut off) or a dirty flag from another boot (a power cut) means the keys may
+//   not match the records: open fails with 46 and `build` restores them. A torn
+//   append at the end of the data file is dropped by `build`; it never returned.
+//   A slot that is all zero bytes was appended and never reached the disk (only
+//   possible for writes whose sync was deferred): it reads as a free slot.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace pay::format {
+
+constexpr uint32_t kPage = 4096;
+
+// Data file header.
+constexpr char kDataMagic[8] = {'P', 'A', 'Y', 'D', 'A', 'T', '1', '\0'};
+constexpr uint32_t kDataVersion = 1;
+constexpr uint32_t kDhVersion = 8, kDhRecordLength = 12, kDhSlotSize = 16, kDhSignature = 20, kDhFileId = 24,
+                   kDhName = 32, kDhNameLen = 16, kDhCrc = 48;
+constexpr uint32_t kDhSeq = 512, kDhHoldCount = 520;
+
+// Slots.
+constexpr uint32_t kSlotState = 0, kSlotCrc = 2, kSlotHead = 6;
+constexpr uint8_t kLive = 'L', kDeleted = 'D';
+
+// Key file header.
+constexpr char kKeyMagic[8] = {'P', 'A', 'Y', 'I', 'D', 'X', '1', '\0'};
+constexpr uint32_t kKeyVersion = 1;
+constexpr int kMaxKeys = 8;
+constexpr uint32_t kHxVersion = 8, kHxSignature = 12, kHxFileId = 16, kHxPageCount = 24, kHxKeys = 28,
+                   kHxDirty = 32, kHxBoot = 36, kHxBootLen = 40, kHxLive = 76, kHxRoots = 80, kHxRootSize = 16,
+                   kHxCrc = 208;
+constexpr uint32_t hx_root(int key) { return kHxRoots + kHxRootSize * uint32_t(key); }
+constexpr uint32_t hx_count(int key) { return hx_root(key) + 8; }
+
+// B+tree nodes.
+constexpr uint32_t kNodeKind = 0, kNodeKey = 1, kNodeCount = 2, kNodeNext = 4, kNodePrev = 8, kNodeCrc = 12,
+                   kNodeBody = 16;
+constexpr uint8_t kLeaf = 1, kInner = 2;
+
+// Lock bytes, beyond any data.
+constexpr uint64_t kLockWrite = 1ull << 40;
+constexpr uint64_t kLockOpen = kLockWrite + 1;
+constexpr uint64_t kLockHold = kLockWrite + 16;
+
+inline uint32_t get32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+inline void put32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline uint64_t get64(const uint8_t* p) { return get32(p) | (uint64_t(get32(p + 4)) << 32); }
+inline void put64(uint8_t* p, uint64_t v) {
+  put32(p, uint32_t(v));
+  put32(p + 4, uint32_t(v >> 32));
+}
+inline uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline void put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline uint32_t get_be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+inline void put_be32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// The slot size for a record length: a power of two with room for the slot head.
+inline uint32_t slot_size_for(uint32_t reclen) {
+  uint32_t s = 16;
+  while (s < reclen + kSlotHead) s *= 2;
+  return s;
+}
+inline uint64_t slot_offset(int32_t recno, uint32_t slot_size) { return kPage + uint64_t(recno - 1) * slot_size; }
+
+// A word of the shared mapping of page 0.
+inline std::atomic_ref<uint64_t> shared_word(uint8_t* base, uint32_t off) {
+  return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + off));
+}
+
+// Checksum of a slot: record number, state and record bytes.
+uint32_t slot_crc(int32_t recno, uint8_t state, const uint8_t* rec, size_t n);
+
+}  // namespace pay::format

@@ -1,0 +1,475 @@
+// Open, create, close, and the rebuild of the keys from the records.
+#include "data/record_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "data/btree.h"
+#include "data/crc32c.h"
+#include "data/key_codec.h"
+#include "data/page_cache.h"
+#include "data/record_format.h"
+
+namespace pay {
+
+using namespace format;
+
+// ----- open, create, close, build -------------------------------------------
+
+int DataFile::validate_data_header(const uint8_t* p) {
+  if (std::memcmp(p, kDataMagic, 8) != 0) return kInvalidFile;
+  if (get32(p + kDhCrc) != crc32c(p, kDhCrc)) return kInvalidFile;
+  if (get32(p + kDhVersion) != kDataVersion) return kInvalidFile;
+  if (get32(p + kDhRecordLength) != def_.record_length || get32(p + kDhSlotSize) != slot_size_ || get32(p + kDhSignature) != signature_)
+    return kInvalidDeclaration;
+  file_id_ = get64(p + kDhFileId);
+  return 0;
+}
+
+void DataFile::close_handles() {
+  dat_.reset();
+  idx_.reset();
+  shared_ = nullptr;
+  open_ = false;
+  drop_cache();
+  cache_seq_ = ~0ull;
+  hint_key_ = -1;
+  held_ = 0;
+  new_hold_ = 0;
+  hold_next_ = false;
+}
+
+namespace {
+int map_io(const IoStatus& s) {
+  if (s.err == ENOENT) return kFileNotFound;
+  if (s.err == EACCES || s.err == EPERM || s.err == EROFS) return kAccessDenied;
+  return kSystemError;
+}
+}  // namespace
+
+// Opens both files; the data file must be sound. Returns 46 when the key file
+// is missing or does not belong to the data file (the handles stay open so
+// that a rebuild can use them).
+int DataFile::open_files(bool create_missing_index) {
+  IoStatus s = env()->open(path(), &dat_);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return map_io(s);
+  }
+  uint8_t head[kPage];
+  size_t got = 0;
+  s = dat_->read(0, head, kPage, &got);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  if (got < kPage) return kInvalidFile;
+  int rc = validate_data_header(head);
+  if (rc) return rc;
+  shared_ = static_cast<uint8_t*>(dat_->map_head(kPage));
+  if (!shared_) {
+    err_detail_ = "cannot map " + path();
+    return kSystemError;
+  }
+  s = create_missing_index ? env()->open_or_create(key_path(), &idx_) : env()->open(key_path(), &idx_);
+  if (!s.ok()) {
+    if (s.err == ENOENT) return kRebuildKeys;
+    err_detail_ = s.msg;
+    return map_io(s);
+  }
+  uint8_t ih[kPage];
+  s = idx_->read(0, ih, kPage, &got);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  if (got < kPage || std::memcmp(ih, kKeyMagic, 8) != 0 || get32(ih + kHxCrc) != crc32c(ih, kHxCrc) ||
+      get32(ih + kHxSignature) != signature_ || get64(ih + kHxFileId) != file_id_ || get32(ih + kHxKeys) != def_.keys.size())
+    return kRebuildKeys;
+  uint64_t isize = 0;
+  idx_->size(&isize);
+  if (isize < uint64_t(get32(ih + kHxPageCount)) * kPage) return kRebuildKeys;
+  if (get32(ih + kHxDirty) == 1) {
+    std::string boot(reinterpret_cast<const char*>(ih + kHxBoot), strnlen(reinterpret_cast<const char*>(ih + kHxBoot), kHxBootLen));
+    if (boot != env()->boot_id()) return kRebuildKeys;  // the machine stopped with keys unsynced
+  }
+  return 0;
+}
+
+void DataFile::open() {
+  if (open_) close();
+  if (def_.keys.size() > kMaxKeys) return fail(kInvalidDeclaration);
+  int rc = open_files(false);
+  if (rc == 0) {
+    if (!dat_->lock(kLockOpen, 1, LockKind::Shared, false).ok()) {
+      // Only a closing station holds it exclusively, for an instant.
+      IoStatus s = dat_->lock(kLockOpen, 1, LockKind::Shared, true);
+      if (!s.ok()) rc = kSystemError;
+    }
+  }
+  if (rc == 0 && (load_seq() & 1)) {
+    // A write was cut off, unless its writer is still at it.
+    IoStatus s = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
+    if (s.ok()) {
+      if (load_seq() & 1) rc = kRebuildKeys;
+      dat_->unlock(kLockWrite, 1);
+    } else {
+      rc = kSystemError;
+    }
+  }
+  if (rc == 0 && dat_->lock(kLockOpen, 1, LockKind::Exclusive, false).ok()) {
+    // Alone: no one can hold a record, whatever the counter says.
+    shared_word(shared_, kDhHoldCount).store(0);
+    dat_->lock(kLockOpen, 1, LockKind::Shared, false);
+  }
+  if (rc) {
+    std::string detail = err_detail_;
+    close_handles();
+    return fail(rc, detail);
+  }
+  open_ = true;
+  cur_key_ = -1;
+  pointer_ = 0;
+  ok();
+}
+
+void DataFile::close() {
+  if (!open_) return ok();
+  if (batch_) end_batch();
+  if (held_) release_lock(held_);
+  held_ = 0;
+  // The last station to close syncs the keys and marks them clean.
+  if (dat_->lock(kLockWrite, 1, LockKind::Exclusive, true).ok()) {
+    if (dat_->lock(kLockOpen, 1, LockKind::Exclusive, false).ok() && !(load_seq() & 1)) {
+      drop_cache();
+      Page* h;
+      if (index_page(0, &h) == 0 && get32(h->d + kHxDirty) == 1 && idx_->sync().ok()) {
+        put32(h->d + kHxDirty, 0);
+        std::memset(h->d + kHxBoot, 0, kHxBootLen);
+        put32(h->d + kHxCrc, crc32c(h->d, kHxCrc));
+        if (idx_->write(0, h->d, kPage).ok()) idx_->sync();
+      }
+    }
+    dat_->unlock(kLockWrite, 1);
+  }
+  close_handles();
+  ok();
+}
+
+void DataFile::create() {
+  bool was_open = open_;
+  if (def_.keys.size() > kMaxKeys) return fail(kInvalidDeclaration);
+  std::unique_ptr<EnvFile> dat;
+  if (was_open) {
+    dat = std::move(dat_);
+  } else {
+    IoStatus s = env()->open_or_create(path(), &dat);
+    if (!s.ok()) return fail(map_io(s), s.msg);
+  }
+  uint8_t* shared = was_open ? shared_ : nullptr;
+  IoStatus s = dat->lock(kLockWrite, 1, LockKind::Exclusive, true);
+  if (!s.ok()) {
+    if (was_open) dat_ = std::move(dat);
+    return fail(kSystemError, s.msg);
+  }
+  // Keep the file (and page 0, which other stations have mapped) and its id
+  // when it is one of ours, so stations that have it open follow along.
+  uint8_t head[kPage];
+  size_t got = 0;
+  uint64_t id = 0;
+  uint64_t seq = 0;
+  if (dat->read(0, head, kPage, &got).ok() && got == kPage && std::memcmp(head, kDataMagic, 8) == 0 &&
+      get32(head + kDhCrc) == crc32c(head, kDhCrc)) {
+    id = get64(head + kDhFileId);
+    seq = get64(head + kDhSeq);
+  }
+  if (id == 0) {
+    std::random_device rd;
+    id = (uint64_t(rd()) << 32) ^ rd() ^ uint64_t(env()->now_ms());
+    if (id == 0) id = 1;
+  }
+  std::memset(head, 0, kPage);
+  std::memcpy(head, kDataMagic, 8);
+  put32(head + kDhVersion, kDataVersion);
+  put32(head + kDhRecordLength, def_.record_length);
+  put32(head + kDhSlotSize, slot_size_);
+  put32(head + kDhSignature, signature_);
+  put64(head + kDhFileId, id);
+  std::strncpy(reinterpret_cast<char*>(head + kDhName), def_.file_name.c_str(), kDhNameLen - 1);
+  put32(head + kDhCrc, crc32c(head, kDhCrc));
+  seq = (seq | 1) + 1;  // even, and different from every value a station has cached
+  int rc = 0;
+  std::string detail;
+  if (shared) store_seq(seq | 1);
+  // Key file first: empty keys, clean.
+  std::unique_ptr<EnvFile> idx;
+  s = env()->open_or_create(key_path(), &idx);
+  if (s.ok()) s = idx->truncate(0);
+  if (s.ok()) {
+    uint8_t ih[kPage];
+    std::memset(ih, 0, kPage);
+    std::memcpy(ih, kKeyMagic, 8);
+    put32(ih + kHxVersion, kKeyVersion);
+    put32(ih + kHxSignature, signature_);
+    put64(ih + kHxFileId, id);
+    put32(ih + kHxPageCount, 1);
+    put32(ih + kHxKeys, uint32_t(def_.keys.size()));
+    put32(ih + kHxCrc, crc32c(ih, kHxCrc));
+    s = idx->write(0, ih, kPage);
+    if (s.ok()) s = idx->sync();
+  }
+  if (s.ok()) s = dat->truncate(kPage);
+  if (s.ok()) {
+    if (shared) {
+      // Write around the shared counter, which is set below.
+      s = dat->write(0, head, kDhSeq);
+    } else {
+      put64(head + kDhSeq, seq);
+      s = dat->write(0, head, kPage);
+    }
+  }
+  if (s.ok()) s = dat->sync();
+  if (!s.ok()) {
+    rc = map_io(s) == kFileNotFound ? kSystemError : map_io(s);
+    detail = s.msg;
+  }
+  if (shared) store_seq(rc ? (seq | 1) : seq);
+  dat->unlock(kLockWrite, 1);
+  if (was_open) {
+    dat_ = std::move(dat);
+    idx_ = std::move(idx);
+    file_id_ = id;
+    drop_cache();
+    cache_seq_ = ~0ull;
+    hint_key_ = -1;
+    cur_key_ = -1;
+    pointer_ = 0;
+  }
+  if (rc) return fail(rc, detail);
+  ok();
+}
+
+void DataFile::build() {
+  bool was_open = open_;
+  if (!was_open) {
+    int rc = open_files(true);
+    if (rc && rc != kRebuildKeys) {
+      std::string d = err_detail_;
+      close_handles();
+      return fail(rc, d);
+    }
+    if (!idx_) {
+      IoStatus s = env()->open_or_create(key_path(), &idx_);
+      if (!s.ok()) {
+        close_handles();
+        return fail(map_io(s), s.msg);
+      }
+    }
+  }
+  IoStatus s = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
+  int rc = s.ok() ? rebuild_locked() : kSystemError;
+  std::string d = s.ok() ? err_detail_ : s.msg;
+  if (s.ok()) dat_->unlock(kLockWrite, 1);
+  if (!was_open) close_handles();
+  if (rc) return fail(rc, d);
+  ok();
+}
+
+// Reads every slot; live records go to fn. Drops a torn slot at the end.
+int DataFile::scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool repair) {
+  uint64_t size = 0;
+  IoStatus s = dat_->size(&size);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  if (size < kPage) return kInvalidFile;
+  uint64_t n = (size - kPage) / slot_size_;
+  bool torn = (size - kPage) % slot_size_ != 0;
+  const uint64_t chunk = std::max<uint64_t>(1, (256 * 1024) / slot_size_);
+  std::vector<uint8_t> buf(chunk * slot_size_);
+  for (uint64_t first = 0; first < n; first += chunk) {
+    uint64_t cnt = std::min(chunk, n - first);
+    size_t got = 0;
+    s = dat_->read(kPage + first * slot_size_, buf.data(), cnt * slot_size_, &got);
+    if (!s.ok()) {
+      err_detail_ = s.msg;
+      return kSystemError;
+    }
+    if (got < cnt * slot_size_) return kInvalidFile;
+    for (uint64_t i = 0; i < cnt; ++i) {
+      const uint8_t* sl = buf.data() + i * slot_size_;
+      int32_t recno = int32_t(first + i + 1);
+      bool sound = (sl[0] == kLive || sl[0] == kDeleted) &&
+                   get32(sl + kSlotCrc) == slot_crc(recno, sl[0], sl + kSlotHead, def_.record_length);
+      if (!sound && sl[0] == 0 && std::all_of(sl, sl + slot_size_, [](uint8_t b) { return b == 0; }))
+        continue;  // an add whose sync was deferred and never came: a free slot
+      if (!sound) {
+        if (uint64_t(recno) == n) {  // an add cut off in the middle
+          torn = true;
+          n--;
+          break;
+        }
+        err_detail_ = "record " + std::to_string(recno) + " is damaged";
+        return kInvalidFile;
+      }
+      if (sl[0] == kLive) fn(recno, sl + kSlotHead);
+    }
+  }
+  if (torn && repair) {
+    s = dat_->truncate(kPage + n * slot_size_);
+    if (s.ok() && opt_.sync) s = dat_->sync();
+    if (!s.ok()) {
+      err_detail_ = s.msg;
+      return kSystemError;
+    }
+  }
+  return 0;
+}
+
+int DataFile::collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
+                              uint32_t* live) {
+  const int E = def_.keys[key].encoded_width();
+  flat->clear();
+  uint32_t count = 0;
+  int rc = scan_slots(
+      [&](int32_t recno, const uint8_t* rec) {
+        ++count;
+        if (excluded(key, rec)) return;
+        std::string e = entry_of(key, rec, recno);
+        flat->insert(flat->end(), e.begin(), e.end());
+      },
+      false);
+  if (rc) return rc;
+  if (live) *live = count;
+  size_t m = flat->size() / E;
+  order->resize(m);
+  for (size_t i = 0; i < m; ++i) (*order)[i] = flat->data() + i * E;
+  std::sort(order->begin(), order->end(),
+            [E](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, E) < 0; });
+  return 0;
+}
+
+int DataFile::rebuild_locked() {
+  if (shared_) store_seq(load_seq() | 1);
+  drop_cache();
+  hint_key_ = -1;
+  int rc = scan_slots([](int32_t, const uint8_t*) {}, true);
+  if (rc) return rc;
+  IoStatus s = idx_->truncate(0);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  uint8_t ih[kPage];
+  std::memset(ih, 0, kPage);
+  std::memcpy(ih, kKeyMagic, 8);
+  put32(ih + kHxVersion, kKeyVersion);
+  put32(ih + kHxSignature, signature_);
+  put64(ih + kHxFileId, file_id_);
+  put32(ih + kHxKeys, uint32_t(def_.keys.size()));
+  uint32_t next_page = 1;
+  uint32_t live = 0;
+  std::vector<uint8_t> out;  // pages waiting to be written, from page `out_first`
+  uint32_t out_first = 1;
+  auto emit = [&](uint8_t* pg) -> int {
+    put32(pg + kNodeCrc, 0);
+    put32(pg + kNodeCrc, crc32c(pg, kPage));
+    out.insert(out.end(), pg, pg + kPage);
+    next_page++;
+    if (out.size() >= 64 * kPage) {
+      IoStatus ws = idx_->write(uint64_t(out_first) * kPage, out.data(), out.size());
+      if (!ws.ok()) {
+        err_detail_ = ws.msg;
+        return kSystemError;
+      }
+      out_first += uint32_t(out.size() / kPage);
+      out.clear();
+    }
+    return 0;
+  };
+  for (size_t k = 0; k < def_.keys.size(); ++k) {
+    std::vector<uint8_t> flat;
+    std::vector<const uint8_t*> order;
+    rc = collect_entries(int(k), &flat, &order, &live);
+    if (rc) return rc;
+    Tree t(this, int(k));
+    const int E = t.E();
+    put64(ih + hx_count(int(k)), order.size());
+    if (order.empty()) continue;
+    // Leaves, about 85% full so that later adds do not split at once.
+    int per_leaf = std::max(1, t.leaf_cap() * 85 / 100);
+    size_t nleaves = (order.size() + per_leaf - 1) / per_leaf;
+    std::vector<std::pair<uint32_t, const uint8_t*>> level;  // page, its first entry
+    uint32_t first_leaf = next_page;
+    for (size_t l = 0; l < nleaves; ++l) {
+      uint8_t pg[kPage];
+      std::memset(pg, 0, kPage);
+      size_t from = l * per_leaf, to = std::min(order.size(), from + per_leaf);
+      pg[kNodeKind] = kLeaf;
+      pg[kNodeKey] = uint8_t(k);
+      put16(pg + kNodeCount, uint16_t(to - from));
+      for (size_t i = from; i < to; ++i) std::memcpy(pg + kNodeBody + (i - from) * E, order[i], E);
+      uint32_t me = first_leaf + uint32_t(l);
+      put32(pg + kNodePrev, l ? me - 1 : 0);
+      put32(pg + kNodeNext, l + 1 < nleaves ? me + 1 : 0);
+      level.push_back({me, order[from]});
+      if ((rc = emit(pg))) return rc;
+    }
+    int per_inner = std::max(2, t.inner_cap() * 85 / 100 + 1);  // children per node
+    while (level.size() > 1) {
+      std::vector<std::pair<uint32_t, const uint8_t*>> up;
+      for (size_t from = 0; from < level.size(); from += per_inner) {
+        size_t to = std::min(level.size(), from + per_inner);
+        uint8_t pg[kPage];
+        std::memset(pg, 0, kPage);
+        pg[kNodeKind] = kInner;
+        pg[kNodeKey] = uint8_t(k);
+        put32(pg + kNodeBody, level[from].first);
+        for (size_t i = from + 1; i < to; ++i) {
+          uint8_t* at = pg + kNodeBody + 4 + (i - from - 1) * (E + 4);
+          std::memcpy(at, level[i].second, E);
+          put32(at + E, level[i].first);
+        }
+        put16(pg + kNodeCount, uint16_t(to - from - 1));
+        up.push_back({next_page, level[from].second});
+        if ((rc = emit(pg))) return rc;
+      }
+      level.swap(up);
+    }
+    put32(ih + hx_root(int(k)), level[0].first);
+  }
+  if (def_.keys.empty()) {
+    rc = scan_slots([&](int32_t, const uint8_t*) { ++live; }, false);
+    if (rc) return rc;
+  }
+  if (!out.empty()) {
+    s = idx_->write(uint64_t(out_first) * kPage, out.data(), out.size());
+    if (!s.ok()) {
+      err_detail_ = s.msg;
+      return kSystemError;
+    }
+  }
+  put32(ih + kHxPageCount, next_page);
+  put32(ih + kHxLive, live);
+  put32(ih + kHxCrc, crc32c(ih, kHxCrc));
+  s = idx_->write(0, ih, kPage);
+  if (s.ok()) s = idx_->sync();
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  drop_cache();
+  if (shared_) {
+    uint64_t v = load_seq() + 1;
+    store_seq(v);
+    cache_seq_ = ~0ull;
+    if (in_write_) write_seq_ = v;
+  }
+  return 0;
+}
+
+
+}  // namespace pay

@@ -1,0 +1,139 @@
+// Pages of the key file and the data file, through the page cache.
+#include "data/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/crc32c.h"
+#include "data/page_cache.h"
+#include "data/record_format.h"
+
+namespace pay {
+
+using namespace format;
+
+void DataFile::drop_cache() { cache_->clear(); }
+
+int DataFile::index_page(uint32_t pgno, Page** out) {
+  if (Page* p = cache_->find(pgno)) {
+    *out = p;
+    return 0;
+  }
+  if (pgno != 0) {
+    Page* h;
+    int rc = index_page(0, &h);
+    if (rc) return rc;
+    if (pgno >= get32(h->d + kHxPageCount)) return kRebuildKeys;
+  }
+  auto pg = std::make_unique<Page>();
+  pg->id = pgno;
+  size_t got = 0;
+  IoStatus s = idx_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  stats_.pages_read++;
+  if (got != kPage) return kRebuildKeys;
+  if (pgno == 0) {
+    if (std::memcmp(pg->d, kKeyMagic, 8) != 0 || get32(pg->d + kHxCrc) != crc32c(pg->d, kHxCrc))
+      return kRebuildKeys;
+  } else {
+    uint32_t want = get32(pg->d + kNodeCrc);
+    put32(pg->d + kNodeCrc, 0);
+    if (crc32c(pg->d, kPage) != want) return kRebuildKeys;
+    put32(pg->d + kNodeCrc, want);
+  }
+  Page* p = cache_->adopt(std::move(pg));
+  cache_->trim(opt_.cache_pages);
+  *out = p;
+  return 0;
+}
+
+int DataFile::data_page(uint32_t pgno, Page** out) {
+  uint64_t id = PageCache::kDataSpace | pgno;
+  if (Page* p = cache_->find(id)) {
+    *out = p;
+    return 0;
+  }
+  auto pg = std::make_unique<Page>();
+  pg->id = id;
+  size_t got = 0;
+  IoStatus s = dat_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  stats_.pages_read++;
+  std::memset(pg->d + got, 0, kPage - got);
+  Page* p = cache_->adopt(std::move(pg));
+  cache_->trim(opt_.cache_pages);
+  *out = p;
+  return 0;
+}
+
+Page* DataFile::new_index_page() {
+  Page* h = nullptr;
+  index_page(0, &h);  // the header is always cached during a write
+  uint32_t pgno = get32(h->d + kHxPageCount);
+  put32(h->d + kHxPageCount, pgno + 1);
+  mark_dirty(h);
+  auto pg = std::make_unique<Page>();
+  pg->id = pgno;
+  std::memset(pg->d, 0, kPage);
+  Page* p = cache_->adopt(std::move(pg));
+  mark_dirty(p);
+  return p;
+}
+
+void DataFile::mark_dirty(Page* p) {
+  cache_->mark_dirty(p);
+  index_touched_ = true;
+}
+
+uint32_t DataFile::root_of(int key) {
+  Page* h;
+  if (index_page(0, &h)) return 0;
+  return get32(h->d + hx_root(key));
+}
+void DataFile::set_root(int key, uint32_t pg) {
+  Page* h;
+  index_page(0, &h);
+  put32(h->d + hx_root(key), pg);
+  mark_dirty(h);
+}
+void DataFile::add_count(int key, int64_t delta) {
+  Page* h;
+  index_page(0, &h);
+  uint8_t* c = key < 0 ? h->d + kHxLive : h->d + hx_count(key);
+  if (key < 0)
+    put32(c, uint32_t(int64_t(get32(c)) + delta));
+  else
+    put64(c, uint64_t(int64_t(get64(c)) + delta));
+  mark_dirty(h);
+}
+
+int DataFile::flush_index() {
+  // Write the header last so its page count never names a page not yet written.
+  auto& dirty = cache_->dirty();
+  std::sort(dirty.begin(), dirty.end(), [](Page* a, Page* b) { return a->id > b->id; });
+  for (Page* p : dirty) {
+    if (p->id == 0) {
+      put32(p->d + kHxCrc, crc32c(p->d, kHxCrc));
+    } else {
+      put32(p->d + kNodeCrc, 0);
+      put32(p->d + kNodeCrc, crc32c(p->d, kPage));
+    }
+    IoStatus s = idx_->write(p->id * kPage, p->d, kPage);
+    if (!s.ok()) {
+      err_detail_ = s.msg;
+      return kSystemError;
+    }
+    p->dirty = false;
+  }
+  dirty.clear();
+  cache_->trim(opt_.cache_pages);
+  return 0;
+}
+
+}  // namespace pay
