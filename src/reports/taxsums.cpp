@@ -34,38 +34,51 @@ bool read_ok(const DataFile& f, SumStatus& st) {
   return false;
 }
 
+// The month of a date text from its first two characters ("10", " 7"); 0
+// when they are no month.
+int text_month(std::string_view dt) {
+  if (dt.size() < 2 || dt[1] < '0' || dt[1] > '9') return 0;
+  int m = dt[1] - '0';
+  if (dt[0] >= '0' && dt[0] <= '9') {
+    m += 10 * (dt[0] - '0');
+  } else if (dt[0] != ' ') {
+    return 0;
+  }
+  return m;
+}
+
 // Visits the records of `key`, whose first component is the date field `dt`,
 // dated from `from` (kNoDate: no lower bound) to `to`, both as dates.
-// A key orders dates as mm/dd/yy text, so each month of any year is one
-// stretch of it: a range shorter than a year reads the stretches of its
-// months (and skips the other years found there), a longer one reads the key
-// once from the start.
+// A key orders dates as mm/dd/yy text: months in calendar order, each month
+// of every year in one stretch. A range shorter than a year reads the
+// stretch of its months (two when it runs across a year end) and skips the
+// other years met there; a longer one reads the key once from the start.
 template <typename F>
 SumStatus scan_dated(DataFile& f, const Key& key, Text<8>& dt, int32_t from, int32_t to, F&& fn) {
   SumStatus st;
-  std::vector<std::string> months;  // mm/ prefixes, "" for the whole key
+  if (from != kNoDate && to < from) return st;
+  std::vector<std::pair<int, int>> stretches;  // first and last month
   int months_apart = from == kNoDate ? 12
                                      : (year_of(to) - year_of(from)) * 12 + month_of(to) - month_of(from);
-  if (from != kNoDate && to < from) return st;
   if (months_apart >= 12) {
-    months.push_back("");
+    stretches.push_back({0, 99});
+  } else if (month_of(from) <= month_of(to) && year_of(from) == year_of(to)) {
+    stretches.push_back({month_of(from), month_of(to)});
   } else {
-    int y = year_of(from), m = month_of(from);
-    for (int i = 0; i <= months_apart; ++i) {
-      months.push_back(format_date(y, m, 1).substr(0, 3));
-      if (++m > 12) m = 1, ++y;
-    }
+    stretches.push_back({month_of(from), 12});
+    stretches.push_back({1, month_of(to)});
   }
-  for (const std::string& prefix : months) {
+  for (auto [first, last] : stretches) {
     f.clear();
-    dt = prefix;
-    if (prefix.empty()) {
+    if (first == 0) {
       f.set_start(key);
     } else {
+      dt = format_date(2000, first, 1).substr(0, 3);
       f.set(key);
     }
     for (f.next(); read_ok(f, st); f.next()) {
-      if (!prefix.empty() && dt.view().substr(0, 3) != prefix) break;
+      int m = text_month(dt.view());
+      if (first != 0 && (m < first || m > last)) break;
       auto d = date_number(dt.view());
       if (!d || *d > to || (from != kNoDate && *d < from)) continue;
       fn(*d);

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/session.h"
+#include "session/session.h"
 
 namespace pay {
 

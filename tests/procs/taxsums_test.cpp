@@ -1,0 +1,269 @@
+// The sums and figures of the tax reports over the fixture year, and the
+// rules at their edges: quarter dates, the combined rates, rounding, the
+// year of the report, checks of another year, contractors and checks
+// without a card.
+#include <gtest/gtest.h>
+
+#include "reports/taxsums.h"
+#include "platform/memory_console.h"
+#include "../data/test_util.h"
+#include "tax_fixture.h"
+
+namespace pay {
+namespace {
+
+using test::TaxFixture;
+using test::TempDir;
+
+class TaxSumsTest : public ::testing::Test {
+ protected:
+  TaxSumsTest() : s(con, dir.path()), fx(s) { open_data_files(s); }
+  TempDir dir;
+  MemoryConsole con;
+  Session s;
+  TaxFixture fx;
+};
+
+TEST_F(TaxSumsTest, QuarterDates) {
+  struct Case {
+    int q;
+    const char* year;
+    const char* start;
+    const char* end;
+    int m1, m3;
+  };
+  const Case cases[] = {
+      {1, "93", " 1/01/93", " 3/31/93", 1, 3},
+      {2, "93", " 4/01/93", " 6/30/93", 4, 6},
+      {3, "26", " 7/01/26", " 9/30/26", 7, 9},
+      {4, "93", "10/01/93", "12/31/93", 10, 12},
+      {1, "  ", " 1/01/  ", " 3/31/  ", 1, 3},  // no checks: no year
+  };
+  for (const auto& c : cases) {
+    Quarter q = quarter_of(c.q, c.year);
+    EXPECT_EQ(q.start, c.start);
+    EXPECT_EQ(q.end, c.end);
+    EXPECT_EQ(q.m1, c.m1);
+    EXPECT_EQ(q.m2, c.m1 + 1);
+    EXPECT_EQ(q.m3, c.m3);
+  }
+}
+
+TEST_F(TaxSumsTest, YearOfTheFirstStoredCheck) {
+  EXPECT_EQ(report_year(s), "  ");
+  fx.employee_check("ABE", " 1/08/27", 100);  // stored first, sorts first by date too
+  fx.employee_check("ABE", "12/31/26", 100);
+  EXPECT_EQ(report_year(s), "27");
+  s.TRN.get(1);
+  s.TRN.del();
+  EXPECT_EQ(report_year(s), "26");
+}
+
+TEST_F(TaxSumsTest, Return941OfTheThirdQuarter) {
+  fx.year();
+  Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
+  ASSERT_TRUE(sums.status.ok());
+  EXPECT_EQ(sums.employees, 3);  // ABE, BEA, DAN: not the contractor, not the check without a card
+  Figures941 f = figures_941(sums, s.PRM);
+  EXPECT_DOUBLE_EQ(f.line2, 27800.00);
+  EXPECT_DOUBLE_EQ(f.line3, 3336.00);
+  EXPECT_DOUBLE_EQ(f.line5, 3336.00);
+  EXPECT_DOUBLE_EQ(f.rate_ss, 0.124);
+  EXPECT_DOUBLE_EQ(f.w1, 23800.00);  // 4,000.00 above the social security base in September
+  EXPECT_DOUBLE_EQ(f.t1, 2951.20);
+  EXPECT_DOUBLE_EQ(f.rate_med, 0.029);
+  EXPECT_DOUBLE_EQ(f.w2, 27800.00);
+  EXPECT_DOUBLE_EQ(f.t2, 806.20);
+  EXPECT_DOUBLE_EQ(f.line8, 3757.40);
+  EXPECT_DOUBLE_EQ(f.line10, 3757.40);
+  EXPECT_DOUBLE_EQ(f.line13, 0);
+  EXPECT_DOUBLE_EQ(f.line14, 7093.40);
+  EXPECT_DOUBLE_EQ(f.line16, 7093.40);
+  EXPECT_DOUBLE_EQ(f.month[0], 2457.00);
+  EXPECT_DOUBLE_EQ(f.month[1], 2457.00);
+  EXPECT_DOUBLE_EQ(f.month[2], 2179.40);
+  EXPECT_DOUBLE_EQ(f.total, 7093.40);
+}
+
+TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
+  PrmRec prm{};
+  prm.FICARATE = 6.2;
+  prm.MEDICRATE = 1.45;
+  Sums941 sums;
+  for (auto& m : sums.month) m.gross = 10005;  // 100.05 a month
+  Figures941 f = figures_941(sums, prm);
+  EXPECT_DOUBLE_EQ(f.rate_ss, 0.1240);
+  EXPECT_DOUBLE_EQ(f.t1, 37.22);  // 300.15 x .124 = 37.2186
+  EXPECT_DOUBLE_EQ(f.t2, 8.70);
+  EXPECT_DOUBLE_EQ(f.line16, 45.92);
+  // Each month alone: 12.41 + 2.90; the third takes up the cent.
+  EXPECT_DOUBLE_EQ(f.month[0], 15.31);
+  EXPECT_DOUBLE_EQ(f.month[1], 15.31);
+  EXPECT_DOUBLE_EQ(f.month[2], 15.30);
+  EXPECT_DOUBLE_EQ(f.total, 45.92);
+
+  prm.FICARATE = 6.25;  // 12.5 %: kept with four decimals
+  EXPECT_DOUBLE_EQ(figures_941(sums, prm).rate_ss, 0.125);
+  prm.FICARATE = 6.123;  // 0.12246 -> .1225
+  EXPECT_DOUBLE_EQ(figures_941(sums, prm).rate_ss, 0.1225);
+}
+
+TEST_F(TaxSumsTest, WageReportListsEmployeesWithWagesInTheQuarter) {
+  fx.year();
+  SumsWrs2 w = sums_wrs2(s, quarter_of(1, report_year(s)));
+  ASSERT_TRUE(w.status.ok());
+  ASSERT_EQ(w.lines.size(), 4u);  // no contractor, no EVE; the check without a card stays visible
+  EXPECT_EQ(w.lines[0].cd, "ABE");
+  EXPECT_EQ(w.lines[0].gross, 1800000);
+  EXPECT_EQ(w.lines[0].ssno, "123-45-6789");
+  EXPECT_EQ(w.lines[1].cd, "BEA");
+  EXPECT_EQ(w.lines[1].gross, 900000);
+  EXPECT_EQ(w.lines[2].cd, "DAN");
+  EXPECT_EQ(w.lines[2].gross, 80000);  // 3/31 is in the first quarter, 4/01 is not
+  EXPECT_EQ(w.lines[3].cd, "ZED");
+  EXPECT_FALSE(w.lines[3].card);
+  EXPECT_EQ(w.total, 2880000);
+}
+
+TEST_F(TaxSumsTest, UnemploymentCountsAndContractors) {
+  fx.year();
+  SumsSuta u = sums_suta(s, quarter_of(1, report_year(s)));
+  ASSERT_TRUE(u.status.ok());
+  // January ABE BEA ZED, February ABE BEA CAL, March ABE BEA DAN.
+  EXPECT_EQ(u.employees[0], 3);
+  EXPECT_EQ(u.employees[1], 3);
+  EXPECT_EQ(u.employees[2], 3);
+  FiguresSuta f = figures_suta(u, s.PRM);
+  EXPECT_DOUBLE_EQ(f.total, 27800.00);  // employees only
+  EXPECT_DOUBLE_EQ(f.state_exceed, 0);
+  EXPECT_DOUBLE_EQ(f.state_contribution, 945.20);
+  // The contractor's 50.00 above the FUTA base is not part of the employees'
+  // remuneration, so it is not taken off it.
+  EXPECT_DOUBLE_EQ(f.fed_exceed, 0);
+  EXPECT_DOUBLE_EQ(f.fed_subject, 27800.00);
+  EXPECT_DOUBLE_EQ(f.fed_contribution, 222.40);
+
+  SumsSuta q3 = sums_suta(s, quarter_of(3, report_year(s)));
+  FiguresSuta f3 = figures_suta(q3, s.PRM);
+  EXPECT_DOUBLE_EQ(f3.total, 27800.00);
+  EXPECT_DOUBLE_EQ(f3.state_exceed, 14000.00);  // ABE: 2,000 in July, 6,000 in August and September
+  EXPECT_DOUBLE_EQ(f3.fed_exceed, 16000.00);
+}
+
+TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
+  fx.company();
+  fx.card("ABE", "Abe Adams", "E", "123-45-6789");
+  fx.employee_check("ABE", " 5/01/26", 100);
+  fx.employee_check("ABE", " 5/15/26", 100);
+  fx.employee_check("ABE", " 6/15/26", 100);
+  fx.employee_check("ABE", " 4/15/25", 100);  // another year's April
+  SumsSuta u = sums_suta(s, quarter_of(2, report_year(s)));
+  EXPECT_EQ(u.employees[0], 0);
+  EXPECT_EQ(u.employees[1], 1);
+  EXPECT_EQ(u.employees[2], 1);
+  EXPECT_EQ(u.gross, 30000);
+}
+
+TEST_F(TaxSumsTest, AnnualFutaReturn) {
+  fx.year();
+  Sums940 sums = sums_940(s, report_year(s));
+  ASSERT_TRUE(sums.status.ok());
+  Figures940 f = figures_940(sums, s.PRM);
+  EXPECT_DOUBLE_EQ(f.payments, 114000.00);  // the check without a card counts, the contractor and 1/08/27 do not
+  EXPECT_DOUBLE_EQ(f.futa_exempt, 34000.00);
+  EXPECT_DOUBLE_EQ(f.taxable, 80000.00);
+  EXPECT_DOUBLE_EQ(f.liability[0], 230.40);
+  EXPECT_DOUBLE_EQ(f.liability[1], 222.40);
+  EXPECT_DOUBLE_EQ(f.liability[2], 102.40);
+  EXPECT_DOUBLE_EQ(f.liability[3], 84.80);
+  EXPECT_DOUBLE_EQ(f.futa_paid, 640.00);
+  EXPECT_DOUBLE_EQ(f.futa_tax, 640.00);
+  EXPECT_DOUBLE_EQ(f.balance_due, 0);
+  EXPECT_DOUBLE_EQ(f.overpayment, 0);
+  EXPECT_DOUBLE_EQ(f.suta_contributions, 2788.00);  // (114,000 - 32,000) x 3.4 %
+}
+
+TEST_F(TaxSumsTest, FutaPaidAgainstFutaTax) {
+  PrmRec prm{};
+  prm.FUTARATE = 0.8;
+  struct Case {
+    Cents gross[4];
+    double paid, tax, over, due;
+  };
+  const Case cases[] = {
+      // 62.56 a quarter: 0.50048 -> 0.50 each, 250.24 -> 2.00 in all: even.
+      {{6256, 6256, 6256, 6256}, 2.00, 2.00, 0, 0},
+      // 0.5625 -> 0.56 ... but 0.0625 x 4 = 0.25: quarters 0.56 x 4 = 2.24, year 2.25.
+      {{7031, 7031, 7031, 7031}, 2.24, 2.25, 0, 0.01},
+      // 0.7025 -> 0.70 x 4 = 2.80, but 0.7053 -> 0.71 x 4 = 2.84 against 2.82.
+      {{8816, 8816, 8816, 8816}, 2.84, 2.82, 0.02, 0},
+  };
+  for (const auto& c : cases) {
+    Sums940 sums;
+    for (int k = 0; k < 4; ++k) sums.quarter[k].gross = c.gross[k];
+    Figures940 f = figures_940(sums, prm);
+    EXPECT_DOUBLE_EQ(f.futa_paid, c.paid) << c.gross[0];
+    EXPECT_DOUBLE_EQ(f.futa_tax, c.tax) << c.gross[0];
+    EXPECT_DOUBLE_EQ(f.overpayment, c.over) << c.gross[0];
+    EXPECT_DOUBLE_EQ(f.balance_due, c.due) << c.gross[0];
+  }
+}
+
+TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
+  fx.year();
+  // A line of a check being calculated elsewhere, not stored: not counted.
+  fx.line("ABE", " 2/20/26", "T", "FED", 999);
+  SumsPeople w = sums_people(s, "E", report_year(s));
+  ASSERT_TRUE(w.status.ok());
+  ASSERT_EQ(w.people.size(), 4u);  // ABE BEA DAN EVE
+  const PersonSums& abe = w.people[0];
+  EXPECT_EQ(abe.card.CD.trimmed(), "ABE");
+  EXPECT_EQ(abe.wages, 7200000);  // not the check of 1/08/27
+  EXPECT_EQ(abe.fed, 864000);
+  EXPECT_EQ(abe.so_sec, 310000);  // 6.2 % of the 50,000.00 base
+  EXPECT_EQ(abe.medi, 104400);
+  EXPECT_EQ(abe.state, 288000);
+  const PersonSums& eve = w.people[3];
+  EXPECT_EQ(eve.card.CD.trimmed(), "EVE");
+  EXPECT_EQ(eve.wages + eve.fed + eve.so_sec + eve.medi + eve.state, 0);
+  EXPECT_EQ(w.wages, 7200000 + 3600000 + 400000);
+
+  SumsPeople c = sums_people(s, "C", report_year(s));
+  ASSERT_EQ(c.people.size(), 1u);
+  EXPECT_EQ(c.people[0].wages, 190000 + 157600);  // net pay of both checks
+  EXPECT_EQ(c.people[0].fed, 20000);
+  EXPECT_EQ(c.people[0].so_sec, 12400);  // the social security line as written
+  EXPECT_EQ(c.fed, 20000);
+}
+
+TEST_F(TaxSumsTest, LiabilityAcrossAYearEnd) {
+  fx.year();
+  Liability l = tax_liability(s, "12/01/26", " 1/31/27");
+  ASSERT_TRUE(l.status.ok());
+  EXPECT_EQ(l.federal, 356940);
+  EXPECT_EQ(l.state, 63200);
+  EXPECT_EQ(l.city, 800);  // NYC; DIS in none
+  // A blank start reads from the first line; the end is a date, not a text.
+  Liability all = tax_liability(s, "", "12/31/26");
+  Liability year = tax_liability(s, " 1/01/26", "12/31/26");
+  EXPECT_EQ(all.federal, year.federal);
+  EXPECT_GT(year.federal, 0);
+}
+
+TEST_F(TaxSumsTest, OnePassReadsEachCheckOnce) {
+  fx.year();
+  const Quarter q = quarter_of(3, report_year(s));
+  reset_records_read(s);
+  sums_suta(s, q);
+  // The quarter's checks (ABE 3, BEA 6, CAL, DAN, ZED), one card per
+  // employee (ZED has none), and the first check after the quarter.
+  EXPECT_EQ(records_read(s), 12u + 4u + 1u);
+  reset_records_read(s);
+  tax_liability(s, "12/01/26", " 1/31/27");
+  // December's 4 checks and January 27's with their tax lines (4 + 4 + 4 + 6
+  // + 4), each check read once, and January 26's lines passed over.
+  EXPECT_LT(records_read(s), 22u + 5u + 30u);
+}
+
+}  // namespace
+}  // namespace pay
