@@ -14,7 +14,6 @@ void RPT941(Session&) {}
 void RPTWRS2(Session&) {}
 void SUTARPT(Session&) {}
 void W2_W3(Session&) {}
-void TAXLIAB(Session&) {}
 void W1099_1093(Session&) {}
 void SUTAFUTA_AN(Session&) {}
 void ROUTE_FILE(Session&, const std::string&) {}
