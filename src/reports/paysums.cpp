@@ -1,0 +1,260 @@
+#include "reports/paysums.h"
+
+#include <algorithm>
+
+#include "data/dates.h"
+
+namespace pay {
+
+namespace {
+
+constexpr int kAllDays = 31;
+
+struct MonthScan {
+  int month, lo, hi;  // days lo..hi of the month, in every year; month 0: the whole file
+};
+
+// The months to read for a period, each once: the (year, month) pairs of the
+// period when there are at most twelve of them (their months then differ),
+// clipped to the period's first and last day; otherwise all twelve months.
+std::vector<MonthScan> month_scans(const Period& p) {
+  std::vector<MonthScan> out;
+  if (p.to < p.from) return out;
+  const int fy = p.from / 10000, fm = p.from / 100 % 100, fd = p.from % 100;
+  const int ty = p.to / 10000, tm = p.to / 100 % 100, td = p.to % 100;
+  const bool bounded = fm >= 1 && fm <= 12 && tm >= 1 && tm <= 12 && p.from > 0;
+  const int pairs = bounded ? (ty * 12 + tm) - (fy * 12 + fm) + 1 : 13;
+  if (pairs > 12 || (pairs == 12 && fd == 1 && td == 31 && fm == 1)) {
+    out.push_back({0, 1, kAllDays});  // every month whole: one scan of the file
+    return out;
+  }
+  for (int k = 0; k < pairs; ++k) {
+    const int ym = fy * 12 + (fm - 1) + k;
+    const int m = ym % 12 + 1;
+    out.push_back({m, k == 0 ? fd : 1, k == pairs - 1 ? td : kAllDays});
+  }
+  return out;
+}
+
+// The two leading characters of a month as a date text may hold them: the
+// stored form (" 3") and, for months below 10, a leading zero ("03").
+std::vector<std::string> month_prefixes(int m) {
+  if (m == 0) return {""};
+  const std::string digits = {char('0' + m / 10), char('0' + m % 10)};
+  if (m >= 10) return {digits + "/"};
+  return {std::string(" ") + digits[1] + "/", digits + "/"};
+}
+
+int day_of(std::string_view dt) {
+  int d = 0;
+  for (char c : dt.substr(3, 2))
+    if (c >= '0' && c <= '9') d = d * 10 + (c - '0');
+  return d;
+}
+
+std::string key_of(std::string_view dt, std::string_view cd) {
+  std::string k = upper(dt);
+  k += upper(cd);
+  return k;
+}
+
+std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
+
+bool is_end(int code) { return code == kEndOfFile || code == kRecordNotFound; }
+
+// The named taxes of a check, and the rest as local taxes.
+void classify_tax(CheckSums& c, const std::string& state, const PayLine& l) {
+  const std::string n = upper(l.name);
+  if (n == "SO SEC") c.so_sec += l.amount;
+  else if (n == "MEDI") c.medi += l.amount;
+  else if (n == "FED") c.fed += l.amount;
+  else if (n == "DIS") c.dis += l.amount;
+  else if (n == state) c.state += l.amount;
+  else {
+    c.local += l.amount;
+    c.locals.push_back(l);
+  }
+}
+
+double sum(const std::vector<PayLine>& lines) {
+  double t = 0;
+  for (const auto& l : lines) t += l.amount;
+  return t;
+}
+
+}  // namespace
+
+int date_number(std::string_view date_text) {
+  auto d = parse_date(date_text);
+  if (!d) return 0;
+  auto [y, m, day] = *d;
+  return y * 10000 + m * 100 + day;
+}
+
+Period Period::between(std::string_view start, std::string_view end) {
+  Period p;
+  if (int f = date_number(start)) p.from = f;
+  if (int t = date_number(end)) p.to = t;
+  return p;
+}
+
+Period Period::day(std::string_view date) {
+  const int d = date_number(date);
+  return d ? Period{d, d} : Period{1, 0};  // no date: an empty period
+}
+
+Period Period::year(int full_year) { return {full_year * 10000 + 101, full_year * 10000 + 1231}; }
+
+Period Period::year_to(std::string_view date) {
+  const int d = date_number(date);
+  return d ? Period{d / 10000 * 10000 + 101, d} : Period{1, 0};
+}
+
+double CheckSums::base() const { return trn.NETAMT.value() - trn.TOTADD.value() + trn.TOTDED.value(); }
+double CheckSums::regular() const { return trn.GROSS.value() - trn.TOTADD.value(); }
+double CheckSums::earnings_total() const { return sum(earnings); }
+double CheckSums::deductions_total() const { return sum(deductions); }
+double CheckSums::taxes_total() const { return sum(taxes); }
+
+void PaySums::add(const CheckSums& c) {
+  checks += 1;
+  hours += c.trn.HRSWRKD.value();
+  gross += c.trn.GROSS.value();
+  regular += c.regular();
+  base += c.base();
+  other += c.trn.TOTADD.value();
+  deducted += c.trn.TOTDED.value();
+  net += c.trn.NETAMT.value();
+  fica_exempt += c.trn.FICAEXEMPT.value();
+  medi_exempt += c.trn.MEDIEXEMPT.value();
+  suta_exempt += c.trn.SUTAEXEMPT.value();
+  futa_exempt += c.trn.FUTAEXEMPT.value();
+  so_sec += c.so_sec;
+  medi += c.medi;
+  fed += c.fed;
+  state += c.state;
+  dis += c.dis;
+  local += c.local;
+  for (const auto& l : c.earnings) earnings[upper(l.name)] += l.amount;
+  for (const auto& l : c.deductions) deductions[upper(l.name)] += l.amount;
+  for (const auto& l : c.taxes) taxes[upper(l.name)] += l.amount;
+}
+
+void PaySums::add(const PaySums& o) {
+  checks += o.checks;
+  hours += o.hours;
+  gross += o.gross;
+  regular += o.regular;
+  base += o.base;
+  other += o.other;
+  deducted += o.deducted;
+  net += o.net;
+  fica_exempt += o.fica_exempt;
+  medi_exempt += o.medi_exempt;
+  suta_exempt += o.suta_exempt;
+  futa_exempt += o.futa_exempt;
+  so_sec += o.so_sec;
+  medi += o.medi;
+  fed += o.fed;
+  state += o.state;
+  dis += o.dis;
+  local += o.local;
+  for (const auto& [n, a] : o.earnings) earnings[n] += a;
+  for (const auto& [n, a] : o.deductions) deductions[n] += a;
+  for (const auto& [n, a] : o.taxes) taxes[n] += a;
+}
+
+double PaySums::line(std::string_view name) const {
+  const std::string n = upper(rtrim(name));
+  double t = 0;
+  for (const auto* m : {&earnings, &deductions, &taxes})
+    if (auto it = m->find(n); it != m->end()) t += it->second;
+  return t;
+}
+
+std::string state_tax_name(const Session& s) { return upper(s.PRM.STATE.trimmed() + "S"); }
+
+ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(const CheckSums&)>& fn) {
+  const std::string state = state_tax_name(s);
+  ReadStatus status;
+  for (const MonthScan& scan : month_scans(p)) {
+    for (const std::string& prefix : month_prefixes(scan.month)) {
+      std::string start = prefix;
+      if (scan.lo > 1) start += {char('0' + scan.lo / 10), char('0' + scan.lo % 10)};
+      auto in_window = [&](std::string_view dt) {
+        return prefix.empty() || (dt.substr(0, 3) == prefix && day_of(dt) <= scan.hi);
+      };
+
+      s.TRN.clear();
+      s.TRN.DT = start;
+      s.TRN.set(s.TRN.KEY);
+      s.TAD.clear();
+      s.TAD.DT = start;
+      s.TAD.set(s.TAD.TADKEY1);
+
+      // The pay line in hand: read ahead, one at a time, until the end of the
+      // month's window.
+      bool have_line = false;
+      std::string line_key;
+      auto read_line = [&] {
+        s.TAD.next();
+        have_line = false;
+        if (s.TAD.error()) {
+          if (!is_end(s.TAD.error())) status = {s.TAD.error(), s.TAD.error_text()};
+          return;
+        }
+        if (!in_window(s.TAD.DT.view())) return;
+        have_line = true;
+        line_key = key_of(s.TAD.DT.view(), s.TAD.CD.view());
+      };
+      read_line();
+
+      while (status) {
+        s.TRN.next();
+        if (s.TRN.error()) {
+          if (!is_end(s.TRN.error())) status = {s.TRN.error(), s.TRN.error_text()};
+          break;
+        }
+        if (!in_window(s.TRN.DT.view())) break;
+        const std::string check_key = key_of(s.TRN.DT.view(), s.TRN.CD.view());
+        // Lines of no stored check come before this one's: pass over them.
+        while (have_line && line_key < check_key) read_line();
+        const int date = date_number(s.TRN.DT.view());
+        const bool wanted = p.contains(date);
+        CheckSums c;
+        if (wanted) {
+          c.trn = s.TRN.rec();
+          c.date = date;
+          c.code = code_of(c.trn.CD.view());
+        }
+        while (have_line && line_key == check_key) {
+          if (wanted) {
+            PayLine l{s.TAD.ADJNM.trimmed(), s.TAD.ADJAMT.value()};
+            const char kind = char(upper437(uint8_t(s.TAD.DEDUCTADD[0])));
+            if (kind == 'E') c.earnings.push_back(std::move(l));
+            else if (kind == 'D') c.deductions.push_back(std::move(l));
+            else if (kind == 'T') {
+              classify_tax(c, state, l);
+              c.taxes.push_back(std::move(l));
+            }
+          }
+          read_line();
+        }
+        if (!status) break;
+        if (wanted) fn(c);
+      }
+      if (!status) return status;
+    }
+  }
+  return status;
+}
+
+ReadStatus sums_by_employee(Session& s, const Period& p, std::map<std::string, PaySums>* out) {
+  return for_each_check(s, p, [&](const CheckSums& c) { (*out)[c.code].add(c); });
+}
+
+ReadStatus sums_of_period(Session& s, const Period& p, PaySums* out) {
+  return for_each_check(s, p, [&](const CheckSums& c) { out->add(c); });
+}
+
+}  // namespace pay

@@ -1,0 +1,186 @@
+// A small company for the report tests, written record by record so that the
+// expected reports do not move when the pay calculation changes: every check
+// is stored with totals that agree with its pay lines, as the salary entry
+// form leaves them (GROSS = base + earnings - pre-tax deductions; TOTADD the
+// earnings; TOTDED deductions and taxes; NETAMT = base + TOTADD - TOTDED).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "frame/procedures.h"
+#include "frame/session.h"
+
+namespace pay::test {
+
+struct Line {
+  const char* kind;  // "E", "D", "T"
+  const char* name;
+  double amount;
+  bool pre_tax = false;  // a deduction taken before the taxes
+};
+
+inline void company(Session& s) {
+  s.PRM.clear();
+  s.PRM.CONM = "MOM AND POP SHOP";
+  s.PRM.ADD1 = "12 MAIN STREET";
+  s.PRM.CITY = "SPRINGFIELD";
+  s.PRM.STATE = "NY";
+  s.PRM.ZIP = "12345-6789";
+  s.PRM.EMPIDNO = "12-3456789";
+  s.PRM.FICARATE = 6.2;
+  s.PRM.FICALIMIT = 53400;
+  s.PRM.MEDICRATE = 1.45;
+  s.PRM.MEDILIMIT = 999999;
+  s.PRM.add();
+  ASSERT_EQ(s.PRM.error(), 0) << s.PRM.error_text();
+  s.PRM.get(1);
+}
+
+inline void category(Session& s, const char* nm, const char* kind, const char* taxable = "Y") {
+  s.ADJ.clear();
+  s.ADJ.NM = nm;
+  s.ADJ.DEDUCTADD = kind;
+  s.ADJ.TAXABLE = taxable;
+  s.ADJ.add();
+  ASSERT_EQ(s.ADJ.error(), 0) << nm;
+}
+
+inline void employee(Session& s, const char* cd, const char* nm, const char* ssno, const char* pay,
+                     double rate, const char* period, const char* kind = "E") {
+  s.MST.clear();
+  s.MST.CD = cd;
+  s.MST.NM = nm;
+  s.MST.SSNO = ssno;
+  s.MST.MTHHRLY = pay;
+  s.MST.GROSS = rate;
+  s.MST.SALPERIOD = period;
+  s.MST.EMPCONT = kind;
+  s.MST.FILESTAT = "S";
+  s.MST.RESIGNED = "Y";
+  s.MST.add();
+  ASSERT_EQ(s.MST.error(), 0) << cd;
+}
+
+// A stored check of `base` wages with its lines; the card's year-to-date
+// gross grows by the check's gross, as storing a check does.
+inline void check(Session& s, const char* cd, const char* dt, double hours, double base,
+                  std::initializer_list<Line> lines) {
+  double add = 0, ded = 0, pre = 0;
+  for (const Line& l : lines) {
+    s.TAD.clear();
+    s.TAD.CD = cd;
+    s.TAD.DT = dt;
+    s.TAD.DEDUCTADD = l.kind;
+    s.TAD.ADJNM = l.name;
+    s.TAD.ADJAMT = l.amount;
+    s.TAD.add();
+    ASSERT_EQ(s.TAD.error(), 0);
+    if (std::string(l.kind) == "E") add += l.amount;
+    else ded += l.amount;
+    if (l.pre_tax) pre += l.amount;
+  }
+  s.TRN.clear();
+  s.TRN.CD = cd;
+  s.TRN.DT = dt;
+  s.TRN.HRSWRKD = hours;
+  s.TRN.GROSS = base + add - pre;
+  s.TRN.TOTADD = add;
+  s.TRN.TOTDED = ded;
+  s.TRN.NETAMT = base + add - ded;
+  s.TRN.add();
+  ASSERT_EQ(s.TRN.error(), 0) << cd << dt;
+  s.MST.clear();
+  s.MST.CD = cd;
+  s.MST.hold();
+  s.MST.get(s.MST.KEY);
+  if (s.MST.error() == 0) {
+    s.MST.GROSS_TODT += s.TRN.GROSS.value();
+    s.MST.put();
+  }
+}
+
+// Pay lines with no stored check: a calculation in progress on a station.
+inline void loose_line(Session& s, const char* cd, const char* dt, const char* kind, const char* name,
+                       double amount) {
+  s.TAD.clear();
+  s.TAD.CD = cd;
+  s.TAD.DT = dt;
+  s.TAD.DEDUCTADD = kind;
+  s.TAD.ADJNM = name;
+  s.TAD.ADJAMT = amount;
+  s.TAD.add();
+  ASSERT_EQ(s.TAD.error(), 0);
+}
+
+// The fixture company: an hourly employee, a salaried one paid every two
+// weeks and a contractor; December 2026 with a check of five deductions and
+// two local taxes on 12/18/26, an earlier and a later check that month, one
+// of the month before, one of December of the year before and one of the
+// next January.
+inline void fixture_company(Session& s) {
+  company(s);
+  category(s, "BONUS", "E");
+  category(s, "TIPS", "E", "N");
+  category(s, "401K", "D", "N");
+  category(s, "HEALTH", "D");
+  category(s, "DENTAL", "D");
+  category(s, "UNION", "D");
+  category(s, "LOAN", "D");
+  category(s, "NYS", "T");
+  category(s, "NYC", "T");
+  category(s, "YONK", "T");
+  employee(s, "AH", "ALICE HOURLY", "123-45-6789", "H", 12.50, "W");
+  employee(s, "BS", "BOB SALARIED", "234-56-7890", "A", 26000.00, "B");
+  employee(s, "CC", "CARL CONTRACTOR", "345-67-8901", "H", 40.00, "W", "C");
+
+  // The check of the stubs: hourly, a bonus and tips, five deductions
+  // (one before taxes), the four taxes and two local ones.
+  check(s, "AH", "12/18/26", 40, 500.00,
+        {{"E", "BONUS", 50.00},
+         {"E", "TIPS", 12.25},
+         {"D", "401K", 20.00, true},
+         {"D", "HEALTH", 15.00},
+         {"D", "DENTAL", 5.00},
+         {"D", "UNION", 7.50},
+         {"D", "LOAN", 10.00},
+         {"T", "SO SEC", 32.86},
+         {"T", "MEDI", 7.69},
+         {"T", "FED", 55.30},
+         {"T", "NYS", 21.40},
+         {"T", "NYC", 9.80},
+         {"T", "YONK", 2.45}});
+  check(s, "AH", "12/04/26", 38, 475.00,
+        {{"D", "401K", 20.00, true},
+         {"D", "HEALTH", 15.00},
+         {"D", "DENTAL", 5.00},
+         {"T", "SO SEC", 28.21},
+         {"T", "MEDI", 6.60},
+         {"T", "FED", 47.00},
+         {"T", "NYS", 18.15},
+         {"T", "NYC", 8.40}});
+  check(s, "AH", "12/31/26", 40, 500.00,  // after the stubs' date
+        {{"D", "HEALTH", 15.00}, {"T", "SO SEC", 31.00}, {"T", "MEDI", 7.25}, {"T", "FED", 52.00}});
+  check(s, "AH", "11/27/26", 40, 500.00, {{"T", "SO SEC", 31.00}, {"T", "MEDI", 7.25}, {"T", "FED", 52.00}});
+  check(s, "AH", "12/19/25", 40, 480.00,  // the year before
+        {{"D", "HEALTH", 14.00}, {"T", "SO SEC", 29.76}, {"T", "MEDI", 6.96}, {"T", "FED", 50.00}});
+  check(s, "AH", " 1/08/27", 40, 520.00, {{"T", "SO SEC", 32.24}, {"T", "MEDI", 7.54}, {"T", "FED", 54.00}});
+
+  check(s, "BS", "12/18/26", 0, 1000.00,
+        {{"D", "HEALTH", 25.00}, {"T", "SO SEC", 62.00}, {"T", "MEDI", 14.50}, {"T", "FED", 120.00},
+         {"T", "NYS", 41.20}, {"T", "DIS", 1.20}});
+  check(s, "BS", "12/04/26", 0, 1000.00,
+        {{"D", "HEALTH", 25.00}, {"T", "SO SEC", 62.00}, {"T", "MEDI", 14.50}, {"T", "FED", 120.00},
+         {"T", "NYS", 41.20}, {"T", "DIS", 1.20}});
+
+  check(s, "CC", "12/18/26", 30, 1200.00, {{"E", "BONUS", 100.00}, {"D", "LOAN", 50.00}});
+
+  // A calculation in progress for the stubs' date: not a stored check.
+  loose_line(s, "BT", "12/18/26", "E", "BONUS", 999.00);
+  loose_line(s, "BT", "12/18/26", "T", "NYC", 99.00);
+}
+
+}  // namespace pay::test

@@ -1,0 +1,134 @@
+// The shared sums of the pay reports: which checks and lines count, dates as
+// dates, every local tax, each record read once.
+#include "reports/paysums.h"
+
+#include <gtest/gtest.h>
+
+#include "company.h"
+#include "platform/memory_console.h"
+#include "../data/test_util.h"
+
+namespace pay {
+namespace {
+
+class PaySumsTest : public ::testing::Test {
+ protected:
+  PaySumsTest() : s(con, dir.path()) {
+    open_data_files(s);
+    test::fixture_company(s);
+  }
+  // "CD mm/dd/yy" of every check the period yields, in the order given.
+  std::vector<std::string> checks(const Period& p) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(for_each_check(s, p, [&](const CheckSums& c) { out.push_back(c.code + " " + c.trn.DT.str()); }));
+    return out;
+  }
+  test::TempDir dir;
+  MemoryConsole con;
+  Session s;
+};
+
+TEST_F(PaySumsTest, DatesCompareAsDates) {
+  struct Case {
+    const char *from, *to;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"12/01/26", "12/31/26",
+       {"AH 12/04/26", "BS 12/04/26", "AH 12/18/26", "BS 12/18/26", "CC 12/18/26", "AH 12/31/26"}},
+      // Across the year end, and no check of another year's December.
+      {"12/10/26", " 1/31/27", {"AH 12/18/26", "BS 12/18/26", "CC 12/18/26", "AH 12/31/26", "AH  1/08/27"}},
+      {"12/18/26", "12/18/26", {"AH 12/18/26", "BS 12/18/26", "CC 12/18/26"}},
+      {"11/01/26", "11/30/26", {"AH 11/27/26"}},
+      {"12/01/25", "12/31/25", {"AH 12/19/25"}},
+      {"12/19/26", "12/30/26", {}},
+      {"12/31/26", "12/01/26", {}},  // an end before the start
+  };
+  for (const auto& c : cases) EXPECT_EQ(checks(Period::between(c.from, c.to)), c.want) << c.from << "-" << c.to;
+  EXPECT_EQ(checks(Period::year(2026)).size(), 7u);
+  EXPECT_EQ(checks(Period::all()).size(), 9u);
+  EXPECT_EQ(checks(Period::year_to("12/18/26")),
+            (std::vector<std::string>{"AH 11/27/26", "AH 12/04/26", "BS 12/04/26", "AH 12/18/26", "BS 12/18/26",
+                                      "CC 12/18/26"}));
+}
+
+TEST_F(PaySumsTest, ACheckWithItsLinesEveryLocalTaxCounted) {
+  std::vector<CheckSums> got;
+  ASSERT_TRUE(for_each_check(s, Period::day("12/18/26"), [&](const CheckSums& c) { got.push_back(c); }));
+  ASSERT_EQ(got.size(), 3u);
+  const CheckSums& ah = got[0];
+  EXPECT_EQ(ah.code, "AH");
+  EXPECT_EQ(ah.date, 20261218);
+  ASSERT_EQ(ah.deductions.size(), 5u);
+  EXPECT_EQ(ah.deductions[0].name, "401K");
+  EXPECT_EQ(ah.deductions[4].name, "LOAN");
+  ASSERT_EQ(ah.earnings.size(), 2u);
+  EXPECT_EQ(ah.taxes.size(), 6u);
+  EXPECT_DOUBLE_EQ(ah.so_sec, 32.86);
+  EXPECT_DOUBLE_EQ(ah.medi, 7.69);
+  EXPECT_DOUBLE_EQ(ah.fed, 55.30);
+  EXPECT_DOUBLE_EQ(ah.state, 21.40);
+  EXPECT_DOUBLE_EQ(ah.local, 9.80 + 2.45);
+  ASSERT_EQ(ah.locals.size(), 2u);
+  EXPECT_DOUBLE_EQ(ah.base(), 500.00);
+  EXPECT_NEAR(ah.regular(), 480.00, 1e-9);  // gross after the pre-tax deduction, without earnings
+  EXPECT_NEAR(ah.earnings_total() - ah.deductions_total() - ah.taxes_total() + ah.base(), ah.trn.NETAMT, 1e-9);
+  EXPECT_DOUBLE_EQ(got[1].dis, 1.20);
+  EXPECT_DOUBLE_EQ(got[1].local, 0);
+  // The lines of the calculation in progress ("BT") belong to no check.
+  for (const auto& c : got) EXPECT_NE(c.code, "BT");
+}
+
+TEST_F(PaySumsTest, TotalsPerEmployeeAndPeriod) {
+  std::map<std::string, PaySums> by;
+  ASSERT_TRUE(sums_by_employee(s, Period::between("12/01/26", "12/31/26"), &by));
+  ASSERT_EQ(by.size(), 3u);
+  const PaySums& ah = by["AH"];
+  EXPECT_EQ(ah.checks, 3);
+  EXPECT_NEAR(ah.base, 1475.00, 1e-9);
+  EXPECT_NEAR(ah.line("health"), 45.00, 1e-9);
+  EXPECT_NEAR(ah.line("SO SEC"), 32.86 + 28.21 + 31.00, 1e-9);
+  EXPECT_NEAR(ah.local, 9.80 + 2.45 + 8.40, 1e-9);
+  EXPECT_NEAR(ah.taxes.at("YONK"), 2.45, 1e-9);
+
+  PaySums all;
+  ASSERT_TRUE(sums_of_period(s, Period::between("12/01/26", "12/31/26"), &all));
+  PaySums again;
+  for (const auto& [cd, e] : by) again.add(e);
+  EXPECT_EQ(all.checks, 6);
+  EXPECT_NEAR(all.net, again.net, 1e-9);
+  EXPECT_NEAR(all.dis, 2.40, 1e-9);
+  EXPECT_NEAR(all.earnings.at("BONUS"), 150.00, 1e-9);
+  EXPECT_NEAR(all.other, 162.25, 1e-9);
+  EXPECT_NEAR(all.regular + all.other, all.gross, 1e-9);
+}
+
+TEST_F(PaySumsTest, EachRecordReadOnce) {
+  // A period of one month reads that month's checks and lines (of every
+  // year), and in each file the one record after them that ends the month.
+  s.TRN.reset_stats();
+  s.TAD.reset_stats();
+  PaySums p;
+  ASSERT_TRUE(sums_of_period(s, Period::between("11/01/26", "11/30/26"), &p));
+  EXPECT_EQ(s.TRN.stats().records_read, 1u + 1);
+  EXPECT_EQ(s.TAD.stats().records_read, 3u + 1);
+
+  // A year: every check and line of the file once.
+  s.TRN.reset_stats();
+  s.TAD.reset_stats();
+  ASSERT_TRUE(sums_of_period(s, Period::year(2026), &p));
+  EXPECT_EQ(s.TRN.stats().records_read, uint64_t(s.TRN.records()));
+  EXPECT_EQ(s.TAD.stats().records_read, uint64_t(s.TAD.records()));
+}
+
+TEST_F(PaySumsTest, AMonthWrittenWithALeadingZeroIsStillFound) {
+  test::check(s, "ZZ", "03/05/26", 0, 100.00, {{"T", "FED", 10.00}});
+  test::check(s, "ZZ", " 3/06/26", 0, 100.00, {{"T", "FED", 10.00}});
+  std::map<std::string, PaySums> by;
+  ASSERT_TRUE(sums_by_employee(s, Period::between(" 3/01/26", " 3/31/26"), &by));
+  EXPECT_EQ(by["ZZ"].checks, 2);
+  EXPECT_NEAR(by["ZZ"].fed, 20.00, 1e-9);
+}
+
+}  // namespace
+}  // namespace pay
