@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/session.h"
+#include "session/session.h"
 
 namespace pay {
 

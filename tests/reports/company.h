@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frame/procedures.h"
-#include "frame/session.h"
+#include "session/session.h"
 
 namespace pay::test {
 
