@@ -22,7 +22,7 @@ screen() { tmux -L "$E2E_SOCK" capture-pane -p -t pay; }
 # waits for the screen it expects (wait_for, at, wait_gone) before it reads
 # the screen or types into a window that must be open first.
 keys() { tmux -L "$E2E_SOCK" send-keys -t pay "$@"; }
-text() { tmux -L "$E2E_SOCK" send-keys -t pay -l "$1"; }
+text() { tmux -L "$E2E_SOCK" send-keys -t pay -l -- "$1"; }
 type_field() { text "$1"; keys Enter; }  # a field's value, then Enter
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds any wait may take before it fails

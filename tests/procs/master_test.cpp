@@ -95,7 +95,7 @@ TEST_F(MasterTest, CompanySetupAddsRecordOneAndTheStateTaxCategory) {
 }
 
 TEST_F(MasterTest, RatesAndLimitsForm) {
-  con.then([&] { EXPECT_EQ(at(con, 11, 27, 28), "Rates/Limits will be Changed"); });
+  con.then([&] { EXPECT_EQ(at(con, 11, 28, 28), "Rates/Limits will be Changed"); });
   for (const char* v : {"6.2", "106800", "1.45", "0", "7000"}) con.type(v).push(kEnter);
   con.type("8500").push(kEnter);
   PRMFRM(s);

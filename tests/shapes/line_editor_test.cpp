@@ -234,7 +234,12 @@ TEST(LineEditorNumber, FreeTextCommittedRightAligned) {
 TEST(LineEditorNumber, RefusesWhatTheNumberCannotHold) {
   LineEditor e(Picture::number("###,##9.99"));
   EXPECT_FALSE(e.handle('a'));
-  EXPECT_FALSE(e.handle('-'));  // no minus in the pattern
+  // A minus is typed, and the entry is refused as a whole (never stored
+  // without its sign).
+  type(e, "-5");
+  EXPECT_FALSE(e.value_ok());
+  EXPECT_FALSE(e.commit());
+  e.set(0.0);
   type(e, "1234567");
   EXPECT_FALSE(e.value_ok());
   EXPECT_FALSE(e.commit());

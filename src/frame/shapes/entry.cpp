@@ -56,20 +56,31 @@ int EntryLoop::prev_entry(int from) const {
 
 int EntryLoop::edit(int i) {
   Field& f = fields_[size_t(i)];
-  LineEditorOptions o;
-  o.uppercase = (f.options & kUpper) != 0;
-  editor_.emplace(f.pic, o);
-  if (f.value.get_number)
-    editor_->set(f.value.get_number());
-  else if (f.value.get_text)
-    editor_->set(f.value.get_text());
-  editing_ = i;
+  if (editing_ != i || !editor_) {
+    LineEditorOptions o;
+    o.uppercase = (f.options & kUpper) != 0;
+    editor_.emplace(f.pic, o);
+    if (f.value.get_number)
+      editor_->set(f.value.get_number());
+    else if (f.value.get_text)
+      editor_->set(f.value.get_text());
+    editing_ = i;
+  }  // else: a refused entry, kept to be corrected
+  if (refused_ != Refusal::None && on_refusal_) {
+    on_refusal_(refusal_text(refused_));
+    refusal_shown_ = true;
+  }
+  refused_ = Refusal::None;
   const uint8_t face = (f.options & kInvisible) ? attr(attr_bg(win_.attr()), attr_bg(win_.attr())) : colours::kEditing;
   for (;;) {
     win_.put(f.row, f.col, editor_->text(), face);
     win_.set_cursor(f.row, f.col + editor_->screen_column());
     ui_.con.show_cursor(editor_->insert_mode());
     int k = ui_.con.get_key();
+    if (refusal_shown_) {
+      refusal_shown_ = false;
+      on_refusal_("");
+    }
     if (k == kF1) {
       int closed = ui_.show_help(f.help.empty() ? help_ : f.help);
       if (closed == kCtrlEsc) return kCtrlEsc;
@@ -104,6 +115,8 @@ bool EntryLoop::accept(int i) {
     editing_ = -1;
     editor_.reset();
     show(i);
+  } else {
+    refused_ = f.pic.refusal(editor_->text());
   }
   return ok;
 }

@@ -5,7 +5,10 @@
 // EntryLoop shows them and moves through them:
 //
 //   Enter, Tab, Down   accept the field (its picture must accept the text), run
-//                      its check, go on (or where the check sends input)
+//                      its check, go on (or where the check sends input). A
+//                      text the picture refuses beeps, stays in the field to
+//                      be corrected, and stores nothing; windows with a
+//                      message line show why until the next key.
 //   Esc                back to the previous field; on the first field the
 //                      window is left
 //   Up, Shift-Tab      back to the previous field
@@ -96,6 +99,10 @@ class EntryLoop {
   void before_input(std::function<void()> f) { before_input_ = std::move(f); }
   // Runs after every key that ends a field's input.
   void after_key(std::function<void()> f) { after_key_ = std::move(f); }
+  // Windows with a message line: shows why an entry was refused ("Not A
+  // Valid Date" ...), and is called with an empty text when the next key
+  // clears it.
+  void on_refusal(std::function<void(std::string_view)> f) { on_refusal_ = std::move(f); }
   // What completing the window does (after the last field or Ctrl-Enter).
   void on_complete(std::function<Verdict(EntryLoop&)> f) { on_complete_ = std::move(f); }
 
@@ -129,6 +136,9 @@ class EntryLoop {
   std::string help_;
   std::vector<std::pair<int, std::function<Verdict(EntryLoop&)>>> armed_;
   std::function<void()> before_input_, after_key_;
+  std::function<void(std::string_view)> on_refusal_;
+  Refusal refused_ = Refusal::None;  // the last entry refused, until the next key
+  bool refusal_shown_ = false;
   std::function<Verdict(EntryLoop&)> on_complete_;
   std::optional<LineEditor> editor_;
   int editing_ = -1;

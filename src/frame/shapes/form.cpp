@@ -153,9 +153,16 @@ void Form::run() {
   win_ = &w;
   loop_ = &loop;
   auto show_message = [&] {
-    w.put(lay_.msg_row, lay_.msg_col, centred(ui_.MESSAGE, size_t(lay_.msg_width)), colours::kMessage);
+    w.put(lay_.msg_row, lay_.msg_col, message_field(ui_.MESSAGE, size_t(lay_.msg_width)), colours::kMessage);
   };
   loop.before_input(show_message);
+  loop.on_refusal([&](std::string_view why) {
+    if (why.empty()) {
+      show_message();
+    } else {
+      w.put(lay_.msg_row, lay_.msg_col, message_field(why, size_t(lay_.msg_width)), colours::kMessage);
+    }
+  });
   loop.after_key([&] { ui_.MESSAGE = request_text(); });
   loop.on_complete([&](EntryLoop&) { return save(); });
 

@@ -2,8 +2,11 @@
 // changed or deleted as REQUEST asks (1, 2, 3). An instance gives its window,
 // texts, fields with their checks and messages; the shape does the rest:
 //
-//   - MESSAGE centred in its field before every input, and set to the form's
+//   - MESSAGE in its field before every input (centred in 33 characters and
+//     cut to the field's width, see message_field), and set to the form's
 //     text for the request ("Tax Bracket will be Added" ...) after every key;
+//   - an entry its picture refuses shows why in the message field until the
+//     next key ("Not A Valid Date" ...);
 //   - Esc on the first field and Ctrl-Esc leave without writing;
 //   - a delete shows the record and waits: Enter or Ctrl-Enter deletes, Esc
 //     or Ctrl-Esc leaves without deleting, any other key beeps;

@@ -100,8 +100,9 @@ bool LineEditor::accepts_char(unsigned char c) const {
     case Picture::Kind::Text:
       return c >= 32 && c <= 254;
     case Picture::Kind::Number:
-      return is_digit(c) || c == '.' || c == ',' || c == ' ' ||
-             (c == '-' && picture_.allows_negative());
+      // A minus is taken also where the picture has none, so that the
+      // entry is refused as a whole instead of losing its sign.
+      return is_digit(c) || c == '.' || c == ',' || c == ' ' || c == '-';
     case Picture::Kind::Pattern:
       return is_digit(c) || c == ' ';
     case Picture::Kind::Date:

@@ -20,9 +20,9 @@
 //                 digits after the cursor move one position (right when
 //                 typing, left for Del/Backspace), the inserted characters
 //                 stay where they are.
-// Number fields are edited as free text (digits, point, commas, blank, and a
-// minus where the pattern allows one); the text need not be aligned while it
-// is typed. commit() turns it into the picture's right-aligned form. Date
+// Number fields are edited as free text (digits, point, commas, blank and
+// minus; the picture decides on Enter whether it takes them); the text need
+// not be aligned while it is typed. commit() turns it into the picture's right-aligned form. Date
 // fields also take '/': after a single month or day digit it moves that digit
 // right behind a blank (" 3") and goes to the next part; right after a digit
 // that completed a part it is the slash the cursor has just passed and

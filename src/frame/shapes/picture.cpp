@@ -228,47 +228,82 @@ std::string Picture::format(double value) const {
 }
 
 std::optional<double> Picture::parse(std::string_view typed) const {
+  Refusal why = Refusal::None;
+  return read_number(typed, why);
+}
+
+std::optional<double> Picture::read_number(std::string_view typed, Refusal& why) const {
+  why = Refusal::NotANumber;
   if (kind_ != Kind::Number || !valid_) return std::nullopt;
   std::string_view s = trim_blanks(typed);
-  if (s.empty()) return 0.0;
+  if (s.empty()) {
+    why = Refusal::None;
+    return 0.0;
+  }
+  // A minus anywhere in a field that takes no negative value refuses the
+  // whole entry: dropping it would store another amount.
+  if (!allows_negative_ && s.find('-') != std::string_view::npos) {
+    why = Refusal::NoNegative;
+    return std::nullopt;
+  }
+  const bool has_separators = mask_.find(',') != std::string::npos;
   std::string clean;
   std::size_t i = 0;
   if (s[0] == '-') {
-    if (!allows_negative_) return std::nullopt;
     clean.push_back('-');
     i = 1;
   }
   int int_count = 0, frac_count = 0;
-  bool seen_point = false, leading = true;
+  int since_comma = -1;  // integer digits typed since the last comma; -1: none yet
+  bool seen_point = false, leading = true, any_digit = false, misplaced_comma = false;
   for (; i < s.size(); ++i) {
     char c = s[i];
     if (is_digit(c)) {
+      any_digit = true;
       if (!seen_point) {
         if (c != '0') leading = false;
         if (!leading) ++int_count;
+        if (since_comma >= 0) ++since_comma;
         clean.push_back(c);
       } else {
         ++frac_count;
-        // Decimals beyond the pattern's are allowed only as zeros.
-        if (frac_count > decimals_) {
-          if (c != '0') return std::nullopt;
-        } else {
-          clean.push_back(c);
-        }
+        clean.push_back(c);
       }
-    } else if (c == ',' && !seen_point) {
-      // Thousands separators are ignored.
+    } else if (c == ',') {
+      // A thousands separator: only in a picture that has them, after a
+      // digit, and three digits before the next one or the point.
+      if (!has_separators || seen_point || !any_digit || (since_comma >= 0 && since_comma != 3))
+        misplaced_comma = true;
+      since_comma = 0;
     } else if (c == '.' && !seen_point) {
+      if (since_comma >= 0 && since_comma != 3) misplaced_comma = true;
+      since_comma = -1;
       seen_point = true;
       clean.push_back('.');
     } else {
       return std::nullopt;
     }
   }
-  bool any_digit = false;
-  for (char c : clean) any_digit = any_digit || is_digit(c);
+  if (since_comma >= 0 && since_comma != 3) misplaced_comma = true;
+  if (misplaced_comma) {
+    why = Refusal::UseAPoint;
+    return std::nullopt;
+  }
   if (!any_digit) return std::nullopt;
-  if (int_count > integer_digits_) return std::nullopt;
+  if (int_count > integer_digits_) {
+    why = Refusal::TooLarge;
+    return std::nullopt;
+  }
+  // Decimals beyond the pattern's are allowed only as zeros.
+  if (frac_count > decimals_) {
+    std::size_t point = clean.find('.');
+    std::string_view extra = std::string_view(clean).substr(point + 1 + decimals_);
+    if (extra.find_first_not_of('0') != std::string_view::npos) {
+      why = Refusal::TooManyDecimals;
+      return std::nullopt;
+    }
+    clean.resize(point + 1 + decimals_);
+  }
   if (clean.back() == '.') clean.pop_back();
   double value = 0;
   const char* b = clean.data();
@@ -284,6 +319,7 @@ std::optional<double> Picture::parse(std::string_view typed) const {
     auto res = std::from_chars(b, e, value);
     if (res.ec != std::errc() || res.ptr != e) return std::nullopt;
   }
+  why = Refusal::None;
   if (value == 0) return 0.0;
   return clean[0] == '-' ? -value : value;
 }
@@ -350,19 +386,35 @@ std::string Picture::show(std::string_view stored) const {
 }
 
 std::optional<std::string> Picture::accept(std::string_view typed) const {
-  if (!valid_) return std::nullopt;
+  Refusal why = Refusal::None;
+  return accept(typed, why);
+}
+
+Refusal Picture::refusal(std::string_view typed) const {
+  Refusal why = Refusal::None;
+  accept(typed, why);
+  return why;
+}
+
+std::optional<std::string> Picture::accept(std::string_view typed, Refusal& why) const {
+  why = Refusal::None;
+  auto refuse = [&why](Refusal r) -> std::optional<std::string> {
+    why = r;
+    return std::nullopt;
+  };
+  if (!valid_) return refuse(kind_ == Kind::Number ? Refusal::NotANumber : Refusal::TooLong);
   switch (kind_) {
     case Kind::Text: {
       std::string_view s = trim_right(typed);
-      if (static_cast<int>(s.size()) > width_) return std::nullopt;
+      if (static_cast<int>(s.size()) > width_) return refuse(Refusal::TooLong);
       for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32 || u > 254) return std::nullopt;
+        if (u < 32 || u > 254) return refuse(Refusal::NotText);
       }
       return pad(s);
     }
     case Kind::Number: {
-      auto v = parse(typed);
+      auto v = read_number(typed, why);
       if (!v) return std::nullopt;
       return format(*v);
     }
@@ -397,13 +449,13 @@ std::optional<std::string> Picture::accept(std::string_view typed) const {
             }
             if (head_full && tail_blank) return candidate;
           }
-          return std::nullopt;  // partly typed
+          return refuse(Refusal::Incomplete);  // partly typed
         }
       }
       // Just the digits, as many as the pattern takes.
       std::string digits;
       for (char c : trim_blanks(s)) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!is_digit(c)) return refuse(Refusal::Incomplete);
         digits.push_back(c);
       }
       std::string out = mask_;
@@ -412,19 +464,38 @@ std::optional<std::string> Picture::accept(std::string_view typed) const {
       for (std::size_t i = 0; i < out.size(); ++i) {
         if (out[i] != '#') continue;
         if (next >= digits.size()) {
-          if (i < tail) return std::nullopt;
+          if (i < tail) return refuse(Refusal::Incomplete);
           out[i] = ' ';  // the optional tail left blank
           continue;
         }
         out[i] = digits[next++];
       }
-      if (next != digits.size()) return std::nullopt;
+      if (next != digits.size()) return refuse(Refusal::TooLong);
       return out;
     }
-    case Kind::Date:
-      return normalize_date(typed);
+    case Kind::Date: {
+      auto d = normalize_date(typed);
+      if (!d) return refuse(Refusal::NotADate);
+      return d;
+    }
   }
   return std::nullopt;
+}
+
+std::string_view refusal_text(Refusal r) {
+  switch (r) {
+    case Refusal::None: return {};
+    case Refusal::NotANumber: return "Not A Number";
+    case Refusal::TooLarge: return "Too Large For This Field";
+    case Refusal::TooManyDecimals: return "Too Many Decimals";
+    case Refusal::UseAPoint: return "Use A Point For Decimals";
+    case Refusal::NoNegative: return "No Negative Amounts Here";
+    case Refusal::NotADate: return "Not A Valid Date";
+    case Refusal::TooLong: return "Too Long For This Field";
+    case Refusal::Incomplete: return "Fill In Every Digit";
+    case Refusal::NotText: return "Not A Valid Character";
+  }
+  return {};
 }
 
 bool Picture::is_slot(int i) const {

@@ -47,6 +47,21 @@
 
 namespace pay {
 
+// Why a picture refuses an entry; refusal_text() is what the user is told.
+enum class Refusal {
+  None,
+  NotANumber,       // a character that has no place in a number
+  TooLarge,         // more integer digits than the picture holds
+  TooManyDecimals,  // decimals beyond the picture's that are not zeros
+  UseAPoint,        // a comma where the picture has no thousands position
+  NoNegative,       // a minus in a field that takes no negative value
+  NotADate,         // not a calendar date (or only part of one)
+  TooLong,          // more characters than the field holds
+  Incomplete,       // a pattern with only some of its digits
+  NotText,          // a character outside code page 437 text
+};
+std::string_view refusal_text(Refusal r);
+
 class Picture {
  public:
   enum class Kind { Text, Number, Pattern, Date };
@@ -80,9 +95,12 @@ class Picture {
   std::string format(double value) const;
 
   // Reads what a user typed into a number field: blanks around, an optional
-  // minus first (only when the pattern has '-'), digits with commas ignored,
-  // an optional point and decimals. A blank entry is 0. Refused: any other
-  // character, more significant integer digits than the pattern holds, and
+  // minus first (only when the pattern has '-'), digits, an optional point
+  // and decimals. Commas are thousands separators and are taken only where
+  // the pattern has them, after a digit and with three digits before the next
+  // comma or the point ("53,400"); "1,2" is refused, never read as 12. A
+  // blank entry is 0. Refused: any other character, a minus when the pattern
+  // has none, more significant integer digits than the pattern holds, and
   // decimals beyond the pattern's that are not zeros. Pictures of other
   // kinds return nothing.
   std::optional<double> parse(std::string_view typed) const;
@@ -105,6 +123,8 @@ class Picture {
   //            (accepted also: just the digits, as many as the pattern has);
   //   date     the stored form " 3/07/91", or eight blanks for a blank date.
   std::optional<std::string> accept(std::string_view typed) const;
+  // Why accept() refuses the entry (None when it takes it).
+  Refusal refusal(std::string_view typed) const;
 
   // True when column i (0-based) takes typed characters: every column of text
   // and number pictures; the # columns of a pattern; the digit columns of a
@@ -117,6 +137,8 @@ class Picture {
 
  private:
   Picture() = default;
+  std::optional<std::string> accept(std::string_view typed, Refusal& why) const;
+  std::optional<double> read_number(std::string_view typed, Refusal& why) const;
   std::string pad(std::string_view s) const;
   std::string show_pattern(std::string_view stored) const;
   std::string show_date(std::string_view stored) const;

@@ -12,6 +12,12 @@ std::string centred(std::string_view text, size_t width) {
   return std::string(left, ' ') + t + std::string(width - t.size() - left, ' ');
 }
 
+std::string message_field(std::string_view message, size_t width) {
+  std::string t = centred(message, kMessageLength);
+  t.resize(width, ' ');
+  return t;
+}
+
 void program_stop(Ui& ui, std::string_view message) {
   std::string line1 = "Program Stop  " + std::string(message);
   const std::string line2 = "Press Esc to quit program, Enter to continue";

@@ -53,4 +53,10 @@ void program_stop(Ui& ui, std::string_view message);
 // `text` centred in `width` columns (cut when longer).
 std::string centred(std::string_view text, size_t width);
 
+// MESSAGE as a message field of `width` columns shows it: centred in
+// MESSAGE's own 33 characters, then cut to the field's width (fields are 30
+// to 33 wide), so every form places a text alike.
+inline constexpr size_t kMessageLength = 33;
+std::string message_field(std::string_view message, size_t width);
+
 }  // namespace pay
