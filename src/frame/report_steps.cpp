@@ -1,0 +1,75 @@
+#include "frame/report_steps.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/procedures.h"
+#include "frame/shapes/ui.h"
+
+namespace pay {
+
+namespace {
+
+report::Place place_of(Session& s) {
+  return report::Place{.env = s.env,
+                       .dir = s.dir,
+                       .device = [&s] { return s.MEM.DEVICE.str(); },
+                       .lines = &s.MEM.RPTLINES,
+                       .pages = &s.MEM.RPTPAGES};
+}
+
+}  // namespace
+
+ReportSteps::ReportSteps(Session& s, const report::ReportDef& def) : s_(s), report_(def, place_of(s)) {
+  window_.emplace(s.con, 11, 22, 6, 38, Frame::Double, colours::kWindow);
+  window_->put(2, 11, "Building report ....");
+  window_->put(4, 9, "(Press ESC to Cancel)");
+  s.con.hide_cursor();
+  s.con.refresh();
+  std::string device = s.MEM.DEVICE.str();
+  if (device.empty() || device.front() != '+') {
+    s.MEM.DEVICE = "+" + device;
+    added_plus_ = true;
+  }
+}
+
+ReportSteps::~ReportSteps() { restore_device(); }
+
+void ReportSteps::restore_device() {
+  if (added_plus_) {
+    std::string rest = s_.MEM.DEVICE.str().substr(1);
+    s_.MEM.DEVICE = rest;
+    added_plus_ = false;
+  }
+}
+
+bool ReportSteps::finish() {
+  IoStatus st = report_.close();
+  restore_device();
+  window_.reset();
+  if (!st.ok()) {
+    if (!report_.path().empty()) {
+      Env* env = s_.env ? s_.env : posix_env();
+      env->remove(report_.path());
+    }
+    report_error_window(s_, st);
+    return false;
+  }
+  ROUTE_FILE(s_, s_.MEM.DEVICE.trimmed());
+  return true;
+}
+
+void report_error_window(Session& s, const IoStatus& st) {
+  const uint8_t face = attr(kBrightWhite, kRed);
+  std::string reason = st.err > 0 ? std::string(std::strerror(st.err)) : st.msg;
+  Window w(s.con, 9, 17, 7, 47, Frame::Double, face, true);
+  w.put(2, 18, "**", face);
+  w.put(2, 21, "Error **", face);
+  w.put(3, 4, "The report could not be written:", face);
+  w.put(4, 4, reason.substr(0, 40), face);
+  w.put(5, 10, "Press any key to continue...", face);
+  s.con.hide_cursor();
+  s.con.get_key();
+}
+
+}  // namespace pay

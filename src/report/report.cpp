@@ -1,0 +1,260 @@
+#include "report/report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace pay::report {
+
+namespace {
+
+constexpr int kMaxCol = 2000;
+constexpr int kMaxRows = 10000;
+constexpr size_t kFlushAt = 64 * 1024;
+
+[[noreturn]] void bad_layout(const std::string& what) {
+  throw std::invalid_argument("report line: " + what);
+}
+
+bool has_control(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+  });
+}
+
+std::string item_name(const Item& it) {
+  return "item at row " + std::to_string(it.row) + ", column " + std::to_string(it.col);
+}
+
+}  // namespace
+
+Line::Line(const LineDef& def) : end_(def.end) {
+  if (def.rows < 0 || def.rows > kMaxRows) bad_layout("rows out of range");
+  std::vector<std::string> rows(static_cast<size_t>(def.rows));
+  for (const Item& it : def.items) {
+    if (it.row < 1 || it.row > def.rows) bad_layout(item_name(it) + " is outside the line's rows");
+    if (it.col < 1 || it.col > kMaxCol) bad_layout(item_name(it) + " is outside the columns");
+    if (has_control(it.text)) bad_layout(item_name(it) + " has control characters in its text");
+    std::string& row = rows[static_cast<size_t>(it.row - 1)];
+    const size_t at = static_cast<size_t>(it.col - 1);
+    if (it.is_field()) {
+      if (it.width < 1 || it.width > kMaxCol) bad_layout(item_name(it) + " is a field without a width");
+      if (!it.name.empty()) {
+        for (const Slot& s : slots_) {
+          if (s.name == it.name) bad_layout("two fields named " + std::string(it.name));
+        }
+      }
+      if (row.size() < at + static_cast<size_t>(it.width)) row.resize(at + static_cast<size_t>(it.width), ' ');
+      Slot s{.row = it.row - 1,
+             .col = it.col - 1,
+             .width = it.width,
+             .fmt = it.fmt,
+             .shows = it.shows,
+             .name = std::string(it.name),
+             .label = std::string(it.text),
+             .value = 0.0};
+      slots_.push_back(std::move(s));
+    } else {
+      std::string t(it.text);
+      if (it.width > 0) t.resize(static_cast<size_t>(it.width), ' ');
+      if (row.size() < at + t.size()) row.resize(at + t.size(), ' ');
+      row.replace(at, t.size(), t);
+    }
+  }
+  // The fixed text of the whole line and where each field lands in it.
+  std::vector<size_t> row_at(rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    row_at[r] = fixed_.size();
+    fixed_ += rows[r];
+    fixed_ += "\r\n";
+  }
+  fixed_ += end_;
+  for (Slot& s : slots_) s.at = row_at[static_cast<size_t>(s.row)] + static_cast<size_t>(s.col);
+  line_count_ = static_cast<int>(std::count(fixed_.begin(), fixed_.end(), '\n'));
+  clear();
+}
+
+Line::Slot& Line::slot(std::string_view name) {
+  for (Slot& s : slots_) {
+    if (s.name == name) return s;
+  }
+  throw std::invalid_argument("report line: no field named " + std::string(name));
+}
+
+Line& Line::set(std::string_view field, double v) {
+  slot(field).value = v;
+  return *this;
+}
+
+Line& Line::set(std::string_view field, std::string_view v) {
+  slot(field).value = std::string(v);
+  return *this;
+}
+
+void Line::clear() {
+  for (Slot& s : slots_) {
+    bool numeric = s.fmt.kind == Kind::Amount || s.fmt.kind == Kind::Rate || s.fmt.kind == Kind::Count;
+    if (numeric && s.label.empty()) {
+      s.value = 0.0;
+    } else {
+      s.value = s.label;
+    }
+  }
+}
+
+void Line::render(std::string& out, int pages, int lines) const {
+  const size_t start = out.size();
+  out += fixed_;
+  for (const Slot& s : slots_) {
+    std::string shown;
+    switch (s.shows) {
+      case Shows::Pages: shown = format_number(pages, s.fmt, s.width); break;
+      case Shows::Lines: shown = format_number(lines, s.fmt, s.width); break;
+      case Shows::Value:
+        if (const double* d = std::get_if<double>(&s.value)) {
+          shown = format_number(*d, s.fmt, s.width);
+        } else {
+          shown = format_text(std::get<std::string>(s.value), s.fmt, s.width);
+        }
+        break;
+    }
+    out.replace(start + s.at, static_cast<size_t>(s.width), shown);
+  }
+}
+
+std::string Line::text(int pages, int lines) const {
+  std::string out;
+  render(out, pages, lines);
+  return out;
+}
+
+Report::Report(const ReportDef& def, Place place) : def_(def), place_(std::move(place)) {
+  if (def_.header) header_.emplace(*def_.header);
+  if (def_.footer) footer_.emplace(*def_.footer);
+}
+
+Report::~Report() {
+  if (file_) flush();
+}
+
+Line& Report::header() {
+  if (!header_) throw std::logic_error("report without a page header");
+  return *header_;
+}
+
+Line& Report::footer() {
+  if (!footer_) throw std::logic_error("report without a page footer");
+  return *footer_;
+}
+
+IoStatus Report::open() {
+  if (file_ || !status_.ok()) return status_;
+  std::string name = place_.device ? place_.device() : std::string();
+  name = std::string(rtrim(name));
+  bool append = false;
+  if (!name.empty() && name.front() == '+') {
+    append = true;
+    size_t b = name.find_first_not_of(' ', 1);
+    name = b == std::string::npos ? std::string() : name.substr(b);
+  }
+  if (name.empty()) {
+    status_ = IoStatus{EINVAL, "no report file name"};
+    return status_;
+  }
+  path_ = (name.front() == '/' || place_.dir.empty()) ? name : place_.dir + "/" + name;
+  Env* env = place_.env ? place_.env : posix_env();
+  std::unique_ptr<EnvFile> f;
+  IoStatus st = env->open_or_create(path_, &f);
+  if (st.ok()) st = append ? f->size(&offset_) : f->truncate(0);
+  if (!st.ok()) {
+    status_ = st;
+    return status_;
+  }
+  if (!append) offset_ = 0;
+  file_ = std::move(f);
+  page_count_ = 0;
+  set_pages(0);
+  set_lines(1);
+  new_page();
+  return status_;
+}
+
+IoStatus Report::print(const Line& line) {
+  if (!file_ && !open().ok()) return status_;
+  if (!status_.ok()) return status_;
+  const int n = line.line_count();
+  const int len = def_.page_length;
+  if (len != 0 && page_count_ > 0 && page_count_ + n > len) {
+    if (page_count_ <= len) footer_step();
+    new_page();
+  }
+  emit(line);
+  page_count_ += n;
+  set_lines(lines_ + n);
+  return status_;
+}
+
+IoStatus Report::close() {
+  if (!file_ && !open().ok()) return status_;
+  footer_step();
+  flush();
+  if (status_.ok()) {
+    IoStatus st = file_->sync();
+    if (!st.ok()) status_ = st;
+  }
+  file_.reset();
+  return status_;
+}
+
+void Report::new_page() {
+  set_pages(pages_ + 1);
+  set_lines(1);
+  if (header_) {
+    emit(*header_);
+    set_lines(header_->line_count() + 1);
+  }
+  page_count_ = 0;
+}
+
+void Report::footer_step() {
+  if (!footer_) return;
+  const int len = def_.page_length;
+  const int fill = (len != 0 && page_count_ <= len) ? len - page_count_ : 0;
+  buf_ += '\r';
+  buf_.append(static_cast<size_t>(fill), '\n');
+  emit(*footer_);
+  const int grow = fill + footer_->line_count();
+  page_count_ += grow;
+  set_lines(lines_ + grow);
+}
+
+void Report::emit(const Line& line) {
+  line.render(buf_, pages_, lines_);
+  if (buf_.size() >= kFlushAt) flush();
+}
+
+void Report::flush() {
+  if (buf_.empty()) return;
+  if (status_.ok() && file_) {
+    IoStatus st = file_->write(offset_, buf_.data(), buf_.size());
+    if (st.ok()) {
+      offset_ += buf_.size();
+    } else {
+      status_ = st;
+    }
+  }
+  buf_.clear();
+}
+
+void Report::set_lines(int v) {
+  lines_ = v;
+  if (place_.lines) *place_.lines = v;
+}
+
+void Report::set_pages(int v) {
+  pages_ = v;
+  if (place_.pages) *place_.pages = v;
+}
+
+}  // namespace pay::report

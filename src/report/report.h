@@ -1,0 +1,214 @@
+// The report writer: report lines as data, and a report file written line by
+// line with page headers and footers.
+//
+// A report line (LineDef) is a block of `rows` printed lines, each ending in
+// CR LF, followed by the bytes of `end` (a form feed, a lone CR). On its rows
+// stand items at 1-based row and column, as the report layouts count them:
+// fixed texts, and fields of a width and a format (report/format.h). A field
+// has a name by which the procedure stores its value; its `text`, if any, is
+// the label it shows until the procedure stores something else (and again
+// after clear()). A field may instead show the page or line counter. The
+// line count of a line, which the paging counts, is the number of line feeds
+// it prints: its rows plus those in `end`. A row ends after its last item;
+// empty rows print as a bare CR LF.
+//
+// A report (ReportDef) has a page length (0: no page breaks), an optional
+// page header and an optional page footer line. Paging:
+//   - opening the report (or printing into one not yet open) opens the file
+//     named by the device: a leading "+" (and the blanks after it) means
+//     append to the file, creating it when missing; without "+" the file is
+//     written afresh. Then RPTPAGES := 0, RPTLINES := 1, and a page starts.
+//   - a page starts: RPTPAGES + 1; the header prints; RPTLINES := the
+//     header's line count + 1; the page's line count := 0 (the header does
+//     not count).
+//   - before a line: when the page length is not 0 and the page's count
+//     plus the line's count would pass the page length, the footer step runs
+//     (unless the page is already past its length) and a page starts. A page
+//     that holds nothing yet is not broken: a line longer than a whole page
+//     goes onto it rather than leaving an empty page behind.
+//   - after a line: RPTLINES and the page's count grow by its line count.
+//   - footer step: CR, then line feeds up to the page length (none when the
+//     page length is 0 or the page is past it), then the footer; RPTLINES
+//     and the page's count grow by those line feeds and the footer's count.
+//   - closing runs the footer step once more, so the last page ends with its
+//     footer, and closes the file.
+//
+// Write errors (a full disk, a device that cannot be opened) are values: the
+// first one is kept, later prints do nothing and return it, and close()
+// returns it, so a procedure may test only the close. A report whose close
+// did not return ok is incomplete and must not be routed.
+//
+// Example (the column headings of a summary, a detail line, a numbered
+// footer):
+//
+//   using namespace pay::report;
+//   const LineDef HEAD{.rows = 2, .items = {
+//       {.row = 1, .col = 1, .name = "CONM", .width = 25},
+//       {.row = 2, .col = 18, .text = "Salary Summary for the period"},
+//       {.row = 2, .col = 48, .name = "STDT", .width = 8, .fmt = kDate}}};
+//   const LineDef ENTRY{.rows = 1, .items = {
+//       {.row = 1, .col = 1, .name = "NM", .width = 30},
+//       {.row = 1, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
+//       {.row = 1, .col = 45, .name = "CITY", .width = 10, .fmt = kMoney.blank_if_zero()}}};
+//   const LineDef FOOT{.rows = 2, .end = "\f", .items = {
+//       {.row = 2, .col = 35, .text = "Page #:"},
+//       {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
+//   const ReportDef SUMMARY{.page_length = 53, .header = &HEAD, .footer = &FOOT};
+//
+//   Report rpt(SUMMARY, place);           // place: file, counters (below)
+//   rpt.header().set("CONM", PRM.CONM).set("STDT", MEM.STDT);
+//   Line entry(ENTRY);
+//   rpt.open();
+//   entry.set("NM", MST.NM).set("REG", 1234.5).set("CITY", 0);
+//   rpt.print(entry);                     // "...   1,234.50" and blanks
+//   IoStatus st = rpt.close();            // footer of the last page
+//
+// Procedures do not build the Place themselves: the report steps of the
+// procedures library (frame/report_steps.h) make it from the session.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "data/field.h"
+#include "platform/env.h"
+#include "report/format.h"
+
+namespace pay::report {
+
+// What a field shows when the procedure does not store its value.
+enum class Shows { Value, Pages, Lines };  // its value; RPTPAGES; RPTLINES
+
+struct Item {
+  int row = 1;                  // 1 = the line's first row
+  int col = 1;                  // 1 = the first column
+  std::string_view text = {};   // fixed text, or a field's label
+  std::string_view name = {};   // a field has a name (or shows a counter)
+  int width = 0;                // a field's width; fixed text: its own length
+  Format fmt = kText;
+  Shows shows = Shows::Value;
+
+  bool is_field() const { return !name.empty() || shows != Shows::Value; }
+};
+
+struct LineDef {
+  int rows = 1;                 // rows printed, each ending in CR LF
+  std::string_view end = {};    // bytes after the last row: "\f", "\r" ...
+  std::vector<Item> items = {};
+};
+
+// A report line with the values of its fields. Built from its definition;
+// throws std::invalid_argument when the definition is not a sound layout (an
+// item outside the rows or columns 1-2000, a field without a width, two fields
+// of one name, control characters in a text) and when set() names a field the
+// line does not have: both are faults of the program's own tables, found by
+// the first test that prints the line.
+class Line {
+ public:
+  explicit Line(const LineDef& def);
+
+  Line& set(std::string_view field, double v);
+  Line& set(std::string_view field, std::string_view v);
+  Line& set(std::string_view field, const char* v) { return set(field, std::string_view(v)); }
+  Line& set(std::string_view field, const std::string& v) { return set(field, std::string_view(v)); }
+  template <size_t N>
+  Line& set(std::string_view field, const Text<N>& v) {
+    return set(field, v.view());
+  }
+  // Every field back to its label (or blank, or 0).
+  void clear();
+
+  int line_count() const { return line_count_; }
+  // Appends the line's bytes, the counters filling the fields that show them.
+  void render(std::string& out, int pages, int lines) const;
+  std::string text(int pages = 0, int lines = 0) const;
+
+ private:
+  struct Slot {
+    int row, col, width;  // row 0-based, col 0-based
+    Format fmt;
+    Shows shows;
+    std::string name;
+    std::string label;
+    std::variant<double, std::string> value;
+    size_t at = 0;  // offset in the line's bytes
+  };
+  Slot& slot(std::string_view name);
+
+  int line_count_ = 0;
+  std::string fixed_;  // the line's bytes with every field blank
+  std::vector<Slot> slots_;
+  std::string end_;
+};
+
+struct ReportDef {
+  int page_length = 0;              // lines per page; 0 = no page breaks
+  const LineDef* header = nullptr;  // printed at the start of every page
+  const LineDef* footer = nullptr;  // printed at the bottom of every page
+};
+
+// Where a report is written and the counters it keeps.
+struct Place {
+  Env* env = nullptr;                   // nullptr: the real file system
+  std::string dir;                      // base of a relative device name
+  std::function<std::string()> device;  // read at open: "device.prn", "+device.prn"
+  Short* lines = nullptr;               // MEM.RPTLINES, kept when given
+  Short* pages = nullptr;               // MEM.RPTPAGES, kept when given
+};
+
+class Report {
+ public:
+  Report(const ReportDef& def, Place place);
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  // The header's and footer's values (set them before the first page
+  // starts). Throws std::logic_error when the report has none.
+  Line& header();
+  Line& footer();
+
+  // Opens the file unless it is open, and starts the first page.
+  IoStatus open();
+  // Prints one line with paging; opens the report first when needed.
+  IoStatus print(const Line& line);
+  // Prints the last footer and closes the file. A report never opened is
+  // opened first, so it holds its header and footer.
+  IoStatus close();
+
+  bool is_open() const { return file_ != nullptr; }
+  // The first error so far (ok when none).
+  const IoStatus& status() const { return status_; }
+  // The file being written (empty before the first open).
+  const std::string& path() const { return path_; }
+  int pages() const { return pages_; }
+  int lines() const { return lines_; }
+
+ private:
+  void new_page();
+  void footer_step();
+  void emit(const Line& line);
+  void flush();
+  void set_lines(int v);
+  void set_pages(int v);
+
+  ReportDef def_;
+  Place place_;
+  std::optional<Line> header_, footer_;
+  std::unique_ptr<EnvFile> file_;
+  std::string path_;
+  std::string buf_;
+  uint64_t offset_ = 0;
+  IoStatus status_;
+  int pages_ = 0;
+  int lines_ = 0;
+  int page_count_ = 0;  // lines on the page, the header not counted
+};
+
+}  // namespace pay::report
