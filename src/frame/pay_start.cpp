@@ -6,6 +6,7 @@
 #include "data/password.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
+#include "pay/year_close.h"
 #include "platform/mounts.h"
 
 namespace pay {
@@ -59,6 +60,8 @@ void PAY(Session& s) {
     FileOptions o = s.PRM.options();
     o.hold_wait = 60;
     s.set_options(o);
+    // Signed on from here to exit; completes a new year a crash cut off.
+    sign_on_station(s);
     open_data_files(s);
 
     // The current printer.

@@ -4,10 +4,6 @@
 
 namespace pay {
 
-void CALPAYFRM1(Session&) {}
-void PAYDTTBL(Session&) {}
-void PAYCDTBL(Session&) {}
-void NEWYEAR(Session&) {}
 void STUBRPT(Session&) {}
 void MTHLYRPT(Session&) {}
 void RPT941(Session&) {}

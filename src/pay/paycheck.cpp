@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "frame/procedures.h"
+
 namespace pay {
 
 double per_period(double yearly, std::string_view period) {
@@ -180,6 +182,142 @@ int store_check(Session& s, CheckState& c, std::string* why) {
     return err;
   }
   s.check_lines.clear();  // the lines belong to a stored check now
+  return 0;
+}
+
+bool find_employee(Session& s, CheckState& c) {
+  s.MST.clear();
+  s.MST.CD = s.TRN.CD;
+  s.MST.get(s.MST.KEY);
+  if (s.MST.error()) {
+    const int16_t saved = s.REQUEST;
+    s.REQUEST = kSelect;
+    MSTTBL(s);
+    const bool chosen = s.REQUEST == 0;
+    s.REQUEST = saved;
+    s.TRN.CD = s.MST.CD;
+    if (!chosen) return false;
+  }
+  c.employee = s.MST.pointer();
+  return true;
+}
+
+bool check_stored(Session& s) {
+  const TrnRec typed = s.TRN.rec();
+  s.TRN.get(s.TRN.KEY1);
+  const bool stored = s.TRN.error() == 0;
+  s.TRN.rec() = typed;
+  return stored;
+}
+
+Verdict pay_line_category(Form& f, Session& s) {
+  Verdict v = f.lookup(
+      s.ADJ, s.ADJ.KEY, [&] { s.ADJ.NM = s.TAD.ADJNM; }, [&] { ADJTBL(s); }, [&] { s.TAD.ADJNM = s.ADJ.NM; });
+  if (v.kind != Verdict::Next) return v;
+  // A line's type comes from its category (found in any case).
+  s.ADJ.clear();
+  s.ADJ.NM = s.TAD.ADJNM;
+  s.ADJ.get(s.ADJ.KEY);
+  if (s.ADJ.error() == 0) s.TAD.DEDUCTADD = s.ADJ.DEDUCTADD;
+  return v;
+}
+
+void pay_line_written(Session& s, int16_t request, int32_t recno) {
+  if (request == kAdd) s.check_lines.push_back(recno);
+  if (request == kDelete)
+    s.check_lines.erase(std::remove(s.check_lines.begin(), s.check_lines.end(), recno), s.check_lines.end());
+}
+
+void line_written_totals(Session& s, int16_t request, std::string_view type, double amount, double old) {
+  const double delta = request == kAdd ? amount : request == kChange ? amount - old : -amount;
+  if (type == "E") {
+    s.TRN.GROSS += delta;
+    s.TRN.TOTADD += delta;
+    s.TRN.NETAMT += delta;
+  } else {
+    s.TRN.TOTDED += delta;
+    s.TRN.NETAMT -= delta;
+  }
+}
+
+namespace {
+
+// The year-to-date gross of the employee's card moved by `amount` under a
+// hold. 0 when done or when there is no card.
+int move_year_to_date(Session& s, std::string_view employee, double amount, std::string* why) {
+  s.MST.clear();
+  s.MST.CD = employee;
+  s.MST.get(s.MST.KEY);
+  if (s.MST.error() == kRecordNotFound) return 0;
+  if (s.MST.error() == 0) {
+    const int32_t card = s.MST.pointer();
+    s.MST.hold();
+    s.MST.get(card);
+    if (s.MST.error() == kRecordNotFound) return 0;  // deleted meanwhile
+    if (s.MST.error() == 0) {
+      s.MST.GROSS_TODT += amount;
+      s.MST.put();
+    }
+  }
+  if (s.MST.error() == 0) return 0;
+  *why = s.MST.error_text();
+  const int err = s.MST.error();
+  s.MST.release();
+  return err;
+}
+
+}  // namespace
+
+int delete_check(Session& s, std::string* why) {
+  const int32_t check = s.TRN.pointer();
+  // Held first: a second station deleting the same check waits, then finds
+  // it gone, so its gross is taken off once.
+  s.TRN.hold();
+  s.TRN.get(check);
+  if (s.TRN.error()) {
+    *why = s.TRN.error_text();
+    return s.TRN.error();
+  }
+  const TrnRec stored = s.TRN.rec();
+  if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) {
+    s.TRN.release();
+    s.TRN.rec() = stored;
+    return err;
+  }
+  // The check's lines, as they are now: only these go.
+  std::vector<int32_t> lines;
+  const std::string group = upper(stored.CD.str() + stored.DT.str());
+  s.TAD.clear();
+  s.TAD.CD = stored.CD;
+  s.TAD.DT = stored.DT;
+  s.TAD.set(s.TAD.TADKEY);
+  for (s.TAD.next(); s.TAD.error() == 0 || s.TAD.error() == kNotAvailable; s.TAD.next())
+    if (s.TAD.error() == 0) {
+      if (upper(s.TAD.EMPADJGRP()) != group) break;
+      lines.push_back(s.TAD.pointer());
+    }
+  // The check before its lines: lines left by a crash in between belong to
+  // no check and are swept, while a check without its lines would count.
+  s.TRN.get(check);
+  if (s.TRN.error() == 0) s.TRN.del();
+  if (s.TRN.error()) {
+    *why = s.TRN.error_text();
+    const int err = s.TRN.error();
+    s.TRN.release();
+    std::string ignored;
+    move_year_to_date(s, stored.CD.view(), stored.GROSS.value(), &ignored);  // the card as it was
+    s.TRN.rec() = stored;
+    return err;
+  }
+  for (int32_t rn : lines) {
+    s.TAD.get(rn);
+    if (s.TAD.error() == 0) s.TAD.del();
+    if (s.TAD.error() && s.TAD.error() != kRecordNotFound) {
+      *why = s.TAD.error_text();
+      return s.TAD.error();
+    }
+  }
+  s.TRN.clear();
   return 0;
 }
 

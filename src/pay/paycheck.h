@@ -13,6 +13,7 @@
 #include <string>
 
 #include "session/session.h"
+#include "frame/shapes/form.h"
 
 namespace pay {
 
@@ -63,5 +64,36 @@ void recompute_taxes(Session& s);
 int store_check(Session& s, CheckState& c, std::string* why);
 
 void TAXCALC(Session& s);
+
+// After a line of a history check was written: the totals only, taxes are
+// not computed again. An "E" line moves TRN:GROSS, TOTADD and NETAMT; a "D"
+// or "T" line TOTDED and NETAMT (GROSS is not lowered for deductions). Adds
+// add the amount, deletes subtract it, changes apply the difference.
+// The rule of the employee field of the check forms: the card by MST:KEY =
+// TRN:CD, else the employee table in select mode (REQUEST kept). False when
+// the lookup was left without a choice; TRN:CD gets the code either way.
+bool find_employee(Session& s, CheckState& c);
+
+// Whether a check is stored for the employee and date in the TRN buffer; the
+// buffer keeps what was typed.
+bool check_stored(Session& s);
+
+// The "Adjusted For" rule of the pay line forms: the category by ADJ:KEY,
+// else chosen from ADJTBL; the line's type then comes from its category.
+Verdict pay_line_category(Form& f, Session& s);
+
+// Keeps the list of this station's lines of the check in step after the pay
+// line form wrote line `recno` (request 1 add, 3 delete).
+void pay_line_written(Session& s, int16_t request, int32_t recno);
+
+void line_written_totals(Session& s, int16_t request, std::string_view type, double amount, double old);
+
+// Deletes the stored check in the TRN buffer (read by record number): holds
+// the check, then takes its gross off the employee's year-to-date gross
+// under a hold on the card (hold, read again, subtract, put), and only then
+// deletes the check and its lines. A check that is gone, held elsewhere, or
+// whose card cannot be updated is not deleted. Without a card, no card is
+// changed. Returns 0 or the record layer's error code; `why` gets its text.
+int delete_check(Session& s, std::string* why);
 
 }  // namespace pay

@@ -4,11 +4,13 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/field.h"
 #include "data/files.h"
+#include "data/stations.h"
 #include "frame/shapes/ui.h"
 #include "platform/env.h"
 
@@ -47,6 +49,9 @@ class Session : public Ui, public PayFiles {
   // when the check is recalculated or abandoned, so a check another station
   // stored for the same employee and date keeps its lines.
   std::vector<int32_t> check_lines;
+  // This station's place among the stations signed on to the data directory
+  // (from start-up to exit; none until then).
+  std::unique_ptr<Stations> stations;
 };
 
 }  // namespace pay

@@ -316,7 +316,12 @@ TEST_F(MasterTest, EmployeeTableLocatorAndExtraKeysComeBackToTheEmployee) {
     EXPECT_EQ(at(con, 5, 23, 3), "III");
     EXPECT_EQ(con.attr_at(5, 23), colours::kBar);
   });
-  con.push(kF4).then([&] { EXPECT_EQ(at(con, 5, 23, 3), "III"); });
+  // F4: the employee's history form, preset to the card; Esc comes back.
+  con.push(kF4).then([&] { EXPECT_NE(con.text().find("E M P L O Y E E    H I S T O R Y"), std::string::npos); });
+  con.push(kEsc).then([&] {
+    EXPECT_EQ(at(con, 5, 23, 3), "III");
+    EXPECT_EQ(con.attr_at(5, 23), colours::kBar);
+  });
   con.push(kEsc);
   MSTTBL(s);
   EXPECT_EQ(s.REQUEST, kBrowse);

@@ -1,0 +1,90 @@
+#include "platform/dirs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace pay {
+
+IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out) {
+  out->clear();
+  DIR* d = opendir(dir.c_str());
+  if (!d) return IoStatus::Errno(errno, "open directory " + dir);
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+    out->push_back({name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
+  }
+  closedir(d);
+  std::sort(out->begin(), out->end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return {};
+}
+
+IoStatus make_dir(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0777) != 0) return IoStatus::Errno(errno, "make directory " + dir);
+  return {};
+}
+
+IoStatus rename_path(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return IoStatus::Errno(errno, "rename " + from);
+  return {};
+}
+
+IoStatus remove_tree(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (ec) return IoStatus::Errno(ec.value(), "remove " + dir);
+  return {};
+}
+
+IoStatus sync_dir(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return IoStatus::Errno(errno, "open directory " + dir);
+  int rc = fsync(fd);
+  int e = errno;
+  close(fd);
+  if (rc != 0 && e != EINVAL) return IoStatus::Errno(e, "sync directory " + dir);
+  return {};
+}
+
+bool dir_exists(const std::string& dir) {
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+IoStatus ReadOnlyFile::open(const std::string& path) {
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_RDONLY);
+  if (fd_ < 0) return IoStatus::Errno(errno, "open " + path);
+  return {};
+}
+
+IoStatus ReadOnlyFile::read(uint64_t off, void* buf, size_t n, size_t* got) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = done;
+      return IoStatus::Errno(errno, "read " + path_);
+    }
+    if (r == 0) break;
+    done += size_t(r);
+  }
+  *got = done;
+  return {};
+}
+
+}  // namespace pay
