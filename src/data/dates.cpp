@@ -79,6 +79,13 @@ std::optional<std::tuple<int, int, int>> parse_date(std::string_view text) {
 
 bool valid_date(std::string_view text) { return parse_date(text).has_value(); }
 
+std::optional<int32_t> date_number(std::string_view text) {
+  auto d = parse_date(text);
+  if (!d) return std::nullopt;
+  auto [y, m, day] = *d;
+  return y * 10000 + m * 100 + day;
+}
+
 bool blank_date(std::string_view text) {
   std::string_view s = trim_blanks(text);
   return s.empty() || text == "  /  /  " || text == "00/00/00";

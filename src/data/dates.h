@@ -14,6 +14,7 @@
 // whether a blank is acceptable.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ std::string format_date(int y, int m, int d);
 // " 3/ 7/91"), the year exactly two. Returns (full year, month, day) of a
 // real calendar date, nothing otherwise (blank dates included).
 std::optional<std::tuple<int, int, int>> parse_date(std::string_view text);
+
+// A date as one number in calendar order: yyyymmdd of the full year, so
+// dates of different years compare as dates. Nothing for a text that is no
+// calendar date (blank dates included).
+std::optional<int32_t> date_number(std::string_view text);
 
 // True when parse_date() reads a real calendar date from the text.
 bool valid_date(std::string_view text);

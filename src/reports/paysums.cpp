@@ -84,29 +84,22 @@ double sum(const std::vector<PayLine>& lines) {
 
 }  // namespace
 
-int date_number(std::string_view date_text) {
-  auto d = parse_date(date_text);
-  if (!d) return 0;
-  auto [y, m, day] = *d;
-  return y * 10000 + m * 100 + day;
-}
-
 Period Period::between(std::string_view start, std::string_view end) {
   Period p;
-  if (int f = date_number(start)) p.from = f;
-  if (int t = date_number(end)) p.to = t;
+  if (int f = date_number(start).value_or(0)) p.from = f;
+  if (int t = date_number(end).value_or(0)) p.to = t;
   return p;
 }
 
 Period Period::day(std::string_view date) {
-  const int d = date_number(date);
+  const int d = date_number(date).value_or(0);
   return d ? Period{d, d} : Period{1, 0};  // no date: an empty period
 }
 
 Period Period::year(int full_year) { return {full_year * 10000 + 101, full_year * 10000 + 1231}; }
 
 Period Period::year_to(std::string_view date) {
-  const int d = date_number(date);
+  const int d = date_number(date).value_or(0);
   return d ? Period{d / 10000 * 10000 + 101, d} : Period{1, 0};
 }
 
@@ -219,7 +212,7 @@ ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(
         const std::string check_key = key_of(s.TRN.DT.view(), s.TRN.CD.view());
         // Lines of no stored check come before this one's: pass over them.
         while (have_line && line_key < check_key) read_line();
-        const int date = date_number(s.TRN.DT.view());
+        const int date = date_number(s.TRN.DT.view()).value_or(0);
         const bool wanted = p.contains(date);
         CheckSums c;
         if (wanted) {

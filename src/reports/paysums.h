@@ -30,13 +30,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/dates.h"
 #include "session/session.h"
 
 namespace pay {
 
-// A pay date as a number in calendar order: yyyymmdd with the full year.
-// 0 for a text that is no calendar date (blank dates included).
-int date_number(std::string_view date_text);
+// Pay dates are compared as date_number() of data/dates.h gives them
+// (yyyymmdd of the full year); 0 stands for no date.
 
 // Pay dates from `from` to `to`, both included (yyyymmdd numbers).
 struct Period {

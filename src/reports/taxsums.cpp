@@ -152,13 +152,6 @@ SumStatus sum_lines(Session& s, std::string_view cd, std::string_view name, cons
 
 }  // namespace
 
-std::optional<int32_t> date_number(std::string_view text) {
-  auto d = parse_date(text);
-  if (!d) return std::nullopt;
-  auto [y, m, dd] = *d;
-  return y * 10000 + m * 100 + dd;
-}
-
 std::string report_year(Session& s) {
   if (s.TRN.records() <= 0) return "  ";
   // Record numbers are never reused; the first live one is the first stored.

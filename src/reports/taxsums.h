@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dates.h"
 #include "session/session.h"
 
 namespace pay {
@@ -35,9 +36,6 @@ struct SumStatus {
   bool ok() const { return code == 0; }
 };
 
-// A calendar date as one comparable number: yyyymmdd of the full year.
-// Nothing for a blank or impossible date.
-std::optional<int32_t> date_number(std::string_view text);
 
 // The two-digit year of the reports: the last two characters of the pay date
 // of the first check in stored order; two blanks when there is no check.
