@@ -1,8 +1,5 @@
 #include "frame/report_steps.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "frame/procedures.h"
 #include "frame/shapes/ui.h"
 
@@ -33,7 +30,19 @@ ReportSteps::ReportSteps(Session& s, const report::ReportDef& def) : s_(s), repo
   }
 }
 
-ReportSteps::~ReportSteps() { restore_device(); }
+ReportSteps::~ReportSteps() {
+  if (!finished_) {
+    report_.abandon();
+    if (added_plus_) remove_file();
+  }
+  restore_device();
+}
+
+void ReportSteps::remove_file() {
+  if (report_.path().empty()) return;
+  Env* env = s_.env ? s_.env : posix_env();
+  env->remove(report_.path());
+}
 
 void ReportSteps::restore_device() {
   if (added_plus_) {
@@ -44,14 +53,12 @@ void ReportSteps::restore_device() {
 }
 
 bool ReportSteps::finish() {
+  finished_ = true;
   IoStatus st = report_.close();
   restore_device();
   window_.reset();
   if (!st.ok()) {
-    if (!report_.path().empty()) {
-      Env* env = s_.env ? s_.env : posix_env();
-      env->remove(report_.path());
-    }
+    remove_file();
     report_error_window(s_, st);
     return false;
   }
@@ -61,7 +68,9 @@ bool ReportSteps::finish() {
 
 void report_error_window(Session& s, const IoStatus& st) {
   const uint8_t face = attr(kBrightWhite, kRed);
-  std::string reason = st.err > 0 ? std::string(std::strerror(st.err)) : st.msg;
+  // The reason without the file's path, which the operator did not choose.
+  size_t colon = st.msg.rfind(": ");
+  std::string reason = colon == std::string::npos ? st.msg : st.msg.substr(colon + 2);
   Window w(s.con, 9, 17, 7, 47, Frame::Double, face, true);
   w.put(2, 18, "**", face);
   w.put(2, 21, "Error **", face);

@@ -17,7 +17,8 @@
 // that cannot be created) is not routed: finish() shows the error window
 // with the reason, deletes the incomplete report file so no later report is
 // appended to it, and returns false. Leaving before finish() (the program
-// ended from a stop window) closes the window and restores MEM.DEVICE.
+// ended from a stop window) closes the window, deletes the unfinished report
+// file unless it was another report's to append to, and restores MEM.DEVICE.
 #pragma once
 
 #include <optional>
@@ -44,10 +45,12 @@ class ReportSteps {
 
  private:
   void restore_device();
+  void remove_file();
 
   Session& s_;
   std::optional<Window> window_;
   bool added_plus_ = false;
+  bool finished_ = false;
   report::Report report_;
 };
 

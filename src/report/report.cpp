@@ -134,8 +134,12 @@ Report::Report(const ReportDef& def, Place place) : def_(def), place_(std::move(
   if (def_.footer) footer_.emplace(*def_.footer);
 }
 
-Report::~Report() {
+Report::~Report() { abandon(); }
+
+void Report::abandon() {
   if (file_) flush();
+  file_.reset();
+  buf_.clear();
 }
 
 Line& Report::header() {

@@ -90,7 +90,7 @@ struct Item {
   int col = 1;                  // 1 = the first column
   std::string_view text = {};   // fixed text, or a field's label
   std::string_view name = {};   // a field has a name (or shows a counter)
-  int width = 0;                // a field's width; fixed text: its own length
+  int width = 0;                // a field's width; fixed text: cut or filled to it
   Format fmt = kText;
   Shows shows = Shows::Value;
 
@@ -181,6 +181,10 @@ class Report {
   // Prints the last footer and closes the file. A report never opened is
   // opened first, so it holds its header and footer.
   IoStatus close();
+
+  // Stops the report where it is: what was printed so far is written (when
+  // it can be), nothing more, no footer.
+  void abandon();
 
   bool is_open() const { return file_ != nullptr; }
   // The first error so far (ok when none).

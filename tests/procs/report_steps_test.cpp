@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -61,19 +62,31 @@ TEST(ReportSteps, ABuiltReportIsClosedAndRoutedUnderTheDeviceNameWithoutThePlus)
   EXPECT_EQ(s.MEM.RPTPAGES.value(), 1);
 }
 
-TEST(ReportSteps, ADeviceThatAlreadyAppendsKeepsItsPlus) {
+TEST(ReportSteps, AReportLeftUnfinishedLeavesNothingForTheNextOneToAppendTo) {
   TempDir dir;
   MemoryConsole con;
   Session s(con, dir.path());
+  Line l(kLine);
+  {
+    ReportSteps run(s, kDef);  // the program ends from a stop window midway
+    run.open();
+    run->print(l.set("NM", "HALF"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("device.prn")));
+  EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
+  EXPECT_EQ(at(con, 12, 32, 20), std::string(20, ' '));
+
+  // A device that already carries the "+" belongs to a report around this
+  // one: its file and its "+" stay.
   s.MEM.DEVICE = "+device.prn";
   {
     ReportSteps run(s, kDef);
     EXPECT_EQ(s.MEM.DEVICE.trimmed(), "+device.prn");
+    run.open();
+    run->print(l.set("NM", "INNER"));
   }
   EXPECT_EQ(s.MEM.DEVICE.trimmed(), "+device.prn");
-  s.MEM.DEVICE = "device.prn";
-  { ReportSteps left_early(s, kDef); }  // the program ended before the close
-  EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
+  EXPECT_EQ(read_file(dir.file("device.prn")), std::string(25, ' ') + "\r\nINNER            0.00\r\n");
 }
 
 TEST(ReportSteps, AReportThatCouldNotBeWrittenIsShownAsAnErrorAndNotRouted) {
