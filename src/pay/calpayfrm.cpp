@@ -1,6 +1,10 @@
 // CALPAYFRM: the salary entry form. One pay check after another: the
 // employee, the salary date and the hours; the check is calculated on leaving
 // the hours, shown, and stored when the operator answers Y.
+//
+// The form holds the calculation claim on its employee and date from the
+// moment the date is accepted until the check is stored or abandoned, or the
+// form moves to another employee or date (pay/paycheck.h).
 #include "frame/procedures.h"
 #include "data/dates.h"
 #include "frame/shapes/entry.h"
@@ -11,6 +15,12 @@ namespace pay {
 namespace {
 
 constexpr int kCd = 0, kDt = 1, kHours = 2, kYn = 7;
+
+struct Box {
+  int row, col, height, width;
+};
+constexpr Box kForm{.row = 3, .col = 20, .height = 17, .width = 39};
+constexpr Box kCalculating{.row = 11, .col = 30, .height = 3, .width = 22};
 
 }  // namespace
 
@@ -27,7 +37,7 @@ void CALPAYFRM(Session& s) {
   s.REQUEST = kAdd;
   const int16_t my_request = s.REQUEST;
 
-  Window w(s.con, 3, 20, 17, 39, Frame::Single, colours::kWindow, true);
+  Window w(s.con, kForm.row, kForm.col, kForm.height, kForm.width, Frame::Single, colours::kWindow, true);
   w.put(14, 1, "\xC3" + std::string(37, '\xC4') + "\xB4");
   w.put(2, 5, "S A L A R Y  E N T R Y  F O R M", colours::kFrame);
   w.put(3, 5, "[");
@@ -46,9 +56,31 @@ void CALPAYFRM(Session& s) {
     w.put(12, 7, centred(text, 27), colours::kWindow);
     s.con.refresh();
   };
+  // Gives up the claim; a calculated check's lines go, with the progress text.
+  auto abandon = [&] {
+    if (!c.claimed) return;
+    const TrnRec typed = s.TRN.rec();
+    const bool lines = !s.check_lines.empty();
+    if (lines) progress("Wait....Updating Pay Check.");
+    release_claim(s, c);
+    if (lines) progress("");
+    // What was typed stays; the totals of the check that went are gone.
+    s.TRN.CD = typed.CD;
+    s.TRN.DT = typed.DT;
+    s.TRN.HRSWRKD = typed.HRSWRKD;
+  };
+  // Back to the employee with a message, the check abandoned.
+  auto refuse = [&](EntryLoop& l, const char* message) {
+    abandon();
+    s.MESSAGE = message;
+    s.con.beep();
+    l.show_all();
+    return Verdict::go(kCd);
+  };
 
   std::vector<Field> fields(8);
-  fields[kCd] = {4, 26, Picture::text(3), "TRCD", bind(s.TRN.CD), kUpper, [&](EntryLoop& l) -> Verdict {
+  fields[kCd] = {.row = 4, .col = 26, .pic = Picture::text(3), .help = "TRCD", .value = bind(s.TRN.CD),
+                 .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
                    s.MST.clear();
                    s.MST.CD = s.TRN.CD;
                    s.MST.get(s.MST.KEY);
@@ -63,44 +95,74 @@ void CALPAYFRM(Session& s) {
                      l.show(kCd);
                      if (!chosen) return Verdict::go(kCd);
                    }
+                   // Another employee: the check of the one before goes.
+                   if (c.claimed && compare_text(upper(c.claim_cd.view()), upper(s.TRN.CD.view())) != 0) {
+                     abandon();
+                     l.show_all();
+                   }
                    c.employee = s.MST.pointer();
                    return Verdict::next();
                  }};
-  fields[kDt] = {5, 26, Picture::date(), "TRDT", bind(s.TRN.DT), 0, [&](EntryLoop&) -> Verdict {
+  fields[kDt] = {.row = 5, .col = 26, .pic = Picture::date(), .help = "TRDT", .value = bind(s.TRN.DT),
+                 .check = [&](EntryLoop& l) -> Verdict {
                    if (blank_date(s.TRN.DT.view())) return Verdict::stay();
+                   if (c.claimed && !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
+                     abandon();
+                     l.show_all();
+                   }
+                   std::string why;
+                   int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), &why);
+                   if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+                   if (rc) {
+                     program_stop(s, why);
+                     return Verdict::go(kDt);
+                   }
                    const TrnRec typed = s.TRN.rec();
                    s.TRN.get(s.TRN.KEY1);
                    bool paid = s.TRN.error() == 0;
                    s.TRN.rec() = typed;  // the values typed on the form stay
                    if (paid) {
+                     abandon();  // a stored check's lines are not this form's
                      s.MESSAGE = "Already Paid This Employee";
                      c.paid = true;
                      return Verdict::stay();
                    }
                    return Verdict::next();
                  }};
-  fields[kHours] = {6, 26, Picture::number("##9.99"), "TRHRSWRK", bind(s.TRN.HRSWRKD), 0, [&](EntryLoop& l) {
+  fields[kHours] = {.row = 6, .col = 26, .pic = Picture::number("##9.99"), .help = "TRHRSWRK",
+                    .value = bind(s.TRN.HRSWRKD), .check = [&](EntryLoop& l) -> Verdict {
                       c.paid = false;
+                      int rc;
+                      std::string why;
                       {
-                        Window box(s.con, 11, 30, 3, 22, Frame::Single, colours::kWindow, true);
+                        Window box(s.con, kCalculating.row, kCalculating.col, kCalculating.height,
+                                   kCalculating.width, Frame::Single, colours::kWindow, true);
                         box.put(2, 2, "Wait... Calculating");
                         s.con.refresh();
-                        calculate_check(s, c);
+                        rc = calculate_check(s, c, &why);
+                      }
+                      if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+                      if (rc) {
+                        program_stop(s, why);
+                        return Verdict::go(kHours);
                       }
                       l.show_all();
                       return Verdict::go_and_wait(kYn);
                     }};
   Binding base{nullptr, nullptr, [&c] { return c.base; }, nullptr};
-  fields[3] = {7, 26, Picture::number("###,##9.99"), "TRGROSS", base, kShowOnly};
-  fields[4] = {8, 26, Picture::number("###,##9.99"), "TRTOTADD", bind(s.TRN.TOTADD), kShowOnly};
-  fields[5] = {9, 26, Picture::number("###,##9.99"), "TRTOTDED", bind(s.TRN.TOTDED), kShowOnly};
-  fields[6] = {10, 25, Picture::number("-###,##9.99"), "TRNETAMT", bind(s.TRN.NETAMT), kShowOnly};
-  fields[kYn] = {13, 26, Picture::text(1), "MEMYN", bind(s.MEM.YN), kUpper, [&](EntryLoop& l) -> Verdict {
+  fields[3] = {.row = 7, .col = 26, .pic = Picture::number("###,##9.99"), .help = "TRGROSS", .value = base,
+               .options = kShowOnly};
+  fields[4] = {.row = 8, .col = 26, .pic = Picture::number("###,##9.99"), .help = "TRTOTADD",
+               .value = bind(s.TRN.TOTADD), .options = kShowOnly};
+  fields[5] = {.row = 9, .col = 26, .pic = Picture::number("###,##9.99"), .help = "TRTOTDED",
+               .value = bind(s.TRN.TOTDED), .options = kShowOnly};
+  fields[6] = {.row = 10, .col = 25, .pic = Picture::number("-###,##9.99"), .help = "TRNETAMT",
+               .value = bind(s.TRN.NETAMT), .options = kShowOnly};
+  fields[kYn] = {.row = 13, .col = 26, .pic = Picture::text(1), .help = "MEMYN", .value = bind(s.MEM.YN),
+                 .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
                    if (s.MEM.YN == "Y") return Verdict::complete();
                    if (s.MEM.YN != "N") return Verdict::stay();
-                   progress("Wait....Updating Pay Check.");
-                   delete_check_lines(s);
-                   progress("");
+                   abandon();
                    new_check();
                    l.show_all();
                    return Verdict::go(kCd);
@@ -112,10 +174,11 @@ void CALPAYFRM(Session& s) {
     if (loop.key() != kF2 && loop.key() != kCtrlEsc) s.MESSAGE = "Pay Check will be Added";
   });
   loop.arm(kF2, [&](EntryLoop& l) {
-    // Only a calculated check has lines of its own: before the calculation
-    // they would be lost from its totals, and on a date already paid they
-    // are the stored check's.
-    if (c.first || c.paid) return Verdict::stay();
+    // Only the check this form calculated has lines of its own: before the
+    // calculation they would be lost from its totals, on a date already paid
+    // they are the stored check's, and on another employee or date than the
+    // one calculated they are not this check's at all.
+    if (c.first || c.paid || !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::stay();
     s.REQUEST = my_request;
     TRNADJTBL(s);
     s.REQUEST = my_request;
@@ -127,14 +190,14 @@ void CALPAYFRM(Session& s) {
     int rc = store_check(s, c, &why);
     if (rc == kDuplicateKey) {
       // Another station stored this employee's check for the date meanwhile.
-      delete_check_lines(s);
-      c.first = true;
+      abandon();
       c.paid = true;
       s.MESSAGE = "Already Paid This Employee";
       s.con.beep();
       l.show_all();
       return Verdict::go(kDt);
     }
+    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
     if (rc) {
       program_stop(s, why);
       return Verdict::go(kYn);
@@ -146,10 +209,7 @@ void CALPAYFRM(Session& s) {
   s.MESSAGE = "Pay Check will be Added";
   loop.run();
   // Leaving: the lines of a calculated check that was not stored go.
-  if (!s.check_lines.empty()) {
-    progress("Wait....Updating Pay Check.");
-    delete_check_lines(s);
-  }
+  abandon();
   s.TRN.clear();
   s.con.hide_cursor();
 }

@@ -96,6 +96,9 @@ void entry_mode(Session& s) {
   s.check_lines.clear();
   const Text<3> employee = s.MST.CD;  // the card chosen in the employee table
   auto new_check = [&](std::string_view code) {
+    const std::string keep(code);
+    release_claim(s, c);  // an unstored check's lines and claim go
+    code = keep;
     s.TRN.clear();
     s.TRN.DT = s.MEM.DT;
     s.TRN.CD = code;
@@ -123,15 +126,29 @@ void entry_mode(Session& s) {
   w.put(16, 10, "Press F2 for details of");
   w.put(17, 10, "Additions  & Deductions");
 
-  auto calculate = [&](EntryLoop& l) {
+  // Calculates the check and goes to `then`; another station working on
+  // the employee and date sends the form back to the employee.
+  auto calculate = [&](EntryLoop& l, int then) {
     c.paid = false;
+    int rc;
+    std::string why;
     {
       Window box(s.con, 11, 30, 3, 22, Frame::Single, colours::kWindow, true);
       box.put(2, 2, "Wait... Calculating");
       s.con.refresh();
-      calculate_check(s, c);
+      rc = calculate_check(s, c, &why);
     }
     l.show_all();
+    if (rc == kNotAvailable) {
+      s.MESSAGE = kBeingPaidElsewhere;
+      s.con.beep();
+      return Verdict::go(kCd);
+    }
+    if (rc) {
+      program_stop(s, why);
+      return Verdict::go(l.current());
+    }
+    return Verdict::go_and_wait(then);
   };
 
   std::vector<Field> fields(8);
@@ -151,14 +168,12 @@ void entry_mode(Session& s) {
                    }
                    if (s.MST.MTHHRLY != "A") return Verdict::next();
                    // An annual salary needs no hours: calculated at once.
-                   calculate(l);
-                   return Verdict::go_and_wait(kGross);
+                   return calculate(l, kGross);
                  }};
   fields[kHours] = {.row = 8, .col = 28, .pic = Picture::number("##9.99"), .help = "TRHRSWRK",
                     .value = bind(s.TRN.HRSWRKD), .check = [&](EntryLoop& l) -> Verdict {
                       if (s.TRN.HRSWRKD.scaled() == 0) return Verdict::stay();
-                      calculate(l);
-                      return Verdict::go_and_wait(kYn);
+                      return calculate(l, kYn);
                     }};
   Binding base{nullptr, nullptr, [&c] { return c.base; }, nullptr};
   fields[kGross] = {.row = 9, .col = 28, .pic = Picture::number("###,##9.99"), .help = "TRGROSS", .value = base,
@@ -173,7 +188,6 @@ void entry_mode(Session& s) {
                  .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
                    if (s.MEM.YN == "Y") return Verdict::complete();
                    if (s.MEM.YN != "N") return Verdict::stay();
-                   delete_check_lines(s);
                    new_check("");
                    l.show_all();
                    return Verdict::go(kCd);
@@ -186,7 +200,7 @@ void entry_mode(Session& s) {
   });
   loop.arm(kF2, [&](EntryLoop& l) {
     // Only a calculated check has lines of its own (see the salary entry form).
-    if (c.first || c.paid) return Verdict::stay();
+    if (c.first || c.paid || !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::stay();
     const std::string before = lines_of_check(s);
     s.REQUEST = my_request;
     TRNADJTBL2(s);
@@ -202,13 +216,21 @@ void entry_mode(Session& s) {
     const int rc = store_check(s, c, &why);
     if (rc == kDuplicateKey) {
       // Stored by another station meanwhile.
-      delete_check_lines(s);
-      c.first = true;
+      const TrnRec typed = s.TRN.rec();
+      release_claim(s, c);
+      s.TRN.rec() = typed;
       c.paid = true;
       s.MESSAGE = "Already Paid This Employee";
       s.con.beep();
       l.show_all();
       return Verdict::go(kDt);
+    }
+    if (rc == kRecordNotFound) {
+      new_check(paid_to.view());
+      s.MESSAGE = kEmployeeDeleted;
+      s.con.beep();
+      l.show_all();
+      return Verdict::go(kCd);
     }
     if (rc) {
       program_stop(s, why);
@@ -220,8 +242,9 @@ void entry_mode(Session& s) {
   });
   s.MESSAGE = "Pay Check will be Added";
   loop.run();
-  // Leaving: the lines of a calculated check that was not stored go.
-  if (!s.check_lines.empty()) delete_check_lines(s);
+  // Leaving: the lines and the claim of a calculated check that was not
+  // stored go.
+  release_claim(s, c);
   s.TRN.clear();
   s.con.hide_cursor();
 }

@@ -1,6 +1,8 @@
 #include "pay/paycheck.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 #include "frame/procedures.h"
 
@@ -80,7 +82,101 @@ void apply_standing(Session& s, const char* type, bool taxable, bool before_taxe
 
 }  // namespace
 
-void calculate_check(Session& s, CheckState& c) {
+bool holds_claim(const CheckState& c, std::string_view employee, std::string_view date) {
+  return c.claimed && compare_text(upper(c.claim_cd.view()), upper(employee)) == 0 &&
+         compare_text(upper(c.claim_dt.view()), upper(date)) == 0;
+}
+
+namespace {
+
+// Deletes every pay line of the pair (the TAD:TADKEY range).
+int sweep_lines(Session& s, std::string_view employee, std::string_view date, std::string* why) {
+  s.TAD.clear();
+  s.TAD.CD = employee;
+  s.TAD.DT = date;
+  const std::string group = upper(s.TAD.EMPADJGRP());
+  std::vector<int32_t> found;
+  s.TAD.set(s.TAD.TADKEY);
+  for (s.TAD.next(); s.TAD.error() == 0 && upper(s.TAD.EMPADJGRP()) == group; s.TAD.next())
+    found.push_back(s.TAD.pointer());
+  for (int32_t rn : found) {
+    s.TAD.get(rn);
+    if (s.TAD.error() == 0) s.TAD.del();
+    if (s.TAD.error() && s.TAD.error() != kRecordNotFound) {
+      if (why) *why = s.TAD.error_text();
+      return s.TAD.error();
+    }
+  }
+  s.TAD.clear();
+  return 0;
+}
+
+}  // namespace
+
+int claim_check(Session& s, CheckState& c, std::string_view employee_in, std::string_view date_in,
+                std::string* why) {
+  if (holds_claim(c, employee_in, date_in)) return 0;
+  // Copies: the pair may be the TRN buffer's own fields.
+  const std::string employee(employee_in), date(date_in);
+  release_claim(s, c);
+  std::string reason;
+  int rc = s.claims.take(employee, date, &reason);
+  if (rc) {
+    if (why) *why = rc == kNotAvailable ? kBeingPaidElsewhere : reason;
+    return rc;
+  }
+  c.claimed = true;
+  c.claim_cd = employee;
+  c.claim_dt = date;
+  s.TAD.defer_sync(true);
+  // Under the claim no other station writes lines of the pair; lines without
+  // a stored check were left by a station that died.
+  const TrnRec form = s.TRN.rec();
+  s.TRN.clear();
+  s.TRN.CD = employee;
+  s.TRN.DT = date;
+  s.TRN.get(s.TRN.KEY1);
+  const int stored = s.TRN.error();
+  s.TRN.rec() = form;
+  if (stored == kRecordNotFound) rc = sweep_lines(s, employee, date, why);
+  else if (stored && why) *why = s.TRN.error_text();
+  if (stored && stored != kRecordNotFound) rc = stored;
+  if (rc) {
+    s.claims.release(employee, date);
+    c.claimed = false;
+    s.TAD.defer_sync(false);
+  }
+  return rc;
+}
+
+void release_claim(Session& s, CheckState& c) {
+  if (!c.claimed) return;
+  delete_check_lines(s);
+  s.claims.release(c.claim_cd.view(), c.claim_dt.view());
+  s.TAD.defer_sync(false);
+  c.claimed = false;
+  c.first = true;
+  c.base = 0;
+  s.TRN.GROSS = 0.0;
+  s.TRN.TOTADD = 0.0;
+  s.TRN.TOTDED = 0.0;
+  s.TRN.NETAMT = 0.0;
+}
+
+int sync_check_lines(Session& s, std::string* why) {
+  s.TAD.sync();
+  if (s.TAD.error() && why) *why = s.TAD.error_text();
+  return s.TAD.error();
+}
+
+int calculate_check(Session& s, CheckState& c, std::string* why) {
+  if (!holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
+    // A check calculated for another pair goes with that pair's claim.
+    const TrnRec form = s.TRN.rec();
+    release_claim(s, c);
+    s.TRN.rec() = form;
+    if (int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), why)) return rc;
+  }
   if (!c.first) {
     delete_check_lines(s);
     s.TRN.TOTDED = 0.0;
@@ -101,6 +197,7 @@ void calculate_check(Session& s, CheckState& c) {
   if (s.MST.EMPCONT == "E") TAXCALC(s);  // contractors have no taxes withheld
   apply_standing(s, "D", true, false);   // after-tax deductions
   apply_standing(s, "E", false, false);  // non-taxable earnings
+  return 0;
 }
 
 void recompute_taxes(Session& s) {
@@ -158,30 +255,37 @@ void line_written(Session& s, int16_t request, std::string_view type, double amo
 }
 
 int store_check(Session& s, CheckState& c, std::string* why) {
-  s.TRN.add();
-  if (s.TRN.error()) {
-    *why = s.TRN.error_text();
-    return s.TRN.error();
-  }
-  const int32_t check = s.TRN.pointer();
-  const TrnRec stored = s.TRN.rec();
+  // The lines first: once the check record is on disk they must be too.
+  if (int rc = sync_check_lines(s, why)) return rc;
+  const TrnRec check = s.TRN.rec();
   s.MST.hold();
   s.MST.get(c.employee);
-  if (s.MST.error() == 0) {
-    s.MST.GROSS_TODT += stored.GROSS;
-    s.MST.put();
-  }
-  if (s.MST.error()) {
-    // Without the year-to-date gross the check must not stand.
-    int err = s.MST.error();
+  if (int rc = s.MST.error()) {
     *why = s.MST.error_text();
     s.MST.release();
-    s.TRN.get(check);
+    return rc;
+  }
+  s.TRN.add();
+  if (int rc = s.TRN.error()) {
+    *why = s.TRN.error_text();
+    s.MST.release();
+    return rc;
+  }
+  const int32_t stored = s.TRN.pointer();
+  s.MST.GROSS_TODT += check.GROSS;
+  s.MST.put();
+  if (int rc = s.MST.error()) {
+    // Without the year-to-date gross the check must not stand.
+    *why = s.MST.error_text();
+    s.MST.release();
+    s.TRN.get(stored);
     if (s.TRN.error() == 0) s.TRN.del();
-    s.TRN.rec() = stored;
-    return err;
+    s.TRN.rec() = check;
+    return rc;
   }
   s.check_lines.clear();  // the lines belong to a stored check now
+  release_claim(s, c);
+  s.TRN.rec() = check;
   return 0;
 }
 
@@ -214,11 +318,17 @@ Verdict pay_line_category(Form& f, Session& s) {
   Verdict v = f.lookup(
       s.ADJ, s.ADJ.KEY, [&] { s.ADJ.NM = s.TAD.ADJNM; }, [&] { ADJTBL(s); }, [&] { s.TAD.ADJNM = s.ADJ.NM; });
   if (v.kind != Verdict::Next) return v;
-  // A line's type comes from its category (found in any case).
+  // A line's type comes from its category (found in any case), and so does
+  // its name as stored: "bonus" is kept as "BONUS", so that the lines of one
+  // category never split.
   s.ADJ.clear();
   s.ADJ.NM = s.TAD.ADJNM;
   s.ADJ.get(s.ADJ.KEY);
-  if (s.ADJ.error() == 0) s.TAD.DEDUCTADD = s.ADJ.DEDUCTADD;
+  if (s.ADJ.error() == 0) {
+    s.TAD.ADJNM = s.ADJ.NM;
+    s.TAD.DEDUCTADD = s.ADJ.DEDUCTADD;
+    f.loop().show(f.loop().current());
+  }
   return v;
 }
 
@@ -319,6 +429,56 @@ int delete_check(Session& s, std::string* why) {
   }
   s.TRN.clear();
   return 0;
+}
+
+int repair_year_to_date(Session& s) {
+  // Sums in cents: the year-to-date gross of the cards, and the gross of the
+  // stored checks, by employee code as the keys compare it.
+  struct Sums {
+    int64_t cards = 0, checks = 0;
+    int n_cards = 0;
+    int32_t card = 0;
+  };
+  std::map<std::string, Sums> by_code;
+  auto code_of = [](std::string_view cd) { return std::string(rtrim(upper(cd))); };
+  s.TRN.scan([&](int32_t, const uint8_t* rec) {
+    TrnRec t;
+    std::memcpy(&t, rec, sizeof t);
+    by_code[code_of(t.CD.view())].checks += t.GROSS.scaled();
+  });
+  s.MST.scan([&](int32_t rn, const uint8_t* rec) {
+    MstRec m;
+    std::memcpy(&m, rec, sizeof m);
+    Sums& e = by_code[code_of(m.CD.view())];
+    e.cards += m.GROSS_TODT.scaled();
+    e.n_cards++;
+    e.card = rn;
+  });
+  int mended = 0;
+  for (auto& [code, e] : by_code) {
+    if (e.n_cards != 1 || e.cards >= e.checks) continue;
+    // No station may be storing or deleting a check of the employee while
+    // the card is mended: hold all of the employee's claims.
+    if (s.claims.take_employee(code)) continue;
+    int64_t checks = 0;
+    s.TRN.clear();
+    s.TRN.CD = code;
+    s.TRN.set(s.TRN.KEY1);
+    for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
+      checks += s.TRN.GROSS.scaled();
+    s.MST.hold();
+    s.MST.get(e.card);
+    if (s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && s.MST.GROSS_TODT.scaled() < checks) {
+      s.MST.GROSS_TODT.set_scaled(checks);
+      s.MST.put();
+      if (s.MST.error() == 0) ++mended;
+    }
+    s.MST.release();
+    s.claims.release_employee(code);
+  }
+  s.TRN.clear();
+  s.MST.clear();
+  return mended;
 }
 
 }  // namespace pay

@@ -30,13 +30,56 @@ struct CheckState {
   bool first = true;      // not calculated yet
   bool paid = false;      // the date was found paid already
   int32_t employee = 0;   // record number of the employee card
+  // The pair whose calculation claim this check holds (claimed true).
+  bool claimed = false;
+  Text<3> claim_cd;
+  Text<8> claim_dt;
 };
+
+// THE CALCULATION CLAIM
+//
+// Every pay line of an employee and date belongs either to the stored check
+// of that pair (TRN:KEY1) or to the one station that holds the pair's
+// calculation claim (data/claims.h: a lock that dies with its station). So
+// pay lines never need a sync of their own: lines of a dead station have no
+// check and no claim, and the next claim sweeps them; the check record is the
+// commit point, and store_check syncs the lines once just before adding it.
+//
+// While a claim is held, this station's writes to TAD are not synced one by
+// one (DataFile::defer_sync). Whoever writes a check record over lines
+// written under a claim calls sync_check_lines first.
+//
+// The texts a form shows when it cannot go on with a pair; both fit the
+// 30 columns of a form's message field.
+inline constexpr const char* kBeingPaidElsewhere = "Being Paid At Another Station";
+inline constexpr const char* kEmployeeDeleted = "Deleted At Another Station";
+
+// Takes the claim on (employee, date) for the check `c`. A claim `c` held on
+// another pair is given up first (release_claim). When granted and the pair
+// has no stored check, every pay line of the pair is deleted: it belongs to
+// no stored check and to no live station. Returns kOk; kNotAvailable when
+// another station holds the pair (show kBeingPaidElsewhere and go back to the
+// employee); or another error code, its text in *why. The TRN buffer keeps
+// its employee and date.
+int claim_check(Session& s, CheckState& c, std::string_view employee, std::string_view date,
+                std::string* why = nullptr);
+// Whether `c` holds the claim on this pair (compared as the keys compare).
+bool holds_claim(const CheckState& c, std::string_view employee, std::string_view date);
+// Gives up the claim of `c`: the lines this station wrote for the unstored
+// check go, the totals and the calculated state are cleared (a calculated
+// check becomes an entered one). Nothing happens without a claim.
+void release_claim(Session& s, CheckState& c);
+// Makes every pay line written under the claim durable (one sync of TAD).
+// Returns 0 or an error code, its text in *why.
+int sync_check_lines(Session& s, std::string* why);
 
 // Calculates the check in the TRN buffer: replaces the lines of an earlier
 // calculation, then base wages, taxable earnings, pre-tax deductions, taxes
 // (employees only), after-tax deductions, non-taxable earnings. The employee
-// card is read again first, for a current year-to-date gross.
-void calculate_check(Session& s, CheckState& c);
+// card is read again first, for a current year-to-date gross. The claim on
+// the check's employee and date is taken first when `c` does not hold it;
+// returns what claim_check returned, and calculates only on kOk.
+int calculate_check(Session& s, CheckState& c, std::string* why = nullptr);
 
 // Deletes the lines this station wrote for the check it works on.
 void delete_check_lines(Session& s);
@@ -56,12 +99,25 @@ void line_written(Session& s, int16_t request, std::string_view type, double amo
 // Deletes the check's tax lines (taking them off the totals) and runs TAXCALC.
 void recompute_taxes(Session& s);
 
-// Stores the check: adds the TRN record, then adds its gross to the
-// employee's year-to-date gross under a hold (hold, read again, add, put), so
-// the year-to-date gross is always the sum of the stored checks. When the
-// card cannot be updated the check is taken out again. Returns 0 or the
-// record layer's error code; `why` gets its text.
+// Stores the check: makes its pay lines durable (one sync), holds and reads
+// the employee card again, adds the TRN record (one sync), adds its gross to
+// the card's year-to-date gross and rewrites it (one sync), then ends the
+// claim. A station killed or a machine stopped at any point leaves the whole
+// check or none of it: without the TRN record the lines are swept by the next
+// claim; with it, a card left short is mended at start-up
+// (repair_year_to_date). When the card cannot be rewritten the check is taken
+// out again. Returns 0, kRecordNotFound when the card was deleted at another
+// station (nothing stored; show kEmployeeDeleted), kDuplicateKey when the
+// pair was stored meanwhile, or another error code; `why` gets its text. The
+// claim is kept on failure.
 int store_check(Session& s, CheckState& c, std::string* why);
+
+// Start-up: every card whose year-to-date gross is below the sum of its
+// employee's stored checks (a stop between adding a check and rewriting the
+// card) gets that sum. Employees that another station is paying right now,
+// cards held elsewhere and codes on several cards are left alone. Returns the
+// number of cards mended.
+int repair_year_to_date(Session& s);
 
 void TAXCALC(Session& s);
 

@@ -1,8 +1,6 @@
 // TRNADJTBL and TRNADJFRM: the pay lines of the check on the salary entry
 // form. Every line written keeps the check's totals in step and, when the
 // taxable wages change, replaces its tax lines.
-#include <algorithm>
-
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
@@ -12,7 +10,8 @@ namespace pay {
 
 void TRNADJTBL(Session& s) {
   const std::string group = upper(s.TRN.CD.str() + s.TRN.DT.str());
-  RangeLayout lay{8, 29, 15, 41, Frame::Double, "", 0, "TRNADJTB", 7, 7, 5, 33};
+  const RangeLayout lay{.row = 8, .col = 29, .height = 15, .width = 41, .frame = Frame::Double,
+                        .help = "TRNADJTB", .list_row = 7, .rows = 7, .bar_col = 5, .bar_width = 33};
   RangeOf range{[&s] {
                   s.TAD.CD = s.TRN.CD;
                   s.TAD.DT = s.TRN.DT;
@@ -34,10 +33,10 @@ void TRNADJTBL(Session& s) {
 }
 
 void TRNADJFRM(Session& s) {
-  FormLayout lay{11, 31, 9, 36, Frame::Single, "", 0, "TRNADJFM", 3, 4, 30};
-  lay.added = "Adjustment will be Added";
-  lay.changed = "Adjustment will be Changed";
-  lay.deleted = "Adjustment will be Deleted";
+  const FormLayout lay{.row = 11, .col = 31, .height = 9, .width = 36, .frame = Frame::Single,
+                       .help = "TRNADJFM", .msg_row = 3, .msg_col = 4, .msg_width = 30,
+                       .added = "Adjustment will be Added", .changed = "Adjustment will be Changed",
+                       .deleted = "Adjustment will be Deleted"};
   Form f(s, s.TAD, lay);
   double old = 0;
   f.before_open([&] {
@@ -52,30 +51,22 @@ void TRNADJFRM(Session& s) {
   f.text(3, 34, "]");
   f.text(5, 5, "Adjusted For   :");
   f.text(6, 5, "Amount Adjusted:");
-  f.field({5, 22, Picture::text(8), "TAADJNM", bind(s.TAD.ADJNM), 0, [&](EntryLoop&) {
-             Verdict v = f.lookup(
-                 s.ADJ, s.ADJ.KEY, [&] { s.ADJ.NM = s.TAD.ADJNM; }, [&] { ADJTBL(s); },
-                 [&] { s.TAD.ADJNM = s.ADJ.NM; });
-             if (v.kind != Verdict::Next) return v;
-             // A line's type comes from its category (found in any case).
-             s.ADJ.clear();
-             s.ADJ.NM = s.TAD.ADJNM;
-             s.ADJ.get(s.ADJ.KEY);
-             if (s.ADJ.error() == 0) s.TAD.DEDUCTADD = s.ADJ.DEDUCTADD;
-             return v;
-           }});
-  f.field({6, 22, Picture::number("###,##9.99"), "TAADJAMT", bind(s.TAD.ADJAMT), 0,
-           [&](EntryLoop&) { return s.TAD.ADJAMT.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
+  f.field({.row = 5, .col = 22, .pic = Picture::text(8), .help = "TAADJNM", .value = bind(s.TAD.ADJNM),
+           .check = [&](EntryLoop&) { return pay_line_category(f, s); }});
+  f.field({.row = 6, .col = 22, .pic = Picture::number("###,##9.99"), .help = "TAADJAMT",
+           .value = bind(s.TAD.ADJAMT),
+           .check = [&](EntryLoop&) { return s.TAD.ADJAMT.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
   f.before_write([&] { s.TAD.CD = s.TRN.CD; });
   f.after_write([&] {
     const TadRec line = s.TAD.rec();
     const int32_t recno = s.TAD.pointer();
-    if (f.request() == kAdd) s.check_lines.push_back(recno);
-    if (f.request() == kDelete)
-      s.check_lines.erase(std::remove(s.check_lines.begin(), s.check_lines.end(), recno), s.check_lines.end());
+    pay_line_written(s, f.request(), recno);
     bool taxable = category_taxable(s, line.ADJNM.view());
     line_written(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old, taxable);
-    s.TAD.rec() = line;  // the table finds the line written
+    // The table puts its bar on the line written: the buffer and the record
+    // pointer are that line's again (computing the taxes read others).
+    if (f.request() != kDelete) s.TAD.get(recno);
+    s.TAD.rec() = line;
   });
   f.run();
 }

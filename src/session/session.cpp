@@ -2,7 +2,8 @@
 
 namespace pay {
 
-Session::Session(Console& con, std::string d, Env* e) : Ui(con), dir(std::move(d)), env(e) {
+Session::Session(Console& con, std::string d, Env* e)
+    : Ui(con), dir(std::move(d)), env(e), claims(e, dir) {
   FileOptions o;
   o.dir = dir;
   o.env = env;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/claims.h"
 #include "data/field.h"
 #include "data/files.h"
 #include "data/stations.h"
@@ -52,6 +53,8 @@ class Session : public Ui, public PayFiles {
   // This station's place among the stations signed on to the data directory
   // (from start-up to exit; none until then).
   std::unique_ptr<Stations> stations;
+  // This station's calculation claims (see pay/paycheck.h).
+  Claims claims;
 };
 
 }  // namespace pay

@@ -458,7 +458,9 @@ TEST_F(PayTest, BonusThroughF2ReplacesTheTaxes) {
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 1100.00 - 68.20 - 15.95);
   auto l = lines("JD");
   EXPECT_DOUBLE_EQ(l["T:SO SEC"], 68.20);
-  EXPECT_DOUBLE_EQ(l["E:bonus"], 100.00);
+  // Typed "bonus", stored in the category's own spelling.
+  EXPECT_EQ(l.count("E:bonus"), 0u);
+  EXPECT_DOUBLE_EQ(l["E:BONUS"], 100.00);
   EXPECT_EQ(l.size(), 3u);
 }
 
