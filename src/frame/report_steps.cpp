@@ -66,6 +66,16 @@ bool ReportSteps::finish() {
   return true;
 }
 
+bool ReportSteps::fail(const IoStatus& why) {
+  finished_ = true;
+  report_.close();  // what the operator needs to know is `why`
+  restore_device();
+  window_.reset();
+  remove_file();
+  report_error_window(s_, why);
+  return false;
+}
+
 void report_error_window(Session& s, const IoStatus& st) {
   const uint8_t face = attr(kBrightWhite, kRed);
   // The reason without the file's path, which the operator did not choose.
@@ -74,7 +84,7 @@ void report_error_window(Session& s, const IoStatus& st) {
   Window w(s.con, 9, 17, 7, 47, Frame::Double, face, true);
   w.put(2, 18, "**", face);
   w.put(2, 21, "Error **", face);
-  w.put(3, 4, "The report could not be written:", face);
+  w.put(3, 4, "The report could not be completed:", face);
   w.put(4, 4, reason.substr(0, 40), face);
   w.put(5, 10, "Press any key to continue...", face);
   s.con.hide_cursor();

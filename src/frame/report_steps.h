@@ -16,7 +16,8 @@
 // A report that could not be written in full (a full disk, a report file
 // that cannot be created) is not routed: finish() shows the error window
 // with the reason, deletes the incomplete report file so no later report is
-// appended to it, and returns false. Leaving before finish() (the program
+// appended to it, and returns false. fail() does the same for a report the
+// procedure could not build. Leaving before finish() (the program
 // ended from a stop window) closes the window, deletes the unfinished report
 // file unless it was another report's to append to, and restores MEM.DEVICE.
 #pragma once
@@ -42,6 +43,10 @@ class ReportSteps {
   void open() { report_.open(); }
   // Steps 5 and 6. True when the report was written and routed.
   bool finish();
+  // Ends a report that could not be built (a record that could not be read):
+  // closes and deletes the report file, shows the error window with `why`
+  // and routes nothing. Returns false.
+  bool fail(const IoStatus& why);
 
  private:
   void restore_device();
@@ -54,8 +59,9 @@ class ReportSteps {
   report::Report report_;
 };
 
-// The window that tells the operator a report could not be written, with the
-// reason; it waits for any key.
+// The window that tells the operator a report could not be completed, with
+// the reason (the text after the last ": " of st.msg, so no file path); it
+// waits for any key.
 void report_error_window(Session& s, const IoStatus& st);
 
 }  // namespace pay

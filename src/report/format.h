@@ -6,7 +6,7 @@
 //            without leading zeros, but at least one ("0.50"); commas between
 //            thousands when `thousands`; "$" directly before the first digit
 //            when `dollar`; all blanks for a value of 0 when `blank_zero`.
-//   Rate     `decimals` places (4 unless stated) and no integer digits:
+//   Rate     `decimals` places (kRate: 4) and no integer digits:
 //            ".1240". A rate of 1 or more does not fit and shows asterisks.
 //   Count    an integer right-aligned in the width, leading zeros blank.
 //   Date     mm/dd/yy from the date text, the month's leading zero a blank.

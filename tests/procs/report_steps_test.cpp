@@ -108,9 +108,30 @@ TEST(ReportSteps, AReportThatCouldNotBeWrittenIsShownAsAnErrorAndNotRouted) {
   }
   EXPECT_FALSE(routed);
   EXPECT_EQ(shown,
-            "The report could not be written:         |No space left on device                  ");
+            "The report could not be completed:       |No space left on device                  ");
   EXPECT_EQ(con.script_left(), 0u);  // the key went to the error window, none to a routing window
   EXPECT_FALSE(env.exists(dir.file("device.prn")));  // nothing left to append the next report to
+  EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
+}
+
+TEST(ReportSteps, AReportThatCouldNotBeBuiltIsShownWithItsReasonAndNotRouted) {
+  TempDir dir;
+  MemoryConsole con;
+  Session s(con, dir.path());
+  std::string shown;
+  con.then([&] { shown = at(con, 12, 20, 41); }).push(kEnter);
+  bool routed = true;
+  {
+    ReportSteps run(s, kDef);
+    run.open();
+    Line l(kLine);
+    run->print(l.set("NM", "HALF"));
+    routed = run.fail(IoStatus{.err = 46, .msg = "EMPTRN: KEY FILE DAMAGED"});
+  }
+  EXPECT_FALSE(routed);
+  EXPECT_EQ(shown, "KEY FILE DAMAGED                         ");
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("device.prn")));
   EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
 }
 
