@@ -6,13 +6,17 @@
 //   paydata list                   the files and their keys
 //
 // FILE is a prefix (MST) or a file name (MSTEMP.DAT), in any case; "all" means
-// every file. Exit status: 0 success, 1 a problem found or an error, 2 usage.
+// every file, and `check all` also checks the payroll's own rules across the
+// files (data/payroll_check.h): pay lines that belong to no stored check,
+// checks whose lines do not add up to their totals, year-to-date gross that
+// is not the sum of the employee's checks. Exit status: 0 success, 1 a problem found or an error, 2 usage.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/files.h"
+#include "data/payroll_check.h"
 
 using namespace pay;
 
@@ -71,6 +75,19 @@ int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
   return err ? 1 : 0;
 }
 
+// The payroll's rules across the pay checks, pay lines and cards.
+int check_payroll_rules(const std::string& dir) {
+  PayrollFindings f = check_payroll(dir);
+  for (const auto& p : f.problems) std::printf("%s\n", p.c_str());
+  if (!f.error.empty()) {
+    std::fprintf(stderr, "payroll: %s\n", f.error.c_str());
+    return 1;
+  }
+  if (f.problems.empty())
+    std::printf("payroll: ok, %d checks, %d pay lines, %d cards\n", f.checks, f.lines, f.cards);
+  return f.problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +112,7 @@ int main(int argc, char** argv) {
   if (name == "all" || name == "ALL") {
     int rc = 0;
     for (const auto& f : file_catalog()) rc |= run(cmd, f, dir);
+    if (cmd == "check") rc |= check_payroll_rules(dir);
     return rc;
   }
   const FileDesc* fd = find_file(name);

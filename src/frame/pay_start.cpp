@@ -6,6 +6,7 @@
 #include "data/password.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
+#include "pay/paycheck.h"
 #include "pay/year_close.h"
 #include "platform/mounts.h"
 
@@ -63,6 +64,9 @@ void PAY(Session& s) {
     // Signed on from here to exit; completes a new year a crash cut off.
     sign_on_station(s);
     open_data_files(s);
+    // A stop between storing a check and updating its card left the card
+    // short of its year-to-date gross; the checks say what it is.
+    repair_year_to_date(s);
 
     // The current printer.
     s.CFG.get(1);

@@ -92,6 +92,33 @@ TEST_F(StartupTest, FirstRunCreatesEveryFileAndSignsOnWithEmptyPassword) {
   EXPECT_EQ(s.MEM.DT.str(), "12/22/26");
 }
 
+// A check stored and its card never updated (the station stopped in
+// between): start-up gives the card the gross of its checks.
+TEST_F(StartupTest, CardLeftShortOfItsChecksIsMended) {
+  set_up_company();
+  {
+    Session init(con, dir.path());
+    open_data_files(init);
+    init.MST.clear();
+    init.MST.CD = "JD";
+    init.MST.GROSS_TODT = 100.00;
+    init.MST.add();
+    for (double gross : {100.00, 250.25}) {
+      init.TRN.clear();
+      init.TRN.CD = "JD";
+      init.TRN.DT = gross == 100.00 ? " 1/05/26" : " 1/12/26";
+      init.TRN.GROSS = gross;
+      init.TRN.add();
+    }
+    for (DataFile* f : init.all()) f->close();
+  }
+  con.push({kEnter, kEnter});
+  quit_keys();
+  run();
+  s.MST.get(1);
+  EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 350.25);
+}
+
 TEST_F(StartupTest, SignOnScreenTexts) {
   set_up_company();
   con.then([&] {

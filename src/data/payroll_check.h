@@ -1,0 +1,33 @@
+// The payroll's own rules over the stored files, for the data tool:
+//
+//   - every pay line (TAD) of an employee and date belongs to the stored
+//     check (TRN) of that pair, or to the station that holds the pair's
+//     calculation claim right now (data/claims.h);
+//   - a stored check's earning lines ("E") add up to its TRN:TOTADD, its
+//     deduction and tax lines (every other type) to its TRN:TOTDED;
+//   - an employee's cards (MST) hold as year-to-date gross (MST:GROSS_TODT)
+//     the sum of the gross of his stored checks.
+//
+// Employee codes and dates compare as the keys compare them (upper case).
+// A pair or an employee that another station is working on at the moment of
+// the check is not judged: its files are between two writes of one check.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace pay {
+
+struct PayrollFindings {
+  std::vector<std::string> problems;  // one line each, naming the file, employee and date
+  std::string error;                  // a file could not be read: why (then problems is incomplete)
+  int checks = 0, lines = 0, cards = 0;  // records looked at
+};
+
+// Reads EMPTRN.DAT, TRNADJ.DAT and MSTEMP.DAT of `dir` (env nullptr: the
+// real OS) and reports every break of the rules above.
+PayrollFindings check_payroll(const std::string& dir, Env* env = nullptr);
+
+}  // namespace pay
