@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "data/field.h"
 
@@ -74,11 +74,10 @@ std::string format_pattern(std::string_view v, std::string_view pattern, int wid
 std::string format_number(double v, const Format& f, int width) {
   if (width <= 0) return {};
   if (!is_number_kind(f.kind)) return format_text(number_text(v), f, width);
-  if (!std::isfinite(v)) return stars(width);
   const int d = f.kind == Kind::Count ? 0 : std::clamp(f.decimals, 0, 9);
-  double r = round_to(v, d) * static_cast<double>(pow10i(d));
-  if (!(std::fabs(r) < 1e17)) return stars(width);
-  int64_t scaled = std::llround(r);
+  const std::optional<int64_t> units = round_units(v, d);
+  if (!units) return stars(width);
+  const int64_t scaled = *units;
   if (scaled == 0 && f.blank_zero) return blanks(width);
   const bool neg = scaled < 0;
   std::string digits = std::to_string(neg ? -scaled : scaled);

@@ -17,9 +17,9 @@
 //            five-digit zip shows as "12345" and no dash.
 //
 // Numbers are rounded to the format's decimals by the field store's rule
-// (round_to in data/field.h: halves away from zero, a double a hair below a
-// half standing for the half), so a report shows what a Decimal field of the
-// same decimals would store. Negative numbers carry a leading minus directly
+// (round_units in data/field.h: halves away from zero, a double a hair below
+// a half standing for the half), so a report shows what a Decimal field of
+// the same decimals stores and a screen shows. Negative numbers carry a leading minus directly
 // before the "$" or the first digit ("-1,234.50", "-$5.00", "-.1240"); a
 // value that rounds to zero shows no minus. A number that does not fit its
 // width, or is not a number at all, shows as asterisks across the whole field:
