@@ -7,6 +7,7 @@
 #include "data/dates.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
+#include "reports/paysums.h"
 #include "reports/taxsums.h"
 
 namespace pay {

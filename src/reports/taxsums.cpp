@@ -11,10 +11,7 @@ namespace pay {
 
 namespace {
 
-constexpr int32_t kNoDate = 0;
-
-int32_t year_of(int32_t date) { return date / 10000; }
-int month_of(int32_t date) { return (date / 100) % 100; }
+int month_of(int date) { return (date / 100) % 100; }
 
 // The full year of a two-digit report year; 0 for a blank one.
 int full_report_year(std::string_view yy) {
@@ -24,69 +21,9 @@ int full_report_year(std::string_view yy) {
 
 std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
 
-SumStatus status_of(const DataFile& f) { return {f.error(), f.error_text()}; }
+Cents cents_of(double v) { return std::llround(round_to(v, 2) * 100); }
 
-// After next(): true while a record was read; false at the end. A failed
-// read leaves its status in `st`.
-bool read_ok(const DataFile& f, SumStatus& st) {
-  if (f.error() == 0) return true;
-  if (f.error() != kEndOfFile) st = status_of(f);
-  return false;
-}
-
-// The month of a date text from its first two characters ("10", " 7"); 0
-// when they are no month.
-int text_month(std::string_view dt) {
-  if (dt.size() < 2 || dt[1] < '0' || dt[1] > '9') return 0;
-  int m = dt[1] - '0';
-  if (dt[0] >= '0' && dt[0] <= '9') {
-    m += 10 * (dt[0] - '0');
-  } else if (dt[0] != ' ') {
-    return 0;
-  }
-  return m;
-}
-
-// Visits the records of `key`, whose first component is the date field `dt`,
-// dated from `from` (kNoDate: no lower bound) to `to`, both as dates.
-// A key orders dates as mm/dd/yy text: months in calendar order, each month
-// of every year in one stretch. A range shorter than a year reads the
-// stretch of its months (two when it runs across a year end) and skips the
-// other years met there; a longer one reads the key once from the start.
-template <typename F>
-SumStatus scan_dated(DataFile& f, const Key& key, Text<8>& dt, int32_t from, int32_t to, F&& fn) {
-  SumStatus st;
-  if (from != kNoDate && to < from) return st;
-  std::vector<std::pair<int, int>> stretches;  // first and last month
-  int months_apart = from == kNoDate ? 12
-                                     : (year_of(to) - year_of(from)) * 12 + month_of(to) - month_of(from);
-  if (months_apart >= 12) {
-    stretches.push_back({0, 99});
-  } else if (month_of(from) <= month_of(to) && year_of(from) == year_of(to)) {
-    stretches.push_back({month_of(from), month_of(to)});
-  } else {
-    stretches.push_back({month_of(from), 12});
-    stretches.push_back({1, month_of(to)});
-  }
-  for (auto [first, last] : stretches) {
-    f.clear();
-    if (first == 0) {
-      f.set_start(key);
-    } else {
-      dt = format_date(2000, first, 1).substr(0, 3);
-      f.set(key);
-    }
-    for (f.next(); read_ok(f, st); f.next()) {
-      int m = text_month(dt.view());
-      if (first != 0 && (m < first || m > last)) break;
-      auto d = date_number(dt.view());
-      if (!d || *d > to || (from != kNoDate && *d < from)) continue;
-      fn(*d);
-    }
-    if (!st.ok()) return st;
-  }
-  return st;
-}
+SumStatus status_of(const ReadStatus& r) { return {r.code, r.text}; }
 
 // What the reports need of an employee card, read once per employee.
 struct CardInfo {
@@ -98,7 +35,8 @@ struct CardInfo {
 class Cards {
  public:
   explicit Cards(Session& s) : s_(s) {}
-  // The card of an employee code; a missing card has a blank kind.
+  // The card of an employee code; a missing card has a blank kind. Nothing
+  // when the card file could not be read (`st` says why).
   const CardInfo* of(std::string_view cd, SumStatus& st) {
     std::string key = code_of(cd);
     auto it = cache_.find(key);
@@ -113,7 +51,7 @@ class Cards {
       c.ssno = s_.MST.SSNO.str();
       c.nm = s_.MST.NM.str();
     } else if (s_.MST.error() != kRecordNotFound) {
-      st = status_of(s_.MST);
+      st = {s_.MST.error(), s_.MST.error_text()};
       return nullptr;
     }
     return &cache_.emplace(key, std::move(c)).first->second;
@@ -124,30 +62,29 @@ class Cards {
   std::unordered_map<std::string, CardInfo> cache_;
 };
 
-// The quarter's date range as numbers.
-std::pair<int32_t, int32_t> range_of(const Quarter& q) {
-  int y = full_report_year(q.year);
-  if (y == 0) return {1, 0};  // no year: an empty range
-  return {y * 10000 + q.m1 * 100 + 1, y * 10000 + q.m3 * 100 + 31};
+// The checks of a period (with their pay lines) and the card of each.
+template <typename F>
+SumStatus for_each_with_card(Session& s, const Period& p, F&& fn) {
+  Cards cards(s);
+  SumStatus inner;
+  ReadStatus r = for_each_check(s, p, [&](const CheckSums& c) {
+    if (!inner.ok()) return;
+    const CardInfo* card = cards.of(c.trn.CD.view(), inner);
+    if (card) fn(c, *card);
+  });
+  if (!r) return status_of(r);
+  return inner;
 }
 
-// Sum of the lines of one name over a person's checks of the given dates, by
-// (code, name, date).
-SumStatus sum_lines(Session& s, std::string_view cd, std::string_view name, const std::set<std::string>& dates,
-                    Cents* sum) {
-  SumStatus st;
-  if (dates.empty()) return st;
-  const std::string code = code_of(cd);
-  const std::string nm = upper(name);
-  s.TAD.clear();
-  s.TAD.CD = cd;
-  s.TAD.ADJNM = name;
-  s.TAD.set(s.TAD.TADKEY3);
-  for (s.TAD.next(); read_ok(s.TAD, st); s.TAD.next()) {
-    if (code_of(s.TAD.CD.view()) != code || upper(rtrim(s.TAD.ADJNM.view())) != nm) break;
-    if (dates.count(s.TAD.DT.str())) *sum += s.TAD.ADJAMT.scaled();
-  }
-  return st;
+// The quarter's checks; `fn` also gets the month's index 0..2.
+template <typename F>
+SumStatus for_each_in_quarter(Session& s, const Quarter& q, F&& fn) {
+  const int y = full_report_year(q.year);
+  if (y == 0) return {};
+  const Period p{.from = y * 10000 + q.m1 * 100 + 1, .to = y * 10000 + q.m3 * 100 + 31};
+  return for_each_with_card(s, p, [&](const CheckSums& c, const CardInfo& card) {
+    fn(c, card, month_of(c.date) - q.m1);
+  });
 }
 
 }  // namespace
@@ -190,42 +127,16 @@ double to_cents(double v) { return round_to(v, 2); }
 
 Sums941 sums_941(Session& s, const Quarter& q) {
   Sums941 r;
-  Cards cards(s);
   std::set<std::string> counted;
-  auto [from, to] = range_of(q);
-  SumStatus inner;
-  r.status = scan_dated(s.TRN, s.TRN.KEY, s.TRN.DT, from, to, [&](int32_t date) {
-    if (!inner.ok()) return;
-    const TrnRec check = s.TRN.rec();
-    const CardInfo* card = cards.of(check.CD.view(), inner);
-    if (!card || card->kind != "E") return;
-    counted.insert(code_of(check.CD.view()));
-    auto& m = r.month[month_of(date) - q.m1];
-    m.gross += check.GROSS.scaled();
-    m.fica_exempt += check.FICAEXEMPT.scaled();
-    m.medi_exempt += check.MEDIEXEMPT.scaled();
-    // The check's federal income tax: its lines named "FED".
-    const std::string code = code_of(check.CD.view());
-    s.TAD.clear();
-    s.TAD.CD = check.CD;
-    s.TAD.ADJNM = "FED";
-    s.TAD.DT = check.DT;
-    s.TAD.get(s.TAD.TADKEY3);
-    if (s.TAD.error() == kRecordNotFound) return;
-    if (s.TAD.error()) {
-      inner = status_of(s.TAD);
-      return;
-    }
-    for (;;) {
-      m.fed += s.TAD.ADJAMT.scaled();
-      s.TAD.next();
-      if (!read_ok(s.TAD, inner)) return;
-      if (code_of(s.TAD.CD.view()) != code || upper(rtrim(s.TAD.ADJNM.view())) != "FED" ||
-          s.TAD.DT != check.DT.view())
-        return;
-    }
+  r.status = for_each_in_quarter(s, q, [&](const CheckSums& c, const CardInfo& card, int k) {
+    if (card.kind != "E") return;
+    counted.insert(c.code);
+    auto& m = r.month[k];
+    m.gross += c.trn.GROSS.scaled();
+    m.fica_exempt += c.trn.FICAEXEMPT.scaled();
+    m.medi_exempt += c.trn.MEDIEXEMPT.scaled();
+    m.fed += cents_of(c.fed);
   });
-  if (r.status.ok()) r.status = inner;
   r.employees = static_cast<int>(counted.size());
   return r;
 }
@@ -268,26 +179,18 @@ Figures941 figures_941(const Sums941& sums, const PrmRec& prm) {
 
 SumsWrs2 sums_wrs2(Session& s, const Quarter& q) {
   SumsWrs2 r;
-  Cards cards(s);
-  std::map<std::string, Wrs2Line> by_code;
-  auto [from, to] = range_of(q);
-  SumStatus inner;
-  r.status = scan_dated(s.TRN, s.TRN.KEY, s.TRN.DT, from, to, [&](int32_t) {
-    if (!inner.ok()) return;
-    const CardInfo* card = cards.of(s.TRN.CD.view(), inner);
-    if (!card || card->kind == "C") return;
-    // Codes as the key orders them: upper case, three characters.
-    std::string key = upper(s.TRN.CD.view());
-    auto [it, fresh] = by_code.try_emplace(key);
+  std::map<std::string, Wrs2Line> by_code;  // upper-case codes: the order of the employee key
+  r.status = for_each_in_quarter(s, q, [&](const CheckSums& c, const CardInfo& card, int) {
+    if (card.kind == "C") return;
+    auto [it, fresh] = by_code.try_emplace(upper(c.trn.CD.view()));
     if (fresh) {
-      it->second.cd = s.TRN.CD.str();
-      it->second.card = card->found;
-      it->second.ssno = card->ssno;
-      it->second.nm = card->nm;
+      it->second.cd = c.trn.CD.trimmed();
+      it->second.card = card.found;
+      it->second.ssno = card.ssno;
+      it->second.nm = card.nm;
     }
-    it->second.gross += s.TRN.GROSS.scaled();
+    it->second.gross += c.trn.GROSS.scaled();
   });
-  if (r.status.ok()) r.status = inner;
   for (auto& [code, line] : by_code) {
     if (line.gross == 0) continue;
     r.total += line.gross;
@@ -300,20 +203,14 @@ SumsWrs2 sums_wrs2(Session& s, const Quarter& q) {
 
 SumsSuta sums_suta(Session& s, const Quarter& q) {
   SumsSuta r;
-  Cards cards(s);
   std::set<std::string> seen[3];
-  auto [from, to] = range_of(q);
-  SumStatus inner;
-  r.status = scan_dated(s.TRN, s.TRN.KEY, s.TRN.DT, from, to, [&](int32_t date) {
-    if (!inner.ok()) return;
-    seen[month_of(date) - q.m1].insert(code_of(s.TRN.CD.view()));
-    const CardInfo* card = cards.of(s.TRN.CD.view(), inner);
-    if (!card || card->kind != "E") return;
-    r.gross += s.TRN.GROSS.scaled();
-    r.suta_exempt += s.TRN.SUTAEXEMPT.scaled();
-    r.futa_exempt += s.TRN.FUTAEXEMPT.scaled();
+  r.status = for_each_in_quarter(s, q, [&](const CheckSums& c, const CardInfo& card, int k) {
+    seen[k].insert(c.code);
+    if (card.kind != "E") return;
+    r.gross += c.trn.GROSS.scaled();
+    r.suta_exempt += c.trn.SUTAEXEMPT.scaled();
+    r.futa_exempt += c.trn.FUTAEXEMPT.scaled();
   });
-  if (r.status.ok()) r.status = inner;
   for (int k = 0; k < 3; ++k) r.employees[k] = static_cast<int>(seen[k].size());
   return r;
 }
@@ -335,20 +232,15 @@ FiguresSuta figures_suta(const SumsSuta& sums, const PrmRec& prm) {
 
 Sums940 sums_940(Session& s, std::string_view year) {
   Sums940 r;
-  int y = full_report_year(year);
+  const int y = full_report_year(year);
   if (y == 0) return r;
-  Cards cards(s);
-  SumStatus inner;
-  r.status = scan_dated(s.TRN, s.TRN.KEY, s.TRN.DT, y * 10000 + 101, y * 10000 + 1231, [&](int32_t date) {
-    if (!inner.ok()) return;
-    const CardInfo* card = cards.of(s.TRN.CD.view(), inner);
-    if (!card || card->kind == "C") return;
-    auto& qs = r.quarter[(month_of(date) - 1) / 3];
-    qs.gross += s.TRN.GROSS.scaled();
-    qs.futa_exempt += s.TRN.FUTAEXEMPT.scaled();
-    qs.suta_exempt += s.TRN.SUTAEXEMPT.scaled();
+  r.status = for_each_with_card(s, Period::year(y), [&](const CheckSums& c, const CardInfo& card) {
+    if (card.kind == "C") return;
+    auto& qs = r.quarter[(month_of(c.date) - 1) / 3];
+    qs.gross += c.trn.GROSS.scaled();
+    qs.futa_exempt += c.trn.FUTAEXEMPT.scaled();
+    qs.suta_exempt += c.trn.SUTAEXEMPT.scaled();
   });
-  if (r.status.ok()) r.status = inner;
   return r;
 }
 
@@ -385,36 +277,28 @@ Figures940 figures_940(const Sums940& sums, const PrmRec& prm) {
 SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year) {
   SumsPeople r;
   const int y = full_report_year(year);
-  const std::string state_tax = s.PRM.STATE.trimmed() + "S";
+  std::map<std::string, PaySums> by_code;
+  if (y != 0) {
+    ReadStatus read = sums_by_employee(s, Period::year(y), &by_code);
+    if (!read) {
+      r.status = status_of(read);
+      return r;
+    }
+  }
+  const PaySums none;
   s.MST.clear();
   s.MST.set_start(s.MST.KEY);
-  for (s.MST.next(); read_ok(s.MST, r.status); s.MST.next()) {
+  for (s.MST.next(); s.MST.error() == 0; s.MST.next()) {
     if (s.MST.EMPCONT != kind) continue;
     PersonSums p;
     p.card = s.MST.rec();
-    const std::string code = code_of(p.card.CD.view());
-    // The person's checks of the year; their dates say which lines count.
-    std::set<std::string> dates;
-    s.TRN.clear();
-    s.TRN.CD = p.card.CD;
-    s.TRN.set(s.TRN.KEY1);
-    for (s.TRN.next(); read_ok(s.TRN, r.status); s.TRN.next()) {
-      if (code_of(s.TRN.CD.view()) != code) break;
-      auto d = date_number(s.TRN.DT.view());
-      if (!d || year_of(*d) != y) continue;
-      dates.insert(s.TRN.DT.str());
-      p.wages += kind == "C" ? s.TRN.NETAMT.scaled() : s.TRN.GROSS.scaled();
-    }
-    if (!r.status.ok()) return r;
-    struct {
-      const char* name;
-      Cents* sum;
-    } names[] = {{"FED", &p.fed}, {"SO SEC", &p.so_sec}, {"MEDI", &p.medi}, {state_tax.c_str(), &p.state}};
-    for (auto& n : names) {
-      if (kind == "C" && n.sum == &p.medi) continue;  // the 1099 has no Medicare line
-      r.status = sum_lines(s, p.card.CD.view(), n.name, dates, n.sum);
-      if (!r.status.ok()) return r;
-    }
+    auto it = by_code.find(code_of(p.card.CD.view()));
+    const PaySums& sums = it == by_code.end() ? none : it->second;
+    p.wages = cents_of(kind == "C" ? sums.net : sums.gross);
+    p.fed = cents_of(sums.fed);
+    p.so_sec = cents_of(sums.so_sec);
+    p.medi = kind == "C" ? 0 : cents_of(sums.medi);  // the 1099 has no Medicare line
+    p.state = cents_of(sums.state);
     r.wages += p.wages;
     r.fed += p.fed;
     r.so_sec += p.so_sec;
@@ -422,6 +306,7 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     r.state += p.state;
     r.people.push_back(p);
   }
+  if (s.MST.error() != kEndOfFile) r.status = {s.MST.error(), s.MST.error_text()};
   return r;
 }
 
@@ -429,48 +314,18 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
 
 Liability tax_liability(Session& s, std::string_view start, std::string_view end) {
   Liability r;
-  auto to = date_number(end);
-  if (!to) return r;
-  int32_t from = kNoDate;
-  if (!blank_date(start)) {
-    auto f = date_number(start);
-    if (!f) return r;
-    from = *f;
+  if (!date_number(end)) return r;
+  if (!blank_date(start) && !date_number(start)) return r;
+  PaySums sums;
+  ReadStatus read = sums_of_period(s, Period::between(start, end), &sums);
+  if (!read) {
+    r.status = status_of(read);
+    return r;
   }
-  const std::string state_tax = upper(s.PRM.STATE.trimmed() + "S");
-  // Only lines of stored checks count: a check being calculated at another
-  // station has lines but no check yet.
-  std::string group;
-  bool stored = false;
-  SumStatus inner;
-  r.status = scan_dated(s.TAD, s.TAD.TADKEY2, s.TAD.DT, from, *to, [&](int32_t) {
-    if (!inner.ok()) return;
-    std::string g = upper(s.TAD.EMPADJGRP());
-    if (g != group) {
-      group = g;
-      const TadRec line = s.TAD.rec();
-      s.TRN.clear();
-      s.TRN.CD = line.CD;
-      s.TRN.DT = line.DT;
-      s.TRN.get(s.TRN.KEY1);
-      stored = s.TRN.error() == 0;
-      if (s.TRN.error() && s.TRN.error() != kRecordNotFound) inner = status_of(s.TRN);
-    }
-    if (!stored) return;
-    const std::string name = upper(rtrim(s.TAD.ADJNM.view()));
-    const Cents amount = s.TAD.ADJAMT.scaled();
-    if (name == "FED") {
-      r.federal += amount;
-    } else if (name == "SO SEC" || name == "MEDI") {
-      r.federal += 2 * amount;
-    } else if (name == state_tax) {
-      r.state += amount;
-    } else if (name == "DIS") {
-    } else if (s.TAD.DEDUCTADD == "T") {
-      r.city += amount;
-    }
-  });
-  if (r.status.ok()) r.status = inner;
+  // The employer pays as much social security and Medicare again.
+  r.federal = cents_of(sums.fed) + 2 * (cents_of(sums.so_sec) + cents_of(sums.medi));
+  r.state = cents_of(sums.state);
+  r.city = cents_of(sums.local);
   return r;
 }
 

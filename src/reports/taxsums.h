@@ -9,11 +9,11 @@
 // year count, so no check of another year leaks into a quarter or a year-end
 // form. A date range (the tax liability statement) may run across a year end.
 //
-// Each sum reads every record it needs once: the checks of the period in date
-// order (pay date, employee) with one card read per employee, or the cards in
-// code order with each one's checks and the pay lines of the tax names it
-// needs. Money is summed exactly in cents; products of rates are rounded to
-// the cent with the one rounding rule of data/field.h.
+// Each sum reads every record it needs once: the checks of the period with
+// their pay lines in one pass (reports/paysums.h), one card read per
+// employee, and for the year-end forms the cards in code order. Only lines of
+// stored checks count. Money is kept in cents; products of rates are rounded
+// to the cent with the one rounding rule of data/field.h.
 //
 // A record that cannot be read (held by another station past the wait, a
 // damaged file) ends the sum with the layer's error code and text in
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "data/dates.h"
+#include "reports/paysums.h"
 #include "session/session.h"
 
 namespace pay {
@@ -35,7 +36,6 @@ struct SumStatus {
   std::string text;
   bool ok() const { return code == 0; }
 };
-
 
 // The two-digit year of the reports: the last two characters of the pay date
 // of the first check in stored order; two blanks when there is no check.
@@ -155,10 +155,9 @@ struct SumsPeople {
   Cents wages = 0, fed = 0, so_sec = 0, medi = 0, state = 0;
 };
 // Every card of the kind ("E" for the W-2s, "C" for the 1099s) in code order,
-// with its checks and its tax lines of the year: wages are the gross pay for
-// "E" and the net pay for "C"; the tax lines are those named "FED", "SO SEC",
-// "MEDI" (as the tax computation writes them) and the state's tax name, and
-// only lines of stored checks count.
+// with the sums of its checks of the year: wages are the gross pay for "E"
+// and the net pay for "C"; the taxes are the lines named "FED", "SO SEC",
+// "MEDI" (as the tax computation writes them) and the state's tax name.
 SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year);
 
 // --- Tax liability -------------------------------------------------------
