@@ -6,12 +6,6 @@ namespace pay {
 
 void STUBRPT(Session&) {}
 void MTHLYRPT(Session&) {}
-void RPT941(Session&) {}
-void RPTWRS2(Session&) {}
-void SUTARPT(Session&) {}
-void W2_W3(Session&) {}
-void W1099_1093(Session&) {}
-void SUTAFUTA_AN(Session&) {}
 void ROUTE_FILE(Session&, const std::string&) {}
 bool PRINTR_READY(Session&) { return true; }
 void SHOW_FILE(Session&, const std::string&) {}

@@ -17,7 +17,10 @@ using test::TempDir;
 
 class TaxSumsTest : public ::testing::Test {
  protected:
-  TaxSumsTest() : s(con, dir.path()), fx(s) { open_data_files(s); }
+  TaxSumsTest() : s(con, dir.path()), fx(s) {
+    fx.fast();
+    open_data_files(s);
+  }
   TempDir dir;
   MemoryConsole con;
   Session s;

@@ -8,7 +8,7 @@
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
-#include "screen_util.h"
+#include "../procs/screen_util.h"
 #include "tax_fixture.h"
 
 namespace pay {
@@ -24,6 +24,7 @@ constexpr int kRow = 8, kCol = 20;
 class TaxLiabTest : public ::testing::Test {
  protected:
   TaxLiabTest() : s(con, dir.path()), fx(s) {
+    fx.fast();
     open_data_files(s);
     fx.company();
     s.now = [] {  // 8 January 2027

@@ -33,6 +33,13 @@ namespace pay::test {
 struct TaxFixture {
   explicit TaxFixture(Session& s) : s(s) {}
 
+  // Writes without waiting for the disk: the fixture is rebuilt by every test.
+  void fast() {
+    FileOptions o = s.PRM.options();
+    o.sync = false;
+    s.set_options(o);
+  }
+
   void company() {
     s.PRM.clear();
     s.PRM.CONM = "Acme Tool & Die";

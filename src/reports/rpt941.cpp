@@ -1,0 +1,104 @@
+// RPT941: the employer's quarterly federal tax return (941): wages, income
+// tax withheld, social security and Medicare wages and taxes, and the tax
+// liability of each month of the quarter. One page, no page breaks.
+#include "frame/procedures.h"
+#include "frame/report_steps.h"
+#include "reports/tax_common.h"
+#include "reports/taxreports.h"
+
+namespace pay {
+
+namespace {
+
+using namespace report;
+
+const LineDef HEAD{.rows = 5, .items = {
+    {.row = 1, .col = 38, .text = "(941)"},
+    {.row = 3, .col = 3, .text = "Employer's Quarterly Federal Tax Return For The Period"},
+    {.row = 3, .col = 58, .name = "STDT", .width = 8, .fmt = kDate},
+    {.row = 3, .col = 67, .text = "To"},
+    {.row = 3, .col = 70, .name = "ENDDT", .width = 8, .fmt = kDate},
+}};
+
+const LineDef BODY{.rows = 28, .items = {
+    {.row = 1, .col = 1, .text = "1.  Total number of employees"},
+    {.row = 1, .col = 74, .name = "EMPLOYEES", .width = 4, .fmt = kCount},
+    {.row = 2, .col = 1, .text = "2.  Total wages of all employees"},
+    {.row = 2, .col = 68, .name = "LINE2", .width = 11, .fmt = kMoney},
+    {.row = 3, .col = 1, .text = "3.  Total income tax withheld"},
+    {.row = 3, .col = 68, .name = "LINE3", .width = 11, .fmt = kMoney},
+    {.row = 4, .col = 1, .text = "4."},
+    {.row = 5, .col = 1, .text = "5.  Adjusted total of income tax withheld"},
+    {.row = 5, .col = 68, .name = "LINE5", .width = 10, .fmt = kMoney},
+    {.row = 6, .col = 1, .text = "6.  Taxable social security wages paid"},
+    {.row = 6, .col = 40, .name = "W1", .width = 10, .fmt = kMoney},
+    {.row = 6, .col = 51, .text = "*"},
+    {.row = 6, .col = 53, .name = "SSRATE", .width = 5, .fmt = kRate},
+    {.row = 6, .col = 68, .name = "T1", .width = 10, .fmt = kMoney},
+    {.row = 7, .col = 1, .text = "6.a Taxable social security wages paid"},
+    {.row = 7, .col = 40, .name = "W2", .width = 10, .fmt = kMoney},
+    {.row = 7, .col = 51, .text = "*"},
+    {.row = 7, .col = 53, .name = "MEDRATE", .width = 5, .fmt = kRate},
+    {.row = 7, .col = 68, .name = "T2", .width = 10, .fmt = kMoney},
+    {.row = 8, .col = 1, .text = "7a."},
+    {.row = 9, .col = 1, .text = "7b."},
+    {.row = 10, .col = 1, .text = "8.  Total social security taxes and medicare( add lines 6, 6a, 7b)"},
+    {.row = 10, .col = 68, .name = "LINE8", .width = 10, .fmt = kMoney},
+    {.row = 11, .col = 1, .text = "9."},
+    {.row = 12, .col = 1, .text = "10. Adjusted total of social security taxes & medicare"},
+    {.row = 12, .col = 68, .name = "LINE10", .width = 10, .fmt = kMoney},
+    {.row = 13, .col = 1, .text = "11."},
+    {.row = 14, .col = 1, .text = "12."},
+    {.row = 15, .col = 1, .text = "13. Adjusted total of backup withholding"},
+    {.row = 15, .col = 69, .name = "LINE13", .width = 9, .fmt = kMoney},
+    {.row = 16, .col = 1, .text = "14. Total taxes (add lines 5,10,13)"},
+    {.row = 16, .col = 67, .name = "LINE14", .width = 11, .fmt = kMoney},
+    {.row = 17, .col = 1, .text = "15."},
+    {.row = 18, .col = 1, .text = "16. Net taxes"},
+    {.row = 18, .col = 67, .name = "LINE16", .width = 11, .fmt = kMoney},
+    {.row = 21, .col = 1, .text = "Total Liability"},
+    {.row = 23, .col = 1, .text = "First Month  ="},
+    {.row = 23, .col = 16, .name = "MONTH1", .width = 10, .fmt = kMoney},
+    {.row = 24, .col = 1, .text = "Second Month ="},
+    {.row = 24, .col = 16, .name = "MONTH2", .width = 10, .fmt = kMoney},
+    {.row = 25, .col = 1, .text = "Third Month  ="},
+    {.row = 25, .col = 16, .name = "MONTH3", .width = 10, .fmt = kMoney},
+    {.row = 27, .col = 1, .text = "Total for quarter  ="},
+    {.row = 27, .col = 23, .name = "TOTAL", .width = 11, .fmt = kMoney},
+}};
+
+
+}  // namespace
+
+const ReportDef REPORT_941{.page_length = 0, .header = &HEAD};
+
+SumStatus print_941(Session& s, report::Report& rpt, int q) {
+  const Quarter quarter = quarter_of(q, report_year(s));
+  s.MEM.STDT = quarter.start;
+  s.MEM.ENDDT = quarter.end;
+  const Sums941 sums = sums_941(s, quarter);
+  if (!sums.status.ok()) return sums.status;
+  const Figures941 f = figures_941(sums, s.PRM);
+
+  rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
+  rpt.open();
+  Line body(BODY);
+  body.set("EMPLOYEES", f.employees).set("LINE2", f.line2).set("LINE3", f.line3).set("LINE5", f.line5);
+  body.set("W1", f.w1).set("SSRATE", f.rate_ss).set("T1", f.t1);
+  body.set("W2", f.w2).set("MEDRATE", f.rate_med).set("T2", f.t2);
+  body.set("LINE8", f.line8).set("LINE10", f.line10).set("LINE13", f.line13);
+  body.set("LINE14", f.line14).set("LINE16", f.line16);
+  body.set("MONTH1", f.month[0]).set("MONTH2", f.month[1]).set("MONTH3", f.month[2]).set("TOTAL", f.total);
+  rpt.print(body);
+  return {};
+}
+
+void RPT941(Session& s) {
+  auto q = ask_quarter(s, 6, 21);
+  if (!q) return;
+  ReportSteps run(s, REPORT_941);
+  if (sums_failed(s, print_941(s, run.report(), *q))) return;
+  run.finish();
+}
+
+}  // namespace pay

@@ -1,0 +1,31 @@
+// What the tax report procedures share beside their sums: the quarter window
+// of the three quarterly reports, the employer block of the year-end forms,
+// and how a report whose records could not be read ends.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "report/report.h"
+#include "reports/taxsums.h"
+#include "session/session.h"
+
+namespace pay {
+
+// "Enter the quarter for the report": a window of 3 rows by 40 columns at the
+// given place. The quarter 1 to 4, or nothing when the operator left (Esc,
+// Ctrl-Esc). Sets REQUEST to 0 when a quarter was taken.
+std::optional<int> ask_quarter(Session& s, int row, int col);
+
+// The year-end forms' employer block, rows `first` to `first` + 6: the
+// heading, the company's name, address, city, state and zip, its
+// identification number. Field names CONM, ADD1, CITY, STATE, ZIP, EMPIDNO.
+std::vector<report::Item> employer_block(int first);
+// Stores the company record into those fields.
+void set_employer(report::Line& line, const PrmRec& prm);
+
+// A sum that met a record it could not read: the report is not printed; the
+// operator sees why. True when that happened.
+bool sums_failed(Session& s, const SumStatus& st);
+
+}  // namespace pay

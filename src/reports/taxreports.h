@@ -1,0 +1,29 @@
+// The tax reports' definitions and the printing of each into an open
+// report: what the procedures RPT941, RPTWRS2, SUTARPT, SUTAFUTA_AN, W2_W3
+// and W1099_1093 do between opening their report and routing it. Each
+// computes its sums first (reports/taxsums.h) and prints nothing when a
+// record could not be read; the status says so.
+#pragma once
+
+#include "report/report.h"
+#include "reports/taxsums.h"
+#include "session/session.h"
+
+namespace pay {
+
+extern const report::ReportDef REPORT_941;
+extern const report::ReportDef REPORT_WRS2;
+extern const report::ReportDef REPORT_SUTA;
+extern const report::ReportDef REPORT_940;
+extern const report::ReportDef REPORT_W2;
+extern const report::ReportDef REPORT_1099;
+
+// The quarterly reports set MEM:STDT and MEM:ENDDT to the quarter's dates.
+SumStatus print_941(Session& s, report::Report& rpt, int quarter);
+SumStatus print_wrs2(Session& s, report::Report& rpt, int quarter);
+SumStatus print_suta(Session& s, report::Report& rpt, int quarter);
+SumStatus print_940(Session& s, report::Report& rpt);
+SumStatus print_w2(Session& s, report::Report& rpt);
+SumStatus print_1099(Session& s, report::Report& rpt);
+
+}  // namespace pay

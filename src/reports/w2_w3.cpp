@@ -1,0 +1,98 @@
+// W2_W3: one wage and tax statement (W-2) for every employee card of kind
+// "E", two to a page, and the employer's summary (W-3) of them all.
+#include "frame/procedures.h"
+#include "frame/report_steps.h"
+#include "reports/tax_common.h"
+#include "reports/taxreports.h"
+
+namespace pay {
+
+namespace {
+
+using namespace report;
+
+LineDef head() {
+  LineDef l{.rows = 18, .items = {{.row = 1, .col = 28, .text = "(W2) Wage And Tax Statement"}}};
+  for (const Item& i : employer_block(3)) l.items.push_back(i);
+  l.items.insert(l.items.end(), {
+      {.row = 11, .col = 1, .text = "Employee's Social Security No :"},
+      {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn},
+      {.row = 14, .col = 1, .text = "Employee's Name :"},
+      {.row = 15, .col = 1, .name = "NM", .width = 30},
+      {.row = 16, .col = 1, .text = "Employee's Address and ZIP Code :"},
+      {.row = 17, .col = 1, .name = "MADD1", .width = 30},
+      {.row = 18, .col = 1, .name = "MCITY", .width = 15},
+      {.row = 18, .col = 17, .name = "MSTATE", .width = 2},
+      {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip},
+  });
+  return l;
+}
+
+LineDef summary() {
+  LineDef l{.rows = 22, .items = {{.row = 1, .col = 28, .text = "(W3) Wage And Tax Statement"}}};
+  for (const Item& i : employer_block(3)) l.items.push_back(i);
+  l.items.insert(l.items.end(), {
+      {.row = 11, .col = 1, .text = "Federal Income Tax withheld     :"},
+      {.row = 11, .col = 35, .name = "FED", .width = 13, .fmt = kMoney},
+      {.row = 13, .col = 1, .text = "Social secutity tax paid        :"},
+      {.row = 13, .col = 35, .name = "SOSEC", .width = 13, .fmt = kMoney},
+      {.row = 15, .col = 1, .text = "Medicare tax paid               :"},
+      {.row = 15, .col = 35, .name = "MEDI", .width = 13, .fmt = kMoney},
+      {.row = 17, .col = 1, .text = "Wages, tips, other compensation :"},
+      {.row = 17, .col = 35, .name = "WAGES", .width = 13, .fmt = kMoney},
+      {.row = 19, .col = 1, .text = "State Income Tax                :"},
+      {.row = 19, .col = 35, .name = "STATETAX", .width = 13, .fmt = kMoney},
+  });
+  return l;
+}
+
+const LineDef HEAD = head();
+const LineDef AMOUNTS{.rows = 12, .items = {
+    {.row = 2, .col = 1, .text = "Federal Income Tax withheld     :"},
+    {.row = 2, .col = 35, .name = "FED", .width = 11, .fmt = kMoney},
+    {.row = 4, .col = 1, .text = "Wages, tips, other compensation :"},
+    {.row = 4, .col = 35, .name = "WAGES", .width = 11, .fmt = kMoney},
+    {.row = 6, .col = 1, .text = "Social secutity tax paid        :"},
+    {.row = 6, .col = 35, .name = "SOSEC", .width = 11, .fmt = kMoney},
+    {.row = 8, .col = 1, .text = "Medicare tax paid               :"},
+    {.row = 8, .col = 35, .name = "MEDI", .width = 11, .fmt = kMoney},
+    {.row = 10, .col = 1, .text = "State Income Tax                :"},
+    {.row = 10, .col = 35, .name = "STATETAX", .width = 11, .fmt = kMoney},
+}};
+const LineDef W3 = summary();
+const LineDef CR{.rows = 0, .end = "\r"};
+
+}  // namespace
+
+const ReportDef REPORT_W2{.page_length = 60, .header = &CR, .footer = &CR};
+
+SumStatus print_w2(Session& s, report::Report& rpt) {
+  const SumsPeople sums = sums_people(s, "E", report_year(s));
+  if (!sums.status.ok()) return sums.status;
+
+  rpt.open();
+  Line head(HEAD), amounts(AMOUNTS);
+  set_employer(head, s.PRM);
+  for (const PersonSums& p : sums.people) {
+    head.set("SSNO", p.card.SSNO).set("NM", p.card.NM).set("MADD1", p.card.ADD1).set("MCITY", p.card.CITY);
+    head.set("MSTATE", p.card.MSTSTATE).set("MZIP", p.card.MSTZIP);
+    rpt.print(head);
+    amounts.set("FED", dollars(p.fed)).set("WAGES", dollars(p.wages)).set("SOSEC", dollars(p.so_sec));
+    amounts.set("MEDI", dollars(p.medi)).set("STATETAX", dollars(p.state));
+    rpt.print(amounts);
+  }
+  Line w3(W3);
+  set_employer(w3, s.PRM);
+  w3.set("FED", dollars(sums.fed)).set("SOSEC", dollars(sums.so_sec)).set("MEDI", dollars(sums.medi));
+  w3.set("WAGES", dollars(sums.wages)).set("STATETAX", dollars(sums.state));
+  rpt.print(w3);
+  return {};
+}
+
+void W2_W3(Session& s) {
+  ReportSteps run(s, REPORT_W2);
+  if (sums_failed(s, print_w2(s, run.report()))) return;
+  run.finish();
+}
+
+}  // namespace pay

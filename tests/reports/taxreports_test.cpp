@@ -1,0 +1,145 @@
+// The tax reports as printed, over the fixture year (tax_fixture.h): each
+// compared byte for byte with its checked-in file under
+// tests/reports/golden/. PAY_REGOLD=1 rewrites the files; read a rewritten
+// file against the report's layout before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "frame/procedures.h"
+#include "platform/memory_console.h"
+#include "reports/tax_common.h"
+#include "reports/taxreports.h"
+#include "../data/test_util.h"
+#include "../procs/screen_util.h"
+#include "tax_fixture.h"
+
+namespace pay {
+namespace {
+
+using test::TaxFixture;
+using test::TempDir;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void expect_golden(const std::string& name, const std::string& got) {
+  const char* src = std::getenv("PAY_SOURCE_DIR");
+  ASSERT_NE(src, nullptr) << "PAY_SOURCE_DIR is not set (run the tests through ctest)";
+  const std::string path = std::string(src) + "/tests/reports/golden/" + name;
+  const char* regold = std::getenv("PAY_REGOLD");
+  if (regold && std::string(regold) == "1") {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << got;
+    return;
+  }
+  const std::string want = read_file(path);
+  ASSERT_FALSE(want.empty()) << path << " is missing; PAY_REGOLD=1 writes it";
+  if (got == want) return;
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const auto line = std::count(want.begin(), want.begin() + static_cast<long>(i), '\n') + 1;
+  ADD_FAILURE() << name << " differs from line " << line << " on (byte " << i << ")\n got: " << got.substr(i, 80)
+                << "\nwant: " << want.substr(i, 80);
+}
+
+class TaxReportsTest : public ::testing::Test {
+ protected:
+  TaxReportsTest() : s(con, dir.path()), fx(s) {
+    fx.fast();
+    open_data_files(s);
+  }
+  // The report written into a file of its own, as the procedure writes it.
+  std::string printed(const report::ReportDef& def, const std::function<SumStatus(report::Report&)>& print) {
+    const std::string name = "report" + std::to_string(++reports_) + ".prn";
+    report::Report rpt(def, report::Place{.dir = dir.path(), .device = [name] { return name; }});
+    SumStatus st = print(rpt);
+    EXPECT_TRUE(st.ok()) << st.text;
+    EXPECT_TRUE(rpt.close().ok());
+    return read_file(dir.file(name));
+  }
+  TempDir dir;
+  MemoryConsole con;
+  Session s;
+  TaxFixture fx;
+  int reports_ = 0;
+};
+
+TEST_F(TaxReportsTest, FixtureYear) {
+  fx.year();
+  struct Case {
+    const char* file;
+    const report::ReportDef* def;
+    std::function<SumStatus(report::Report&)> print;
+  };
+  const Case cases[] = {
+      {"941_q3.prn", &REPORT_941, [&](report::Report& r) { return print_941(s, r, 3); }},
+      {"wrs2_q1.prn", &REPORT_WRS2, [&](report::Report& r) { return print_wrs2(s, r, 1); }},
+      {"suta_q1.prn", &REPORT_SUTA, [&](report::Report& r) { return print_suta(s, r, 1); }},
+      {"940.prn", &REPORT_940, [&](report::Report& r) { return print_940(s, r); }},
+      {"w2_w3.prn", &REPORT_W2, [&](report::Report& r) { return print_w2(s, r); }},
+      {"1099_1093.prn", &REPORT_1099, [&](report::Report& r) { return print_1099(s, r); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    expect_golden(c.file, printed(*c.def, c.print));
+  }
+  // The quarterly reports leave the quarter's dates for the next report.
+  EXPECT_EQ(s.MEM.STDT.str(), " 1/01/26");
+  EXPECT_EQ(s.MEM.ENDDT.str(), " 3/31/26");
+}
+
+TEST_F(TaxReportsTest, EmptyFilesGiveTheSummariesWithZeros) {
+  fx.company();
+  const std::string w2 = printed(REPORT_W2, [&](report::Report& r) { return print_w2(s, r); });
+  EXPECT_EQ(w2.find("(W2)"), std::string::npos);
+  EXPECT_NE(w2.find("(W3) Wage And Tax Statement"), std::string::npos);
+  EXPECT_NE(w2.find("Wages, tips, other compensation :          0.00"), std::string::npos);
+  const std::string c = printed(REPORT_1099, [&](report::Report& r) { return print_1099(s, r); });
+  EXPECT_EQ(c.find("1099 -"), std::string::npos);
+  EXPECT_NE(c.find("1093 - Wage And Tax Statement"), std::string::npos);
+  // No check at all: no year; the quarter's dates keep their blank year.
+  const std::string q = printed(REPORT_941, [&](report::Report& r) { return print_941(s, r, 2); });
+  EXPECT_EQ(s.MEM.STDT.str(), " 4/01/  ");
+  EXPECT_NE(q.find("1.  Total number of employees                                               0"), std::string::npos);
+  EXPECT_NE(q.find("Total for quarter  =         0.00"), std::string::npos);
+}
+
+TEST_F(TaxReportsTest, QuarterWindow) {
+  struct Case {
+    std::vector<int> keys;
+    std::optional<int> quarter;
+    int beeps;
+  };
+  const Case cases[] = {
+      {{'3', kEnter}, 3, 0},
+      {{'5', kEnter, '4', kEnter}, 4, 1},  // outside 1 to 4: beeps and stays
+      {{'0', kEnter, kEsc}, std::nullopt, 1},
+      {{kEnter, kCtrlEsc}, std::nullopt, 1},  // nothing typed is 0
+      {{kEsc}, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    MemoryConsole screen;
+    Session st(screen, dir.path());
+    bool shown = false;
+    screen.then([&] { shown = test::at(screen, 7, 23, 32) == "Enter the quarter for the report"; });
+    for (int k : c.keys) screen.push(k);
+    st.REQUEST = 2;
+    std::optional<int> q = ask_quarter(st, 6, 21);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(q, c.quarter) << c.keys.size();
+    EXPECT_EQ(screen.beeps(), c.beeps) << c.keys.size();
+    EXPECT_EQ(st.REQUEST, q ? 0 : 2);
+    EXPECT_EQ(screen.saved_count(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace pay
