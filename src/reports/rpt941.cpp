@@ -97,8 +97,7 @@ void RPT941(Session& s) {
   auto q = ask_quarter(s, 6, 21);
   if (!q) return;
   ReportSteps run(s, REPORT_941);
-  if (sums_failed(s, print_941(s, run.report(), *q))) return;
-  run.finish();
+  end_report(run, print_941(s, run.report(), *q));
 }
 
 }  // namespace pay

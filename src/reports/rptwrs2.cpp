@@ -80,8 +80,7 @@ void RPTWRS2(Session& s) {
   auto q = ask_quarter(s, 5, 20);
   if (!q) return;
   ReportSteps run(s, REPORT_WRS2);
-  if (sums_failed(s, print_wrs2(s, run.report(), *q))) return;
-  run.finish();
+  end_report(run, print_wrs2(s, run.report(), *q));
 }
 
 }  // namespace pay

@@ -95,8 +95,7 @@ SumStatus print_940(Session& s, report::Report& rpt) {
 
 void SUTAFUTA_AN(Session& s) {
   ReportSteps run(s, REPORT_940);
-  if (sums_failed(s, print_940(s, run.report()))) return;
-  run.finish();
+  end_report(run, print_940(s, run.report()));
 }
 
 }  // namespace pay

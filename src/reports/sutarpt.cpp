@@ -95,8 +95,7 @@ void SUTARPT(Session& s) {
   auto q = ask_quarter(s, 5, 21);
   if (!q) return;
   ReportSteps run(s, REPORT_SUTA);
-  if (sums_failed(s, print_suta(s, run.report(), *q))) return;
-  run.finish();
+  end_report(run, print_suta(s, run.report(), *q));
 }
 
 }  // namespace pay

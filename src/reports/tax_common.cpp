@@ -48,10 +48,12 @@ void set_employer(report::Line& line, const PrmRec& prm) {
   line.set("ZIP", prm.ZIP).set("EMPIDNO", prm.EMPIDNO);
 }
 
-bool sums_failed(Session& s, const SumStatus& st) {
-  if (st.ok()) return false;
-  report_error_window(s, IoStatus{.err = -st.code, .msg = st.text});
-  return true;
+void end_report(ReportSteps& run, const SumStatus& st) {
+  if (st.ok()) {
+    run.finish();
+  } else {
+    run.fail(IoStatus{.err = -st.code, .msg = st.text});
+  }
 }
 
 }  // namespace pay

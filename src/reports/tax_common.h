@@ -12,6 +12,8 @@
 
 namespace pay {
 
+class ReportSteps;
+
 // "Enter the quarter for the report": a window of 3 rows by 40 columns at the
 // given place. The quarter 1 to 4, or nothing when the operator left (Esc,
 // Ctrl-Esc). Sets REQUEST to 0 when a quarter was taken.
@@ -24,8 +26,9 @@ std::vector<report::Item> employer_block(int first);
 // Stores the company record into those fields.
 void set_employer(report::Line& line, const PrmRec& prm);
 
-// A sum that met a record it could not read: the report is not printed; the
-// operator sees why. True when that happened.
-bool sums_failed(Session& s, const SumStatus& st);
+// Steps 5 and 6 of a report whose lines were printed (`st` ok), or the end of
+// one whose sums met a record that could not be read: nothing is routed and
+// the operator sees why.
+void end_report(ReportSteps& run, const SumStatus& st);
 
 }  // namespace pay

@@ -87,8 +87,7 @@ SumStatus print_1099(Session& s, report::Report& rpt) {
 
 void W1099_1093(Session& s) {
   ReportSteps run(s, REPORT_1099);
-  if (sums_failed(s, print_1099(s, run.report()))) return;
-  run.finish();
+  end_report(run, print_1099(s, run.report()));
 }
 
 }  // namespace pay

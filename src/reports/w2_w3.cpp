@@ -91,8 +91,7 @@ SumStatus print_w2(Session& s, report::Report& rpt) {
 
 void W2_W3(Session& s) {
   ReportSteps run(s, REPORT_W2);
-  if (sums_failed(s, print_w2(s, run.report()))) return;
-  run.finish();
+  end_report(run, print_w2(s, run.report()));
 }
 
 }  // namespace pay
