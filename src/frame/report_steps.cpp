@@ -86,7 +86,7 @@ void report_error_window(Session& s, const IoStatus& st) {
   w.put(2, 21, "Error **", face);
   w.put(3, 4, "The report could not be completed:", face);
   w.put(4, 4, reason.substr(0, 40), face);
-  w.put(5, 10, "Press any key to continue...", face);
+  w.put(6, 10, "Press any key to continue...", face);
   s.con.hide_cursor();
   s.con.get_key();
 }
