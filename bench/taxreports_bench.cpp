@@ -1,0 +1,177 @@
+// The tax reports over a year of weekly pay checks for 1,000 people (900
+// employees, 100 contractors; 52,000 checks with five pay lines each): time
+// and records read for each report and for the tax liability statement.
+//
+//   build/taxreports_bench [people]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "data/dates.h"
+#include "frame/procedures.h"
+#include "platform/memory_console.h"
+#include "reports/taxreports.h"
+#include "reports/taxsums.h"
+
+using namespace pay;
+
+namespace {
+
+std::string code(int i) {
+  std::string c = "AAA";
+  c[0] = char('A' + i / 676 % 26);
+  c[1] = char('A' + i / 26 % 26);
+  c[2] = char('A' + i % 26);
+  return c;
+}
+
+void line(Session& s, const std::string& cd, const std::string& dt, const char* type, const char* name, double v) {
+  s.TAD.clear();
+  s.TAD.CD = cd;
+  s.TAD.DT = dt;
+  s.TAD.DEDUCTADD = type;
+  s.TAD.ADJNM = name;
+  s.TAD.ADJAMT = v;
+  s.TAD.add();
+}
+
+void build(Session& s, int people) {
+  s.PRM.clear();
+  s.PRM.CONM = "ACME TOOL AND DIE";
+  s.PRM.STATE = "NY";
+  s.PRM.FICARATE = 6.2;
+  s.PRM.FICALIMIT = 50000;
+  s.PRM.MEDICRATE = 1.45;
+  s.PRM.MEDILIMIT = 999999;
+  s.PRM.SUTARATE = 3.4;
+  s.PRM.SUTALIMIT = 40000;
+  s.PRM.FUTARATE = 0.8;
+  s.PRM.FUTALIMIT = 38000;
+  s.PRM.add();
+  s.PRM.get(1);
+  for (DataFile* f : {static_cast<DataFile*>(&s.MST), static_cast<DataFile*>(&s.TRN),
+                      static_cast<DataFile*>(&s.TAD)})
+    f->begin_batch();
+  for (int i = 0; i < people; ++i) {
+    s.MST.clear();
+    s.MST.CD = code(i);
+    s.MST.NM = "PERSON " + std::to_string(i);
+    s.MST.SSNO = "123-45-6789";
+    s.MST.EMPCONT = i % 10 == 9 ? "C" : "E";
+    s.MST.add();
+  }
+  // Pay day by pay day, as pay runs store them: Fridays from 1/02/26.
+  for (int week = 0; week < 52; ++week) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 0;
+    t.tm_mday = 2 + 7 * week;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    const std::string dt = format_date(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    for (int i = 0; i < people; ++i) {
+      const std::string cd = code(i);
+      const double gross = 800 + (i % 50) * 20;
+      const double ytd = gross * week;
+      s.TRN.clear();
+      s.TRN.CD = cd;
+      s.TRN.DT = dt;
+      s.TRN.GROSS = gross;
+      auto above = [&](double limit) { return ytd >= limit ? gross : gross + ytd <= limit ? 0 : gross + ytd - limit; };
+      s.TRN.FICAEXEMPT = above(50000);
+      s.TRN.SUTAEXEMPT = above(40000);
+      s.TRN.FUTAEXEMPT = above(38000);
+      const double so_sec = round_to((gross - s.TRN.FICAEXEMPT.value()) * 0.062, 2);
+      const double medi = round_to(gross * 0.0145, 2);
+      line(s, cd, dt, "T", "SO SEC", so_sec);
+      line(s, cd, dt, "T", "MEDI", medi);
+      line(s, cd, dt, "T", "FED", round_to(gross * 0.12, 2));
+      line(s, cd, dt, "T", "NYS", round_to(gross * 0.04, 2));
+      line(s, cd, dt, "D", "UNION", 12.50);
+      s.TRN.NETAMT = gross - so_sec - medi - round_to(gross * 0.16, 2) - 12.5;
+      s.TRN.add();
+    }
+  }
+  for (DataFile* f : {static_cast<DataFile*>(&s.MST), static_cast<DataFile*>(&s.TRN),
+                      static_cast<DataFile*>(&s.TAD)})
+    f->end_batch();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int people = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("taxbench." + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  MemoryConsole con;
+  Session s(con, dir);
+  FileOptions o = s.PRM.options();
+  o.sync = false;
+  s.set_options(o);
+  open_data_files(s);
+  auto t0 = std::chrono::steady_clock::now();
+  build(s, people);
+  auto t1 = std::chrono::steady_clock::now();
+  std::printf("%d people, %lld checks, %lld pay lines: built in %.1f s\n", people,
+              static_cast<long long>(s.TRN.records()), static_cast<long long>(s.TAD.records()),
+              std::chrono::duration<double>(t1 - t0).count());
+
+  struct Case {
+    const char* name;
+    const report::ReportDef* def;
+    std::function<SumStatus(report::Report&)> print;
+  };
+  const Case cases[] = {
+      {"941, third quarter", &REPORT_941, [&](report::Report& r) { return print_941(s, r, 3); }},
+      {"WRS-2, first quarter", &REPORT_WRS2, [&](report::Report& r) { return print_wrs2(s, r, 1); }},
+      {"SUTA/FUTA, first quarter", &REPORT_SUTA, [&](report::Report& r) { return print_suta(s, r, 1); }},
+      {"940", &REPORT_940, [&](report::Report& r) { return print_940(s, r); }},
+      {"W-2/W-3", &REPORT_W2, [&](report::Report& r) { return print_w2(s, r); }},
+      {"1099/1093", &REPORT_1099, [&](report::Report& r) { return print_1099(s, r); }},
+  };
+  for (const auto& c : cases) {
+    double best = 1e9;
+    uint64_t read = 0;
+    uintmax_t bytes = 0;
+    for (int run = 0; run < 3; ++run) {
+      reset_records_read(s);
+      auto a = std::chrono::steady_clock::now();
+      report::Report rpt(*c.def, report::Place{.dir = dir, .device = [] { return std::string("device.prn"); }});
+      SumStatus st = c.print(rpt);
+      rpt.close();
+      auto b = std::chrono::steady_clock::now();
+      if (!st.ok()) {
+        std::fprintf(stderr, "%s: %s\n", c.name, st.text.c_str());
+        return 1;
+      }
+      best = std::min(best, std::chrono::duration<double, std::milli>(b - a).count());
+      read = records_read(s);
+      bytes = std::filesystem::file_size(dir + "/device.prn");
+    }
+    std::printf("%-26s %8.1f ms  %8llu records read  %8ju bytes\n", c.name, best,
+                static_cast<unsigned long long>(read), bytes);
+  }
+  struct Range {
+    const char* name;
+    const char* from;
+    const char* to;
+  };
+  for (const Range& r : {Range{"tax liability, one quarter", " 4/01/26", " 6/30/26"},
+                         Range{"tax liability, the year", " 1/01/26", "12/31/26"}}) {
+    reset_records_read(s);
+    auto a = std::chrono::steady_clock::now();
+    Liability l = tax_liability(s, r.from, r.to);
+    auto b = std::chrono::steady_clock::now();
+    std::printf("%-26s %8.1f ms  %8llu records read  (federal %.2f)\n", r.name,
+                std::chrono::duration<double, std::milli>(b - a).count(),
+                static_cast<unsigned long long>(records_read(s)), dollars(l.federal));
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
