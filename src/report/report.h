@@ -73,6 +73,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -114,6 +115,11 @@ class Line {
   explicit Line(const LineDef& def);
 
   Line& set(std::string_view field, double v);
+  template <typename N>
+    requires std::is_arithmetic_v<N>
+  Line& set(std::string_view field, N v) {
+    return set(field, static_cast<double>(v));
+  }
   Line& set(std::string_view field, std::string_view v);
   Line& set(std::string_view field, const char* v) { return set(field, std::string_view(v)); }
   Line& set(std::string_view field, const std::string& v) { return set(field, std::string_view(v)); }

@@ -251,6 +251,17 @@ TEST_F(Writer, LabelsStayUntilChangedAndComeBackOnClear) {
   EXPECT_EQ(l.text(1, 8), "BONUS      40.00   8\r\n\f");
   l.clear();
   EXPECT_EQ(l.text(1, 9), "REG. PAY    0.00   9\r\n\f");
+  // Any number, and the record fields' own types, go into a field.
+  Short hours;
+  hours = 12;
+  Decimal<7, 2> gross;
+  gross = 7.975;
+  Text<8> label;
+  label = "OVERTIME";
+  l.set("HRS", 0).set("HRS", hours);
+  EXPECT_EQ(l.text(1, 9), "REG. PAY   12.00   9\r\n\f");
+  l.set("HRS", gross).set("LABEL", label);
+  EXPECT_EQ(l.text(1, 9), "OVERTIME    7.98   9\r\n\f");
   EXPECT_THROW(l.set("NOPE", 1.0), std::invalid_argument);
 }
 
