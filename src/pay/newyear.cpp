@@ -3,6 +3,8 @@
 // deleted and every other card's year-to-date gross is set to 0. Only while
 // no other station runs the program, and only after the year as it stands
 // was copied into a closed-year folder (see pay/year_close.h).
+#include <cstring>
+
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "pay/year_close.h"
@@ -95,7 +97,7 @@ void NEWYEAR(Session& s) {
   if (!st.ok()) {
     open_all(s);
     s.stations->to_shared();
-    wait_key(s, w, "Copy Failed: Nothing Was Changed", st.msg);
+    wait_key(s, w, "Copy Failed: Nothing Was Changed", st.err ? std::strerror(st.err) : st.msg);
     return;
   }
   // Decided: from here the new year is completed, now or at the next

@@ -16,7 +16,7 @@ Env* env_of(Session& s) { return s.env ? s.env : posix_env(); }
 
 std::string path_in(Session& s, const std::string& name) { return s.dir + "/" + name; }
 
-IoStatus copy_file(Env* env, const std::string& from, const std::string& to) {
+IoStatus copy_file(Env* env, const std::string& from, const std::string& to, bool sync) {
   ReadOnlyFile in;
   IoStatus st = in.open(from);
   if (!st.ok()) return st;
@@ -31,9 +31,12 @@ IoStatus copy_file(Env* env, const std::string& from, const std::string& to) {
     st = out->write(off, buf.data(), got);
     off += got;
   }
-  if (st.ok()) st = out->sync();
+  if (st.ok() && sync) st = out->sync();
   return st;
 }
+
+// Whether writes are made durable (tests of killed processes turn it off).
+bool durable(Session& s) { return s.PRM.options().sync; }
 
 // Opens a file as start-up does: created when missing, keys rebuilt when
 // they must be.
@@ -97,11 +100,11 @@ IoStatus copy_year(Session& s, const std::string& folder) {
     // Only the files as they stand: no folders (the closed years), and not
     // the station locks or the new-year mark.
     if (!e.is_file || e.name == Stations::kFileName || e.name == kNewYearMark) continue;
-    st = copy_file(env, path_in(s, e.name), staging + "/" + e.name);
+    st = copy_file(env, path_in(s, e.name), staging + "/" + e.name, durable(s));
   }
-  if (st.ok()) st = sync_dir(staging);
+  if (st.ok() && durable(s)) st = sync_dir(staging);
   if (st.ok()) st = rename_path(staging, path_in(s, folder));
-  if (st.ok()) st = sync_dir(s.dir);
+  if (st.ok() && durable(s)) st = sync_dir(s.dir);
   if (!st.ok()) remove_tree(staging);
   return st;
 }
@@ -114,10 +117,10 @@ IoStatus mark_new_year(Session& s, const std::string& folder) {
   const std::string text = folder + "\n";
   if (st.ok()) st = f->truncate(0);
   if (st.ok()) st = f->write(0, text.data(), text.size());
-  if (st.ok()) st = f->sync();
+  if (st.ok() && durable(s)) st = f->sync();
   f.reset();
   if (st.ok()) st = rename_path(tmp, path_in(s, kNewYearMark));
-  if (st.ok()) st = sync_dir(s.dir);
+  if (st.ok() && durable(s)) st = sync_dir(s.dir);
   if (!st.ok()) {
     env->remove(tmp);
     env->remove(path_in(s, kNewYearMark));
@@ -156,7 +159,7 @@ int start_new_year(Session& s, std::string* why) {
 
 IoStatus unmark_new_year(Session& s) {
   IoStatus st = env_of(s)->remove(path_in(s, kNewYearMark));
-  if (st.ok()) st = sync_dir(s.dir);
+  if (st.ok() && durable(s)) st = sync_dir(s.dir);
   return st;
 }
 

@@ -1,0 +1,396 @@
+// Starting a new year: the answers, what it empties and keeps, the
+// closed-year folder, the other stations, a copy that fails, and a process
+// killed at every step of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "frame/procedures.h"
+#include "pay/paycheck.h"
+#include "pay/year_close.h"
+#include "platform/memory_console.h"
+#include "procs/screen_util.h"
+
+namespace pay {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh data directory, in memory where the machine has a memory file
+// system: these tests kill processes and make many files, they do not cut
+// the power, so syncing to a disk would only make them slow.
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
+                    "/paynewyear.XXXXXX";
+    if (char* p = mkdtemp(t.data())) path_ = p;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+constexpr int kChecks = 3;  // weekly checks of each employee
+
+// The year to close: two active employees and one who has left, each with
+// paid checks, standing adjustments and taxes. Built and closed again, so
+// that every test starts its own stations on it.
+// Writes are not synced: the tests kill processes, they do not cut the power.
+void no_sync(Session& s) {
+  FileOptions o = s.PRM.options();
+  o.sync = false;
+  s.set_options(o);
+}
+
+void make_year(const std::string& dir) {
+  MemoryConsole con;
+  Session s(con, dir);
+  no_sync(s);
+  open_data_files(s);
+  s.PRM.clear();
+  s.PRM.STATE = "NY";
+  s.PRM.FICARATE = 6.2;
+  s.PRM.FICALIMIT = 53400;
+  s.PRM.MEDICRATE = 1.45;
+  s.PRM.MEDILIMIT = 999999;
+  s.PRM.add();
+  s.PRM.get(1);
+  s.ADJ.clear();
+  s.ADJ.NM = "UNION";
+  s.ADJ.DEDUCTADD = "D";
+  s.ADJ.TAXABLE = "Y";
+  s.ADJ.add();
+  for (const char* cd : {"AB", "JD", "XY"}) {
+    s.MST.clear();
+    s.MST.CD = cd;
+    s.MST.NM = cd;
+    s.MST.EMPCONT = "E";
+    s.MST.FILESTAT = "S";
+    s.MST.MTHHRLY = "A";
+    s.MST.GROSS = 52000;
+    s.MST.SALPERIOD = "W";
+    s.MST.RESIGNED = std::string(cd) == "XY" ? "N" : "Y";
+    s.MST.add();
+    s.MAD.clear();
+    s.MAD.CD = cd;
+    s.MAD.ADJNM = "UNION";
+    s.MAD.DEDUCTADD = "D";
+    s.MAD.ADJAMT = 10;
+    s.MAD.add();
+    s.MTX.clear();
+    s.MTX.CD = cd;
+    s.MTX.TAXTYPE = "FED";
+    s.MTX.add();
+    for (int w = 0; w < kChecks; ++w) {
+      CheckState c;
+      c.employee = s.MST.pointer();
+      s.TRN.clear();
+      s.TRN.CD = cd;
+      s.TRN.DT = "12/0" + std::to_string(1 + w) + "/26";
+      calculate_check(s, c);
+      std::string why;
+      ASSERT_EQ(store_check(s, c, &why), 0) << why;
+      s.MST.get(c.employee);
+    }
+  }
+  for (DataFile* f : s.all()) f->close();
+}
+
+struct YearState {
+  int64_t checks = -1, lines = -1, cards = -1, standing = -1, taxes = -1;
+  double ytd = -1;  // of all cards
+};
+
+YearState state_of(Session& s) {
+  YearState y;
+  y.checks = s.TRN.records();
+  y.lines = s.TAD.records();
+  y.cards = s.MST.records();
+  y.standing = s.MAD.records();
+  y.taxes = s.MTX.records();
+  y.ytd = 0;
+  s.MST.set_start(s.MST.KEY);
+  for (s.MST.next(); s.MST.error() == 0; s.MST.next()) y.ytd += s.MST.GROSS_TODT.value();
+  return y;
+}
+
+// The year as make_year() leaves it, and as a new year must be.
+bool old_year(const YearState& y) {
+  return y.checks == 3 * kChecks && y.lines == 3 * kChecks * 3 && y.cards == 3 && y.ytd == 3 * kChecks * 1000.0;
+}
+bool new_year(const YearState& y) { return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0; }
+
+// A station on the directory, as the program starts one.
+struct Station {
+  explicit Station(const std::string& dir, Env* env = nullptr) : s(con, dir, env) {
+    no_sync(s);
+    sign_on_station(s);
+    open_data_files(s);
+    s.PRM.get(1);
+    s.MEM.DT = "12/22/26";
+  }
+  MemoryConsole con;
+  Session s;
+};
+
+TEST(NewYear, AnswersOtherThanYChangeNothing) {
+  struct Case {
+    std::vector<int> keys;
+    bool starts;
+  };
+  const Case cases[] = {
+      {{'y', kEnter}, true}, {{'Y', kEnter}, true}, {{kEnter}, false},     {{'n', kEnter}, false},
+      {{' ', kEnter}, false}, {{kEsc}, false},       {{kCtrlEsc}, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    make_year(dir.path());
+    Station st(dir.path());
+    for (int k : c.keys) st.con.push(k);
+    if (c.starts) st.con.push(kEnter);  // the closing note
+    NEWYEAR(st.s);
+    YearState y = state_of(st.s);
+    EXPECT_TRUE(c.starts ? new_year(y) : old_year(y)) << c.keys.front();
+    EXPECT_EQ(fs::exists(dir.file("YEAR-2026")), c.starts) << c.keys.front();
+    EXPECT_EQ(st.con.script_left(), 0u);
+  }
+}
+
+TEST(NewYear, EmptiesTheYearAndKeepsItInTheClosedYearFolder) {
+  TempDir dir;
+  make_year(dir.path());
+  Station st(dir.path());
+  st.con.type("y").push(kEnter).then([&] {
+    EXPECT_NE(st.con.text().find("The Old Year Is Kept In Folder YEAR-2026"), std::string::npos);
+  });
+  st.con.push(kEnter);
+  NEWYEAR(st.s);
+  Session& s = st.s;
+  // The cards of those still active stay with 0 gross; the one who left is
+  // gone, his standing adjustments and taxes stay.
+  EXPECT_TRUE(new_year(state_of(s)));
+  EXPECT_EQ(s.MAD.records(), 3);
+  EXPECT_EQ(s.MTX.records(), 3);
+  s.MST.clear();
+  s.MST.CD = "XY";
+  s.MST.get(s.MST.KEY);
+  EXPECT_EQ(s.MST.error(), kRecordNotFound);
+  // Both lists are empty: two beeps each and they close.
+  PAYDTTBL(s);
+  PAYCDTBL(s);
+  EXPECT_EQ(st.con.beeps(), 1 + 4);  // the closing note beeps too
+  EXPECT_FALSE(fs::exists(dir.file(kNewYearMark)));
+  EXPECT_FALSE(fs::exists(dir.file(kNewYearStaging)));
+
+  // The closed year is a data directory of its own: the program opens on it
+  // with the old checks.
+  Station old(dir.file("YEAR-2026"));
+  EXPECT_TRUE(old_year(state_of(old.s)));
+  EXPECT_FALSE(fs::exists(dir.file("YEAR-2026/YEAR-2026")));
+  old.con.then([&] {
+    EXPECT_EQ(test::at(old.con, 5, 3, 12), "12/01/26 AB ");
+    EXPECT_EQ(test::at(old.con, 6, 3, 12), "12/01/26 JD ");
+  });
+  old.con.push(kEsc).push(kEsc).push(kEsc);
+  PAYDTTBL(old.s);
+
+  // A second new year in the same year gets a folder of its own, without
+  // the first one inside.
+  st.con.type("Y").push(kEnter).push(kEnter);
+  NEWYEAR(s);
+  EXPECT_TRUE(fs::exists(dir.file("YEAR-2026-2/MSTEMP.DAT")));
+  EXPECT_FALSE(fs::exists(dir.file("YEAR-2026-2/YEAR-2026")));
+}
+
+// A second program on the data directory: another process.
+TEST(NewYear, RefusedWhileAnotherStationIsSignedOn) {
+  TempDir dir;
+  make_year(dir.path());
+  int up[2], down[2];
+  ASSERT_EQ(pipe(up), 0);
+  ASSERT_EQ(pipe(down), 0);
+  pid_t kid = fork();
+  if (kid == 0) {
+    close(down[1]);
+    Station other(dir.path());
+    char c = 'u';
+    if (write(up[1], &c, 1) != 1) _exit(1);
+    if (read(down[0], &c, 1) < 0) _exit(1);  // until the parent lets go
+    _exit(0);
+  }
+  close(down[0]);
+  char c;
+  ASSERT_EQ(read(up[0], &c, 1), 1);
+  {
+    Station st(dir.path());
+    st.con.type("Y").push(kEnter).then([&] {
+      EXPECT_NE(st.con.text().find("1 Other Station Is Signed On"), std::string::npos);
+    });
+    st.con.push(kEnter);
+    NEWYEAR(st.s);
+    EXPECT_TRUE(old_year(state_of(st.s)));
+    EXPECT_FALSE(fs::exists(dir.file("YEAR-2026")));
+    // Once the other program has quit, the new year starts.
+    close(down[1]);
+    int status = 0;
+    waitpid(kid, &status, 0);
+    st.con.type("Y").push(kEnter).push(kEnter);
+    NEWYEAR(st.s);
+    EXPECT_TRUE(new_year(state_of(st.s)));
+  }
+}
+
+// Creating files under the staging folder gives a full disk.
+class FullDiskEnv : public EnvWrapper {
+ public:
+  FullDiskEnv() : EnvWrapper(posix_env()) {}
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    if (p.find(kNewYearStaging) != std::string::npos && ++copies > 3) return IoStatus::Errno(ENOSPC, "write " + p);
+    return base_->open_or_create(p, o);
+  }
+  int copies = 0;
+};
+
+TEST(NewYear, ACopyThatFailsChangesNothing) {
+  TempDir dir;
+  make_year(dir.path());
+  FullDiskEnv env;
+  Station st(dir.path(), &env);
+  st.con.type("Y").push(kEnter).then([&] {
+    EXPECT_NE(st.con.text().find("Copy Failed: Nothing Was Changed"), std::string::npos);
+    EXPECT_NE(st.con.text().find("No space left on device"), std::string::npos);
+  });
+  st.con.push(kEnter);
+  NEWYEAR(st.s);
+  EXPECT_TRUE(old_year(state_of(st.s)));
+  for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_FALSE(e.is_directory()) << e.path();
+  EXPECT_FALSE(fs::exists(dir.file(kNewYearMark)));
+}
+
+// Kills its own process at the n-th change it makes to the files.
+class KillingEnv : public EnvWrapper {
+ public:
+  explicit KillingEnv(int at) : EnvWrapper(posix_env()), at_(at) {}
+  void arm() { armed_ = true; }
+  void tick() {
+    if (armed_ && ++done_ >= at_) kill(getpid(), SIGKILL);
+  }
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    tick();
+    IoStatus s = base_->open_or_create(p, o);
+    if (s.ok()) *o = std::make_unique<File>(this, std::move(*o));
+    return s;
+  }
+  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    IoStatus s = base_->open(p, o);
+    if (s.ok()) *o = std::make_unique<File>(this, std::move(*o));
+    return s;
+  }
+  IoStatus remove(const std::string& p) override {
+    tick();
+    return base_->remove(p);
+  }
+
+ private:
+  class File : public EnvFile {
+   public:
+    File(KillingEnv* env, std::unique_ptr<EnvFile> f) : env_(env), f_(std::move(f)) {}
+    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override { return f_->read(off, buf, n, got); }
+    IoStatus write(uint64_t off, const void* buf, size_t n) override {
+      env_->tick();
+      return f_->write(off, buf, n);
+    }
+    IoStatus sync() override {
+      env_->tick();
+      return f_->sync();
+    }
+    IoStatus truncate(uint64_t size) override {
+      env_->tick();
+      return f_->truncate(size);
+    }
+    IoStatus size(uint64_t* size) override { return f_->size(size); }
+    IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override { return f_->lock(off, len, k, wait); }
+    IoStatus unlock(uint64_t off, uint64_t len) override { return f_->unlock(off, len); }
+    bool locked_by_other(uint64_t off, uint64_t len) override { return f_->locked_by_other(off, len); }
+    void* map_head(size_t len) override { return f_->map_head(len); }
+
+   private:
+    KillingEnv* env_;
+    std::unique_ptr<EnvFile> f_;
+  };
+  int at_;
+  int done_ = 0;
+  bool armed_ = false;
+};
+
+TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
+  TempDir dir;
+  make_year(dir.path());
+  const std::string saved = dir.file("saved");
+  fs::create_directory(saved);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), saved + "/" + e.path().filename().string());
+  int completed_at = 0, old_years = 0, new_years = 0;
+  for (int at = 1; completed_at == 0 && at < 2000; ++at) {
+    // The year as it was, each time.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path() != saved) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(saved))
+      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+    pid_t kid = fork();
+    if (kid == 0) {
+      KillingEnv env(at);
+      Station st(dir.path(), &env);
+      st.con.type("Y").push(kEnter).push(kEnter);
+      env.arm();
+      NEWYEAR(st.s);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(kid, &status, 0);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      completed_at = at;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    // The next start-up: one whole year, never a mix.
+    Station next(dir.path());
+    YearState y = state_of(next.s);
+    ASSERT_TRUE(old_year(y) || new_year(y)) << "killed at change " << at << ": " << y.checks << " checks, "
+                                            << y.lines << " lines, " << y.cards << " cards, " << y.ytd;
+    EXPECT_EQ(y.standing, 3);
+    EXPECT_EQ(y.taxes, 3);
+    EXPECT_FALSE(fs::exists(dir.file(kNewYearMark)));
+    EXPECT_FALSE(fs::exists(dir.file(kNewYearStaging)));
+    if (new_year(y)) {
+      ++new_years;
+      Station closed(dir.file("YEAR-2026"));
+      ASSERT_TRUE(old_year(state_of(closed.s))) << "killed at change " << at;
+    } else {
+      ++old_years;
+      // A copy finished just before the kill may stay; then it is whole.
+      if (fs::exists(dir.file("YEAR-2026"))) {
+        Station closed(dir.file("YEAR-2026"));
+        ASSERT_TRUE(old_year(state_of(closed.s))) << "killed at change " << at;
+      }
+    }
+  }
+  EXPECT_GT(completed_at, 1);
+  EXPECT_GT(old_years, 0);
+  EXPECT_GT(new_years, 0);
+}
+
+}  // namespace
+}  // namespace pay
