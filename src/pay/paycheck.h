@@ -121,10 +121,6 @@ int repair_year_to_date(Session& s);
 
 void TAXCALC(Session& s);
 
-// After a line of a history check was written: the totals only, taxes are
-// not computed again. An "E" line moves TRN:GROSS, TOTADD and NETAMT; a "D"
-// or "T" line TOTDED and NETAMT (GROSS is not lowered for deductions). Adds
-// add the amount, deletes subtract it, changes apply the difference.
 // The rule of the employee field of the check forms: the card by MST:KEY =
 // TRN:CD, else the employee table in select mode (REQUEST kept). False when
 // the lookup was left without a choice; TRN:CD gets the code either way.
@@ -142,6 +138,10 @@ Verdict pay_line_category(Form& f, Session& s);
 // line form wrote line `recno` (request 1 add, 3 delete).
 void pay_line_written(Session& s, int16_t request, int32_t recno);
 
+// After a line of a history check was written: the totals only, taxes are
+// not computed again. An "E" line moves TRN:GROSS, TOTADD and NETAMT; a "D"
+// or "T" line TOTDED and NETAMT (GROSS is not lowered for deductions). Adds
+// add the amount, deletes subtract it, changes apply the difference.
 void line_written_totals(Session& s, int16_t request, std::string_view type, double amount, double old);
 
 // Deletes the stored check in the TRN buffer (read by record number): holds

@@ -1,8 +1,6 @@
 // TRNADJTBL2 and TRNADJFRM2: the pay lines of a check on the employee
 // history form. A line written moves the check's totals only; its tax lines
 // are not computed again (the form says so on its message line).
-#include <algorithm>
-
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
@@ -78,9 +76,11 @@ void TRNADJFRM2(Session& s) {
   f.before_write([&] { s.TAD.CD = s.TRN.CD; });
   f.after_write([&] {
     const TadRec line = s.TAD.rec();
-    pay_line_written(s, f.request(), s.TAD.pointer());
+    const int32_t recno = s.TAD.pointer();
+    pay_line_written(s, f.request(), recno);
     line_written_totals(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old);
-    s.TAD.rec() = line;  // the table finds the line written
+    if (f.request() != kDelete) s.TAD.get(recno);  // the table puts its bar on the line written
+    s.TAD.rec() = line;
   });
   f.run();
 }

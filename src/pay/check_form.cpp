@@ -1,0 +1,219 @@
+#include "pay/check_form.h"
+
+#include "data/dates.h"
+#include "frame/procedures.h"
+#include "frame/shapes/entry.h"
+#include "pay/paycheck.h"
+
+namespace pay {
+
+namespace {
+
+constexpr int kCd = 0, kDt = 1, kHours = 2, kGross = 3, kYn = 7;
+
+struct Box {
+  int row, col, height, width;
+};
+constexpr Box kCalculating{.row = 11, .col = 30, .height = 3, .width = 22};
+
+// The pay lines of the check in the buffer, to see whether F2 changed any.
+std::string lines_of_check(Session& s) {
+  std::string all;
+  const TrnRec check = s.TRN.rec();
+  const std::string group = upper(check.CD.str() + check.DT.str());
+  s.TAD.clear();
+  s.TAD.CD = check.CD;
+  s.TAD.DT = check.DT;
+  s.TAD.set(s.TAD.TADKEY);
+  for (s.TAD.next(); s.TAD.error() == 0 && upper(s.TAD.EMPADJGRP()) == group; s.TAD.next())
+    all += std::to_string(s.TAD.pointer()) + ":" + s.TAD.ADJNM.str() + s.TAD.DEDUCTADD.str() +
+           std::to_string(s.TAD.ADJAMT.scaled()) + ";";
+  s.TAD.clear();
+  s.TRN.rec() = check;
+  return all;
+}
+
+}  // namespace
+
+void run_check_form(Session& s, const CheckFormLayout& lay) {
+  CheckState c;
+  s.check_lines.clear();
+  const Text<3> preset = lay.preset_employee ? s.MST.CD : Text<3>{};
+  auto new_check = [&](const Text<3>& employee) {
+    s.TRN.clear();
+    s.TRN.DT = s.MEM.DT;
+    s.TRN.CD = employee;
+    c = CheckState{};
+    s.MEM.YN = "N";
+  };
+  new_check(preset);
+  s.REQUEST = kAdd;
+  const int16_t my_request = s.REQUEST;
+
+  Window w(s.con, lay.row, lay.col, lay.height, lay.width, Frame::Single, colours::kWindow, true);
+  for (const CheckFormText& t : lay.texts) {
+    if (t.col == 0)
+      w.put_centred(t.row, t.text, t.title ? colours::kFrame : colours::kWindow);
+    else
+      w.put(t.row, t.col, t.text, t.title ? colours::kFrame : colours::kWindow);
+  }
+  auto progress = [&](std::string_view text) {
+    if (lay.progress.row == 0) return;
+    w.put(lay.progress.row, lay.progress.col, centred(text, 27), colours::kWindow);
+    s.con.refresh();
+  };
+  // Gives up the claim; a calculated check's lines go, with the progress text.
+  auto abandon = [&] {
+    if (!c.claimed) return;
+    const TrnRec typed = s.TRN.rec();
+    const bool lines = !s.check_lines.empty();
+    if (lines) progress("Wait....Updating Pay Check.");
+    release_claim(s, c);
+    if (lines) progress("");
+    // What was typed stays; the totals of the check that went are gone.
+    s.TRN.CD = typed.CD;
+    s.TRN.DT = typed.DT;
+    s.TRN.HRSWRKD = typed.HRSWRKD;
+  };
+  // Back to the employee with a message, the check abandoned.
+  auto refuse = [&](EntryLoop& l, const char* message) {
+    abandon();
+    s.MESSAGE = message;
+    s.con.beep();
+    l.show_all();
+    return Verdict::go(kCd);
+  };
+  // Calculates the check; the claim is taken first when not held.
+  auto calculate = [&](EntryLoop& l, int field, int then) -> Verdict {
+    c.paid = false;
+    int rc;
+    std::string why;
+    {
+      Window box(s.con, kCalculating.row, kCalculating.col, kCalculating.height, kCalculating.width,
+                 Frame::Single, colours::kWindow, true);
+      box.put(2, 2, "Wait... Calculating");
+      s.con.refresh();
+      rc = calculate_check(s, c, &why);
+    }
+    if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+    if (rc) {
+      program_stop(s, why);
+      return Verdict::go(field);
+    }
+    l.show_all();
+    return Verdict::go_and_wait(then);
+  };
+
+  auto at = [&](int i) { return lay.fields[i]; };
+  std::vector<Field> fields(8);
+  fields[kCd] = {.row = at(kCd).row, .col = at(kCd).col, .pic = Picture::text(3), .help = lay.employee_help,
+                 .value = bind(s.TRN.CD), .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
+                   const bool found = find_employee(s, c);
+                   l.show(kCd);
+                   if (!found) return Verdict::go(kCd);
+                   // Another employee: the check of the one before goes.
+                   if (c.claimed && compare_text(upper(c.claim_cd.view()), upper(s.TRN.CD.view())) != 0) {
+                     abandon();
+                     l.show_all();
+                   }
+                   return Verdict::next();
+                 }};
+  fields[kDt] = {.row = at(kDt).row, .col = at(kDt).col, .pic = Picture::date(), .help = "TRDT",
+                 .value = bind(s.TRN.DT), .check = [&](EntryLoop& l) -> Verdict {
+                   if (blank_date(s.TRN.DT.view())) return Verdict::stay();
+                   if (c.claimed && !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
+                     abandon();
+                     l.show_all();
+                   }
+                   std::string why;
+                   int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), &why);
+                   if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+                   if (rc) {
+                     program_stop(s, why);
+                     return Verdict::go(kDt);
+                   }
+                   if (check_stored(s)) {
+                     abandon();  // a stored check's lines are not this form's
+                     s.MESSAGE = "Already Paid This Employee";
+                     c.paid = true;
+                     return Verdict::stay();
+                   }
+                   // An annual salary needs no hours: calculated at once.
+                   if (lay.annual_at_once && s.MST.MTHHRLY == "A") return calculate(l, kDt, kGross);
+                   return Verdict::next();
+                 }};
+  fields[kHours] = {.row = at(kHours).row, .col = at(kHours).col, .pic = Picture::number("##9.99"),
+                    .help = "TRHRSWRK", .value = bind(s.TRN.HRSWRKD), .check = [&](EntryLoop& l) -> Verdict {
+                      if (lay.refuse_zero_hours && s.TRN.HRSWRKD.scaled() == 0) return Verdict::stay();
+                      return calculate(l, kHours, kYn);
+                    }};
+  Binding base{nullptr, nullptr, [&c] { return c.base; }, nullptr};
+  fields[kGross] = {.row = at(3).row, .col = at(3).col, .pic = Picture::number("###,##9.99"), .help = "TRGROSS",
+                    .value = base, .options = kShowOnly};
+  fields[4] = {.row = at(4).row, .col = at(4).col, .pic = Picture::number("###,##9.99"), .help = "TRTOTADD",
+               .value = bind(s.TRN.TOTADD), .options = kShowOnly};
+  fields[5] = {.row = at(5).row, .col = at(5).col, .pic = Picture::number("###,##9.99"), .help = "TRTOTDED",
+               .value = bind(s.TRN.TOTDED), .options = kShowOnly};
+  fields[6] = {.row = at(6).row, .col = at(6).col, .pic = Picture::number("-###,##9.99"), .help = "TRNETAMT",
+               .value = bind(s.TRN.NETAMT), .options = kShowOnly};
+  fields[kYn] = {.row = at(kYn).row, .col = at(kYn).col, .pic = Picture::text(1), .help = "MEMYN",
+                 .value = bind(s.MEM.YN), .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
+                   if (s.MEM.YN == "Y") return Verdict::complete();
+                   if (s.MEM.YN != "N") return Verdict::stay();
+                   abandon();
+                   new_check(Text<3>{});
+                   l.show_all();
+                   return Verdict::go(kCd);
+                 }};
+
+  EntryLoop loop(s, w, fields, "CLPAYFRM");
+  loop.before_input([&] { w.put(lay.message.row, lay.message.col, centred(s.MESSAGE, 30), colours::kMessage); });
+  loop.after_key([&] {
+    if (loop.key() != kF2 && loop.key() != kCtrlEsc) s.MESSAGE = "Pay Check will be Added";
+  });
+  loop.arm(kF2, [&](EntryLoop& l) {
+    // Only the check this form calculated has lines of its own: before the
+    // calculation they would be lost from its totals, on a date already paid
+    // they are the stored check's, and on another employee or date than the
+    // one calculated they are not this check's at all.
+    if (c.first || c.paid || !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::stay();
+    const std::string before = lay.totals_only ? lines_of_check(s) : std::string();
+    s.REQUEST = my_request;
+    lay.pay_lines(s);
+    s.REQUEST = my_request;
+    // The totals followed the lines; the tax lines stayed as they were.
+    if (lay.totals_only && lines_of_check(s) != before) s.MESSAGE = "Taxes Not Recomputed";
+    l.show_all();
+    return Verdict::go(l.current());
+  });
+  loop.on_complete([&](EntryLoop& l) -> Verdict {
+    std::string why;
+    const Text<3> paid_to = s.TRN.CD;
+    int rc = store_check(s, c, &why);
+    if (rc == kDuplicateKey) {
+      // Another station stored this employee's check for the date meanwhile.
+      abandon();
+      c.paid = true;
+      s.MESSAGE = "Already Paid This Employee";
+      s.con.beep();
+      l.show_all();
+      return Verdict::go(kDt);
+    }
+    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
+    if (rc) {
+      program_stop(s, why);
+      return Verdict::go(kYn);
+    }
+    new_check(lay.preset_employee ? paid_to : Text<3>{});  // the history form stays with the employee
+    l.show_all();
+    return Verdict::go(kCd);
+  });
+  s.MESSAGE = "Pay Check will be Added";
+  loop.run();
+  // Leaving: the lines of a calculated check that was not stored go.
+  abandon();
+  s.TRN.clear();
+  s.con.hide_cursor();
+}
+
+}  // namespace pay
