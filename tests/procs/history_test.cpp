@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "frame/procedures.h"
@@ -97,6 +98,16 @@ class HistoryTest : public ::testing::Test {
   MemoryConsole con;
   Session s;
 };
+
+TEST(HistoryHelp, EveryTopicOfTheHistoryScreensIsInTheHelpFile) {
+  const char* src = std::getenv("PAY_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  const HelpFile h = HelpFile::load(std::string(src) + "/data/PAY.HLP");
+  ASSERT_TRUE(h.found()) << h.error();
+  for (const char* topic : {"PAYDTTBL", "PAYCDTBL", "TRADJTBL", "CLPAYFRM", "TRCDH", "TRNADJTB", "TRADJFRM",
+                            "TAADJNM", "TAADJAMT", "TRDT", "TRHRSWRK", "MEMYN", "NEWYEAR"})
+    EXPECT_NE(h.find(topic), nullptr) << topic;
+}
 
 TEST(DateLocator, TypedTextBecomesTheStoredDateForm) {
   const std::pair<const char*, const char*> cases[] = {
