@@ -9,6 +9,7 @@
 #include "pay/paycheck.h"
 #include "pay/year_close.h"
 #include "platform/mounts.h"
+#include "platform/private_dir.h"
 
 namespace pay {
 
@@ -50,7 +51,17 @@ void open_data_files(Session& s) {
 }
 
 void PAY(Session& s) {
-  s.MEM.DEVICE = "device.prn";
+  // The report file is the station's own: "device.prn" in a directory of its
+  // own, so that stations sharing the data directory never mix reports. It
+  // goes with the program. The path leaves room for the "+" of a report
+  // being written.
+  std::string why;
+  const std::string scratch = make_private_dir(s.MEM.DEVICE.width - 1 - std::string("/device.prn").size(), &why);
+  struct Scratch {
+    std::string dir;
+    ~Scratch() { remove_private_dir(dir); }
+  } scratch_dir{scratch};
+  s.MEM.DEVICE = scratch.empty() ? std::string("device.prn") : scratch + "/device.prn";
   s.con.clear();
   {
     Window w(s.con, 7, 25, 3, 33, Frame::Single, colours::kWindow);

@@ -6,9 +6,6 @@ namespace pay {
 
 void STUBRPT(Session&) {}
 void MTHLYRPT(Session&) {}
-void ROUTE_FILE(Session&, const std::string&) {}
-bool PRINTR_READY(Session&) { return true; }
-void SHOW_FILE(Session&, const std::string&) {}
 void UPDCNFG(Session&) {}
 void VUPNTR(Session&) {}
 void VUPORT(Session&) {}

@@ -14,6 +14,7 @@
 #include "data/stations.h"
 #include "frame/shapes/ui.h"
 #include "platform/env.h"
+#include "platform/printer_port.h"
 
 namespace pay {
 
@@ -45,6 +46,8 @@ class Session : public Ui, public PayFiles {
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
   // The command that backs up and restores the data ("PAYBAKUP").
   std::string backup_command = "PAYBAKUP";
+  // The printer ports; null means this computer's (devices and the spooler).
+  PrinterPorts* printer_ports = nullptr;
   // Record numbers of the pay lines this station wrote for the pay check it
   // is working on (calculated, not yet stored). Only these are ever deleted
   // when the check is recalculated or abandoned, so a check another station

@@ -88,7 +88,12 @@ TEST_F(StartupTest, FirstRunCreatesEveryFileAndSignsOnWithEmptyPassword) {
   EXPECT_TRUE(s.CFG.LASTPNTR.blank());
   EXPECT_TRUE(s.MEM.PNTR.blank());
   EXPECT_EQ(s.MEM.PORT.trimmed(), "LPT1");
-  EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
+  // The report file is the station's own "device.prn", outside the shared
+  // data directory, and its directory goes with the program.
+  const std::filesystem::path report = s.MEM.DEVICE.trimmed();
+  EXPECT_EQ(report.filename(), "device.prn");
+  EXPECT_NE(report.parent_path(), std::filesystem::path(dir.path()));
+  EXPECT_FALSE(std::filesystem::exists(report.parent_path()));
   EXPECT_EQ(s.MEM.DT.str(), "12/22/26");
 }
 

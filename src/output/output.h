@@ -1,0 +1,73 @@
+// The report output procedures and what they share: copying the report file
+// to a destination with the printer's control strings, the copies and file
+// name prompts, the printer and disk steps of the routing window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "session/session.h"
+
+namespace pay {
+
+enum class CopyEnd {
+  Done,       // copied (or nothing to copy: an empty report)
+  Cancelled,  // Esc: the cancellation block ended the output
+  Failed,     // the report file could not be read or the destination written
+  Skipped,    // the operator gave up before anything was sent
+};
+
+// Where copied bytes go.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  // False, with error() saying why, when the bytes could not be written.
+  virtual bool write(std::string_view bytes) = 0;
+  virtual std::string error() const = 0;
+};
+
+// The port map of the data directory (see platform/printer_port.h).
+inline constexpr const char* kPortMapFile = "PORTMAP.TXT";
+
+// The control marker: this byte, then the code byte of the control string.
+inline constexpr char kControlMarker = 7;
+// Reports are copied in blocks of this size.
+inline constexpr size_t kBlockSize = 255;
+// What a print cancelled with Esc ends with: "((Cancelled))", the byte 18,
+// a form feed, blanks up to one block.
+std::string cancellation_block();
+
+// Copies the file at `path` to `sink` block by block. Each marker and its
+// code byte (also when the code byte begins the next block) give way to
+// control(code) without trailing blanks. `cancel` is asked before and after
+// each block; when it says yes the cancellation block is written and the
+// copy ends. An empty file writes nothing.
+CopyEnd copy_report(const std::string& path, ReportSink& sink, const std::function<std::string(int)>& control,
+                    const std::function<bool()>& cancel, std::string* error);
+
+// Esc waiting at the keyboard (other waiting keys are read and dropped).
+bool esc_pressed(Ui& ui);
+
+// The routing window's printer and disk steps for the report at `path`.
+CopyEnd print_report(Session& s, const std::string& path);
+CopyEnd save_report(Session& s, const std::string& path);
+
+// The copies prompt: 1 to 9, or 0 when the operator gave up.
+uint8_t GET_CPY(Session& s);
+// The file-name prompt: a usable name for a copy of the report, or empty
+// when the operator gave up.
+std::string GET_FILENAME(Session& s);
+// Control string `code` (1 to 35) of the current printer; empty otherwise.
+std::string GETCTLSTR(Session& s, int code);
+// The name as it is to be used (blanks around it dropped), with *error set
+// when it cannot be a copy of the report: empty, a folder, a file that
+// cannot be created or written, the report file itself or a file of the
+// payroll data.
+std::string FILEVALID(const Session& s, const std::string& name, std::string* error);
+
+// A window with one message and "Press any key to continue...".
+void output_error(Ui& ui, const std::string& title, const std::string& text);
+
+}  // namespace pay

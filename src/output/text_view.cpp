@@ -1,0 +1,180 @@
+#include "output/text_view.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pay {
+
+namespace {
+
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kMarker = 7;
+// A line longer than this is shown up to here.
+constexpr uint32_t kLongestShown = 8192;
+
+std::string os_error(int err) {
+  switch (err) {
+    case ENOENT: return "File not found";
+    case EACCES:
+    case EPERM: return "Access denied";
+    case EISDIR: return "Not a file";
+    default: return std::strerror(err);
+  }
+}
+
+}  // namespace
+
+TextLines::~TextLines() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextLines::open(const std::string& path, std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  lines_.clear();
+  widest_ = 0;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    *error = os_error(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? os_error(EISDIR) : "Not a file";
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  // One pass over the file: a line ends at LF or at a form feed, which
+  // makes a page mark line of its own.
+  std::vector<char> buf(1 << 20);
+  uint64_t pos = 0, start = 0;
+  auto end_line = [&](uint64_t end) {
+    uint64_t len = end - start;
+    lines_.push_back({start, uint32_t(std::min<uint64_t>(len, kLongestShown)), false});
+    widest_ = std::max<size_t>(widest_, size_t(len));
+  };
+  for (;;) {
+    ssize_t n = ::read(fd_, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = os_error(errno);
+      return false;
+    }
+    if (n == 0) break;
+    const char* p = buf.data();
+    const char* e = p + n;
+    while (p < e) {
+      // memchr for the line end is fast; form feeds are looked for in each line.
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)));
+      const char* stop = lf ? lf : e;
+      const char* ff = static_cast<const char*>(std::memchr(p, kFormFeed, size_t(stop - p)));
+      while (ff) {
+        uint64_t at = pos + uint64_t(ff - buf.data());
+        if (at > start) end_line(at);
+        lines_.push_back({at, 0, true});
+        start = at + 1;
+        ff = static_cast<const char*>(std::memchr(ff + 1, kFormFeed, size_t(stop - ff - 1)));
+      }
+      if (!lf) break;
+      end_line(pos + uint64_t(lf - buf.data()));
+      start = pos + uint64_t(lf - buf.data()) + 1;
+      p = lf + 1;
+    }
+    pos += uint64_t(n);
+  }
+  if (pos > start) end_line(pos);
+  return true;
+}
+
+std::string TextLines::mark_text(size_t width) {
+  const std::string label = " page ";
+  std::string t(width, char(0xC4));  // a single line
+  if (width > label.size() + 4) t.replace(2, label.size(), label);
+  return t;
+}
+
+std::string TextLines::shown(size_t i, size_t from, size_t width) const {
+  const Line& l = lines_[i];
+  if (l.mark) return mark_text(width);  // the page mark stays put when the text scrolls sideways
+  std::string raw(l.len, ' ');
+  size_t got = 0;
+  while (got < l.len) {
+    ssize_t n = ::pread(fd_, raw.data() + got, l.len - got, off_t(l.off + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  raw.resize(got);
+  std::string out;
+  out.reserve(from + width);
+  for (size_t k = 0; k < raw.size() && out.size() < from + width; ++k) {
+    const uint8_t c = uint8_t(raw[k]);
+    if (c == '\r' && k + 1 == raw.size()) break;  // the CR of CR LF
+    if (c == kMarker) {
+      ++k;  // the marker and its code show nothing
+      continue;
+    }
+    if (c == '\t') {
+      out.append(8 - out.size() % 8, ' ');
+      continue;
+    }
+    out.push_back(char(c));
+  }
+  out.resize(std::max(out.size(), from + width), ' ');
+  return out.substr(from, width);
+}
+
+std::string SHOWTEXT(Ui& ui, const std::string& file, TextRect rect, int fg, int bg,
+                     const std::string& help_topic, const std::function<void()>& ready) {
+  TextLines text;
+  std::string error;
+  bool ok = text.open(file, &error);
+  if (ready) ready();
+  if (!ok) return error;
+
+  const uint8_t face = uint8_t(((bg & 7) << 4) | (fg & 15) | ((fg & 16) ? 0x80 : 0));
+  const int height = rect.bottom - rect.top + 1;
+  const int width = rect.right - rect.left + 1;
+  const size_t last_top = text.size() > size_t(height) ? text.size() - size_t(height) : 0;
+  size_t top = 0, col = 0;
+  Console& con = ui.con;
+  con.hide_cursor();
+  for (;;) {
+    for (int r = 0; r < height; ++r) {
+      size_t i = top + size_t(r);
+      if (i < text.size())
+        con.put(rect.top + r, rect.left, text.shown(i, col, size_t(width)), face);
+      else
+        con.fill(rect.top + r, rect.left, 1, width, ' ', face);
+    }
+    int k = con.get_key();
+    switch (k) {
+      case kEsc:
+      case kCtrlEsc: return "";
+      case kUp: top = top > 0 ? top - 1 : 0; break;
+      case kDown: top = std::min(top + 1, last_top); break;
+      case kPgUp: top = top > size_t(height) ? top - size_t(height) : 0; break;
+      case kPgDn: top = std::min(top + size_t(height), last_top); break;
+      case kHome:
+      case kCtrlHome:
+        top = 0;
+        col = 0;
+        break;
+      case kEnd:
+      case kCtrlEnd: top = last_top; break;
+      case kLeft: col = col >= 8 ? col - 8 : 0; break;
+      case kRight:
+        if (col + size_t(width) < text.widest()) col += 8;
+        break;
+      case kF1: ui.show_help(help_topic); break;
+      default: con.beep(); break;
+    }
+  }
+}
+
+}  // namespace pay

@@ -1,0 +1,321 @@
+#include "platform/printer_port.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace pay {
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+class PosixDeviceCalls : public DeviceCalls {
+ public:
+  int open(const std::string& path, bool nonblock) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (nonblock ? O_NONBLOCK : 0));
+    return fd < 0 ? -errno : fd;
+  }
+  int lp_status(int fd, int* status) override { return ::ioctl(fd, LPGETSTATUS, status) < 0 ? -errno : 0; }
+  long write(int fd, const void* data, size_t n) override {
+    for (;;) {
+      ssize_t w = ::write(fd, data, n);
+      if (w < 0 && errno == EINTR) continue;
+      return w < 0 ? -errno : long(w);
+    }
+  }
+  int close(int fd) override { return ::close(fd) < 0 ? -errno : 0; }
+};
+
+PrinterStatus open_failure(const std::string& path, int err) {
+  PrinterStatus st;
+  switch (err) {
+    case EBUSY:
+      st.busy = true;
+      st.reason = path + " is in use";
+      break;
+    case EIO:
+      st.io_error = true;
+      st.reason = path + ": I/O error";
+      break;
+    case ETIMEDOUT:
+      st.time_out = true;
+      st.reason = path + ": time-out";
+      break;
+    default: st.reason = path + ": " + std::strerror(err); break;
+  }
+  return st;
+}
+
+class DeviceOutput : public PrinterOutput {
+ public:
+  DeviceOutput(DeviceCalls* calls, int fd, std::string path) : calls_(calls), fd_(fd), path_(std::move(path)) {}
+  ~DeviceOutput() override {
+    if (fd_ >= 0) calls_->close(fd_);
+  }
+  IoStatus write(const void* data, size_t n) override {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      long w = calls_->write(fd_, p, n);
+      if (w < 0) return IoStatus::Errno(int(-w), path_);
+      if (w == 0) return IoStatus::Errno(EIO, path_);
+      p += w;
+      n -= size_t(w);
+    }
+    return IoStatus::Ok();
+  }
+  IoStatus finish() override {
+    int rc = calls_->close(fd_);
+    fd_ = -1;
+    return rc < 0 ? IoStatus::Errno(-rc, path_) : IoStatus::Ok();
+  }
+
+ private:
+  DeviceCalls* calls_;
+  int fd_;
+  std::string path_;
+};
+
+// --- The spooler ------------------------------------------------------------
+
+std::string spool_error(const std::string& what) {
+  const char* e = cupsLastErrorString();
+  return what + (e && *e ? std::string(": ") + e : std::string());
+}
+
+cups_dest_t* find_dest(const std::string& queue, std::string* error) {
+  cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+  if (!d) *error = spool_error(queue.empty() ? "no default printer" : "no printer " + queue);
+  return d;
+}
+
+PrinterStatus spooler_status(const std::string& queue) {
+  PrinterStatus st;
+  std::string error;
+  cups_dest_t* d = find_dest(queue, &error);
+  if (!d) {
+    st.reason = error;
+    return st;
+  }
+  auto option = [d](const char* name) {
+    const char* v = cupsGetOption(name, d->num_options, d->options);
+    return std::string(v ? v : "");
+  };
+  std::vector<std::string> words;
+  if (option("printer-state") == "5") {
+    st.busy = true;
+    words.push_back("stopped");
+  }
+  if (option("printer-is-accepting-jobs") == "false") {
+    st.busy = true;
+    words.push_back("not accepting jobs");
+  }
+  std::stringstream reasons(option("printer-state-reasons"));
+  for (std::string r; std::getline(reasons, r, ',');) {
+    if (r.ends_with("-report")) continue;  // for information only
+    if (r.ends_with("-warning")) continue;
+    if (r.ends_with("-error")) r.resize(r.size() - 6);
+    if (r == "media-empty" || r == "media-needed") {
+      st.out_of_paper = true;
+      words.push_back("out of paper");
+    } else if (r == "offline" || r == "timed-out" || r == "connecting-to-device") {
+      st.time_out = true;
+      words.push_back("offline");
+    }
+  }
+  cupsFreeDests(1, d);
+  if (!st.ready()) {
+    for (size_t i = 0; i < words.size(); ++i) st.reason += (i ? ", " : "") + words[i];
+  }
+  return st;
+}
+
+class SpoolJob : public PrinterOutput {
+ public:
+  ~SpoolJob() override {
+    if (started_) cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_);
+    if (job_ > 0 && !finished_) cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, job_);
+    if (info_) cupsFreeDestInfo(info_);
+    if (dest_) cupsFreeDests(1, dest_);
+  }
+  IoStatus start(const std::string& queue, const std::string& title) {
+    std::string error;
+    dest_ = find_dest(queue, &error);
+    if (!dest_) return {EIO, error};
+    info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
+    if (!info_) return {EIO, spool_error(std::string("printer ") + dest_->name)};
+    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job_, title.c_str(), 0, nullptr) > IPP_STATUS_OK_CONFLICTING)
+      return {EIO, spool_error("cannot start a print job")};
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job_, title.c_str(), CUPS_FORMAT_RAW, 0, nullptr, 1) !=
+        HTTP_STATUS_CONTINUE)
+      return {EIO, spool_error("cannot send the report")};
+    started_ = true;
+    return IoStatus::Ok();
+  }
+  IoStatus write(const void* data, size_t n) override {
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, static_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE)
+      return {EIO, spool_error("print job")};
+    return IoStatus::Ok();
+  }
+  IoStatus finish() override {
+    started_ = false;
+    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_) > IPP_STATUS_OK_CONFLICTING)
+      return {EIO, spool_error("print job")};
+    finished_ = true;
+    return IoStatus::Ok();
+  }
+
+ private:
+  cups_dest_t* dest_ = nullptr;
+  cups_dinfo_t* info_ = nullptr;
+  int job_ = 0;
+  bool started_ = false;
+  bool finished_ = false;
+};
+
+class SystemPorts : public PrinterPorts {
+ public:
+  SystemPorts(std::string map_path, DeviceCalls* calls) : map_path_(std::move(map_path)), calls_(calls) {}
+
+  PrinterStatus status(const std::string& port) override {
+    PortTarget t = target(port);
+    if (t.kind == PortTarget::Spooler) return spooler_status(t.where);
+    if (t.kind == PortTarget::None) {
+      PrinterStatus st;
+      st.reason = "no such port: " + port;
+      return st;
+    }
+    int fd = calls_->open(t.where, true);
+    if (fd < 0) return open_failure(t.where, -fd);
+    int status = 0;
+    int rc = calls_->lp_status(fd, &status);
+    calls_->close(fd);
+    if (rc == -ENOTTY || rc == -EINVAL) return {};  // not a printer device: a file or a pipe
+    if (rc < 0) return open_failure(t.where, -rc);
+    return decode_lp_status(status);
+  }
+
+  IoStatus open(const std::string& port, const std::string& title, std::unique_ptr<PrinterOutput>* out) override {
+    PortTarget t = target(port);
+    if (t.kind == PortTarget::Spooler) {
+      auto job = std::make_unique<SpoolJob>();
+      IoStatus st = job->start(t.where, title);
+      if (!st.ok()) return st;
+      *out = std::move(job);
+      return st;
+    }
+    if (t.kind == PortTarget::None) return {ENODEV, "no such port: " + port};
+    int fd = calls_->open(t.where, false);
+    if (fd < 0) return IoStatus::Errno(-fd, t.where);
+    *out = std::make_unique<DeviceOutput>(calls_, fd, t.where);
+    return IoStatus::Ok();
+  }
+
+ private:
+  PortTarget target(const std::string& port) {
+    std::ifstream in(map_path_, std::ios::binary);
+    std::map<std::string, PortTarget> map;
+    if (in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      map = parse_port_map(text.str(), nullptr);
+    }
+    return port_target(map, port);
+  }
+  std::string map_path_;
+  DeviceCalls* calls_;
+};
+
+}  // namespace
+
+PrinterStatus decode_lp_status(int status) {
+  PrinterStatus st;
+  std::vector<std::string> words;
+  if (status & LP_POUTPA) {
+    st.out_of_paper = true;
+    words.push_back("out of paper");
+  }
+  if (!(status & LP_PBUSY)) {
+    st.busy = true;
+    words.push_back("busy");
+  }
+  if (!(status & LP_PERRORP)) {
+    st.io_error = true;
+    words.push_back("I/O error");
+  }
+  for (size_t i = 0; i < words.size(); ++i) st.reason += (i ? ", " : "") + words[i];
+  return st;
+}
+
+std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::string* problems) {
+  std::map<std::string, PortTarget> map;
+  int line_no = 0;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    ++line_no;
+    if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = trim(line);
+    if (line.empty()) continue;
+    size_t eq = line.find('=');
+    std::string_view name = trim(line.substr(0, eq == std::string_view::npos ? 0 : eq));
+    std::string_view where = eq == std::string_view::npos ? std::string_view() : trim(line.substr(eq + 1));
+    PortTarget t;
+    if (where.starts_with("spool:")) {
+      t = {PortTarget::Spooler, std::string(trim(where.substr(6)))};
+    } else if (where.starts_with("/")) {
+      t = {PortTarget::Device, std::string(where)};
+    }
+    if (name.empty() || t.kind == PortTarget::None) {
+      if (problems) *problems += "line " + std::to_string(line_no) + ": expected NAME = /device or NAME = spool:QUEUE\n";
+      continue;
+    }
+    map[upper(name)] = t;
+  }
+  return map;
+}
+
+PortTarget port_target(const std::map<std::string, PortTarget>& map, std::string_view port) {
+  const std::string name = upper(trim(port));
+  if (auto it = map.find(name); it != map.end()) return it->second;
+  auto numbered = [&](std::string_view prefix) -> int {
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 1) return 0;
+    char d = name.back();
+    return d >= '1' && d <= '9' ? d - '0' : 0;
+  };
+  if (int n = numbered("LPT")) return {PortTarget::Device, "/dev/lp" + std::to_string(n - 1)};
+  if (int n = numbered("USB")) return {PortTarget::Device, "/dev/usb/lp" + std::to_string(n - 1)};
+  if (name == "PRN") return {PortTarget::Spooler, ""};
+  return {};
+}
+
+DeviceCalls* posix_device_calls() {
+  static PosixDeviceCalls calls;  // stateless
+  return &calls;
+}
+
+std::unique_ptr<PrinterPorts> system_printer_ports(std::string map_path, DeviceCalls* calls) {
+  return std::make_unique<SystemPorts>(std::move(map_path), calls ? calls : posix_device_calls());
+}
+
+}  // namespace pay
