@@ -73,6 +73,7 @@ const LineDef BODY{.rows = 28, .items = {
 const ReportDef REPORT_941{.page_length = 0, .header = &HEAD};
 
 SumStatus print_941(Session& s, report::Report& rpt, int q) {
+  read_company(s);
   const Quarter quarter = quarter_of(q, report_year(s));
   s.MEM.STDT = quarter.start;
   s.MEM.ENDDT = quarter.end;

@@ -55,6 +55,7 @@ const LineDef FOOT{.rows = 3, .end = "\f", .items = {
 const ReportDef REPORT_WRS2{.page_length = 44, .header = &HEAD, .footer = &FOOT};
 
 SumStatus print_wrs2(Session& s, report::Report& rpt, int q) {
+  read_company(s);
   const Quarter quarter = quarter_of(q, report_year(s));
   s.MEM.STDT = quarter.start;
   s.MEM.ENDDT = quarter.end;

@@ -74,6 +74,7 @@ const LineDef FORM{.rows = 54, .items = {
 const ReportDef REPORT_940{.page_length = 0};
 
 SumStatus print_940(Session& s, report::Report& rpt) {
+  read_company(s);
   const Sums940 sums = sums_940(s, report_year(s));
   if (!sums.status.ok()) return sums.status;
   const Figures940 f = figures_940(sums, s.PRM);

@@ -64,6 +64,7 @@ const LineDef FEDERAL = block(true);
 const ReportDef REPORT_SUTA{.page_length = 0};
 
 SumStatus print_suta(Session& s, report::Report& rpt, int q) {
+  read_company(s);
   const Quarter quarter = quarter_of(q, report_year(s));
   s.MEM.STDT = quarter.start;
   s.MEM.ENDDT = quarter.end;

@@ -48,6 +48,8 @@ void set_employer(report::Line& line, const PrmRec& prm) {
   line.set("ZIP", prm.ZIP).set("EMPIDNO", prm.EMPIDNO);
 }
 
+void read_company(Session& s) { s.PRM.get(1); }
+
 void end_report(ReportSteps& run, const SumStatus& st) {
   if (st.ok()) {
     run.finish();

@@ -26,6 +26,10 @@ std::vector<report::Item> employer_block(int first);
 // Stores the company record into those fields.
 void set_employer(report::Line& line, const PrmRec& prm);
 
+// The company record as it is now: another station may have changed the
+// rates or the address since this one read it.
+void read_company(Session& s);
+
 // Steps 5 and 6 of a report whose lines were printed (`st` ok), or the end of
 // one whose sums met a record that could not be read: nothing is routed and
 // the operator sees why.

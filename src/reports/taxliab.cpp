@@ -8,6 +8,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "reports/paysums.h"
+#include "reports/tax_common.h"
 #include "reports/taxsums.h"
 
 namespace pay {
@@ -36,6 +37,7 @@ constexpr int kStatusRow = 3, kStatusCol = 12, kStatusWidth = 20;
 }  // namespace
 
 void TAXLIAB(Session& s) {
+  read_company(s);
   s.MEM.ENDDT = today(s.now());
   double federal = 0, state = 0, city = 0;
   std::string pause;

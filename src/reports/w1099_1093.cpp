@@ -63,6 +63,7 @@ const LineDef CR{.rows = 0, .end = "\r"};
 const ReportDef REPORT_1099{.page_length = 66, .header = &CR, .footer = &CR};
 
 SumStatus print_1099(Session& s, report::Report& rpt) {
+  read_company(s);
   const SumsPeople sums = sums_people(s, "C", report_year(s));
   if (!sums.status.ok()) return sums.status;
 

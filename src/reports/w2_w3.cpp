@@ -67,6 +67,7 @@ const LineDef CR{.rows = 0, .end = "\r"};
 const ReportDef REPORT_W2{.page_length = 60, .header = &CR, .footer = &CR};
 
 SumStatus print_w2(Session& s, report::Report& rpt) {
+  read_company(s);
   const SumsPeople sums = sums_people(s, "E", report_year(s));
   if (!sums.status.ok()) return sums.status;
 
