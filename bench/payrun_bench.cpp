@@ -1,7 +1,9 @@
 // A pay run through the pay check unit: 1,000 employees with 5 standing
 // adjustments and 2 assigned taxes each, calculated and stored.
 //   payrun_bench [employees] [--nosync]
-// Prints the total time, the records written and the time per check.
+// Prints the total time, the records written, the time per check and the
+// syncs per check (every fdatasync the files ask the OS for, counted in the
+// Env).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +16,52 @@
 
 using namespace pay;
 
+namespace {
+
+// Counts the syncs of every file opened through it.
+class CountingEnv : public EnvWrapper {
+ public:
+  CountingEnv() : EnvWrapper(posix_env()) {}
+  long long syncs = 0;
+  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override { return wrap(base_->open(p, o), o); }
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    return wrap(base_->open_or_create(p, o), o);
+  }
+
+ private:
+  struct File : EnvFile {
+    File(CountingEnv* e, std::unique_ptr<EnvFile> b) : env(e), base(std::move(b)) {}
+    IoStatus read(uint64_t o, void* b, size_t n, size_t* g) override { return base->read(o, b, n, g); }
+    IoStatus write(uint64_t o, const void* b, size_t n) override { return base->write(o, b, n); }
+    IoStatus sync() override {
+      env->syncs++;
+      return base->sync();
+    }
+    IoStatus truncate(uint64_t n) override { return base->truncate(n); }
+    IoStatus size(uint64_t* n) override { return base->size(n); }
+    IoStatus lock(uint64_t o, uint64_t l, LockKind k, bool w) override { return base->lock(o, l, k, w); }
+    IoStatus unlock(uint64_t o, uint64_t l) override { return base->unlock(o, l); }
+    bool locked_by_other(uint64_t o, uint64_t l) override { return base->locked_by_other(o, l); }
+    void* map_head(size_t l) override { return base->map_head(l); }
+    CountingEnv* env;
+    std::unique_ptr<EnvFile> base;
+  };
+  IoStatus wrap(IoStatus st, std::unique_ptr<EnvFile>* o) {
+    if (st.ok()) *o = std::make_unique<File>(this, std::move(*o));
+    return st;
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
   bool sync = !(argc > 2 && std::strcmp(argv[2], "--nosync") == 0);
   std::string dir = (std::filesystem::temp_directory_path() / ("payrun." + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   MemoryConsole con;
-  Session s(con, dir);
+  CountingEnv env;
+  Session s(con, dir, &env);
   open_data_files(s);
   FileOptions o = s.PRM.options();
   o.sync = sync;
@@ -88,6 +129,7 @@ int main(int argc, char** argv) {
       s.MTX.add();
     }
   }
+  env.syncs = 0;
   const auto t0 = std::chrono::steady_clock::now();
   int failed = 0;
   for (int32_t rn : cards) {
@@ -103,10 +145,11 @@ int main(int argc, char** argv) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const long long syncs = env.syncs;
   const long long written = s.TAD.records() + s.TRN.records() + employees;  // lines, checks, cards rewritten
-  std::printf("bench payrun employees=%d sync=%s total_ms=%.0f records_written=%lld lines=%lld ms_per_check=%.3f failed=%d\n",
+  std::printf("bench payrun employees=%d sync=%s total_ms=%.0f records_written=%lld lines=%lld ms_per_check=%.3f syncs_per_check=%.2f failed=%d\n",
               employees, sync ? "on" : "off", ms, written, static_cast<long long>(s.TAD.records()), ms / employees,
-              failed);
+              double(syncs) / employees, failed);
   for (DataFile* f : s.all()) f->close();
   std::filesystem::remove_all(dir);
   return failed ? 1 : 0;
