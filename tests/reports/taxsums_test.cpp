@@ -266,5 +266,25 @@ TEST_F(TaxSumsTest, OnePassReadsEachCheckOnce) {
   EXPECT_LE(records_read(s), once + 12);
 }
 
+TEST_F(TaxSumsTest, ARecordHeldElsewhereStopsTheSumInsteadOfShorteningIt) {
+  fx.year();
+  MemoryConsole other_con;
+  Session other(other_con, dir.path());
+  open_data_files(other);
+  FileOptions o = s.PRM.options();
+  o.hold_wait = 1;  // a hundredth of a second
+  s.set_options(o);
+  other.MST.clear();
+  other.MST.CD = "BEA";
+  other.MST.hold();
+  other.MST.get(other.MST.KEY);
+  ASSERT_EQ(other.MST.error(), 0);
+  Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
+  EXPECT_EQ(sums.status.code, kNotAvailable);
+  EXPECT_EQ(sums_people(s, "E", "26").status.code, kNotAvailable);
+  other.MST.release();
+  EXPECT_TRUE(sums_941(s, quarter_of(3, "26")).status.ok());
+}
+
 }  // namespace
 }  // namespace pay
