@@ -71,15 +71,16 @@ class DataFile::Tree {
   }
 
   int insert(const std::string& t) {
-    uint32_t root = f_->root_of(key_);
+    uint32_t root = 0;
+    if (int rc = f_->root_of(key_, &root)) return rc;
     if (root == 0) {
-      Page* p = f_->new_index_page();
+      Page* p;
+      if (int rc = f_->new_index_page(&p)) return rc;
       p->d[format::kNodeKind] = format::kLeaf;
       p->d[format::kNodeKey] = uint8_t(key_);
       format::put16(p->d + format::kNodeCount, 1);
       std::memcpy(p->d + format::kNodeBody, t.data(), E_);
-      f_->set_root(key_, uint32_t(p->id));
-      return 0;
+      return f_->set_root(key_, uint32_t(p->id));
     }
     std::vector<std::pair<uint32_t, int>> path;  // inner page, child slot taken
     uint32_t leaf;
@@ -100,7 +101,8 @@ class DataFile::Tree {
     }
     // Split the leaf. Appending at the end leaves the old leaf full, so keys
     // added in ascending order fill their pages.
-    Page* r = f_->new_index_page();
+    Page* r;
+    if ((rc = f_->new_index_page(&r))) return rc;
     r->d[format::kNodeKind] = format::kLeaf;
     r->d[format::kNodeKey] = uint8_t(key_);
     int keep = (i == n) ? n : n / 2;
@@ -198,8 +200,9 @@ class DataFile::Tree {
   }
 
   int descend(const std::string& t, uint32_t* leaf, std::vector<std::pair<uint32_t, int>>* path) {
-    uint32_t pg = f_->root_of(key_);
+    uint32_t pg = 0;
     *leaf = 0;
+    if (int rc = f_->root_of(key_, &pg)) return rc;
     if (pg == 0) return 0;
     for (int depth = 0; depth < 32; ++depth) {
       Page* p;
@@ -253,7 +256,8 @@ class DataFile::Tree {
       std::memcpy(pairs.data() + size_t(slot + 1) * PE, sep_at(p, slot), size_t(n - slot) * PE);
       int total = n + 1;
       int mid = total / 2;
-      Page* r = f_->new_index_page();
+      Page* r;
+      if ((rc = f_->new_index_page(&r))) return rc;
       r->d[format::kNodeKind] = format::kInner;
       r->d[format::kNodeKey] = uint8_t(key_);
       std::memcpy(sep_at(p, 0), pairs.data(), size_t(mid) * PE);
@@ -268,15 +272,15 @@ class DataFile::Tree {
       left = pg;
     }
     // New root.
-    Page* root = f_->new_index_page();
+    Page* root;
+    if (int rc = f_->new_index_page(&root)) return rc;
     root->d[format::kNodeKind] = format::kInner;
     root->d[format::kNodeKey] = uint8_t(key_);
     format::put32(root->d + format::kNodeBody, left);
     std::memcpy(sep_at(root, 0), sep.data(), E_);
     format::put32(sep_at(root, 0) + E_, right);
     format::put16(root->d + format::kNodeCount, 1);
-    f_->set_root(key_, uint32_t(root->id));
-    return 0;
+    return f_->set_root(key_, uint32_t(root->id));
   }
 
   int settle_forward(Pos* pos, bool* found) {

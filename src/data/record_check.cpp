@@ -15,7 +15,13 @@ using namespace format;
 
 void DataFile::scan(const std::function<void(int32_t, const uint8_t*)>& fn) {
   if (!open_) return fail(kNotOpen);
-  int rc = read_op([&]() -> int { return scan_slots(fn, false); });
+  // Every readable record; the damaged ones are named at the end.
+  std::vector<int32_t> damaged;
+  int rc = read_op([&]() -> int {
+    damaged.clear();
+    return scan_slots(fn, false, &damaged);
+  });
+  if (rc == 0 && !damaged.empty()) return fail(kInvalidFile, damaged_list(damaged));
   rc ? fail(rc, err_detail_) : ok();
 }
 
@@ -41,7 +47,9 @@ std::vector<std::string> DataFile::check() {
       std::vector<uint8_t> flat;
       std::vector<const uint8_t*> order;
       uint32_t live = 0;
-      if ((r = collect_entries(int(k), &flat, &order, &live))) return r;
+      std::vector<int32_t> damaged;
+      if ((r = collect_entries(int(k), &flat, &order, &live, &damaged))) return r;
+      if (k == 0 && !damaged.empty()) problems.push_back(damaged_list(damaged) + " (paydata salvage copies the rest)");
       if (k == 0 && live != get32(hd + kHxLive))
         problems.push_back("record count " + std::to_string(get32(hd + kHxLive)) + ", records found " +
                            std::to_string(live));

@@ -17,6 +17,10 @@ uint32_t format::slot_crc(int32_t recno, uint8_t state, const uint8_t* rec, size
   return crc32c(rec, n, crc32c(head, 5));
 }
 
+uint32_t format::journal_crc(const uint8_t* j, uint32_t slot_size) {
+  return crc32c(j + kJnImage, slot_size, crc32c(j, kJnCrc));
+}
+
 namespace {
 
 // Checksum of the record length and the key definitions.
@@ -73,7 +77,8 @@ std::string DataFile::key_path() const {
 void DataFile::fail(int code, const std::string& detail) {
   err_ = code;
   err_text_ = error_text_of(code);
-  if (code == kSystemError && !detail.empty()) err_text_ += ": " + detail;
+  if ((code == kSystemError || code == kAccessDenied || code == kInvalidFile) && !detail.empty())
+    err_text_ += ": " + detail;
 }
 
 void DataFile::clear() {

@@ -152,6 +152,12 @@ class DataFile {
   // keys with the records. Both report through error().
   void scan(const std::function<void(int32_t recno, const uint8_t* rec)>& fn);
   std::vector<std::string> check();
+  // For a damaged file (the file is closed first, and no other station may
+  // have it open): copies every readable record into a new file of this
+  // declaration under the same record numbers, the damaged slots (listed in
+  // *damaged) becoming deleted ones; the old file is kept beside it (its new
+  // name in *kept_as) and the keys are built anew.
+  void salvage(std::vector<int32_t>* damaged, std::string* kept_as);
 
   // Counters for benchmarks and tests.
   struct Stats {
@@ -174,9 +180,12 @@ class DataFile {
   int read_op(const std::function<int()>& f);
   int write_op(const std::function<int()>& f);
   int lock_for_write();
-  uint64_t load_seq() const;
-  void store_seq(uint64_t v);
-  int wait_for_writer();
+  int lock_state(bool exclusive);
+  void unlock_state();
+  int read_seq(uint64_t* v);
+  int store_seq(uint64_t v);
+  int follow(uint64_t seq);
+  int repair(bool damaged_keys);
   int begin_change();
   int ensure_dirty_flag();
   int held_check(int32_t recno);
@@ -188,17 +197,19 @@ class DataFile {
   // pages (record_pages.cpp)
   int index_page(uint32_t pgno, Page** out);
   int data_page(uint32_t pgno, Page** out);
-  Page* new_index_page();
+  int new_index_page(Page** out);
   void mark_dirty(Page* p);
   void drop_cache();
-  uint32_t root_of(int key);
-  void set_root(int key, uint32_t pg);
-  void add_count(int key, int64_t delta);  // key -1: the file's live records
+  int root_of(int key, uint32_t* root);
+  int set_root(int key, uint32_t pg);
+  int add_count(int key, int64_t delta);  // key -1: the file's live records
   int flush_index();
 
   // records and writes (record_write.cpp)
   int read_slot(int32_t recno, std::vector<uint8_t>* rec);
-  int write_slot(int32_t recno, uint8_t state, const uint8_t* rec);
+  // overwrite: the slot holds a record now (put, del), which a tear must not lose.
+  int write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite);
+  int journal_overwrite(int32_t recno);
   int unique_check(const uint8_t* rec, int32_t self);
   int change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
   std::string entry_of(int key, const uint8_t* rec, int32_t recno) const;
@@ -207,10 +218,18 @@ class DataFile {
   // open, create, rebuild (record_open.cpp)
   int open_files(bool create_missing_index);
   int validate_data_header(const uint8_t* page);
-  int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool repair);
+  bool key_header_matches(const uint8_t* ih, uint64_t seq);
+  bool stopped_by_power_cut();
+  void empty_key_header(uint8_t* ih, uint64_t id, uint64_t seq) const;
+  void data_header(uint8_t* head, uint64_t id, uint64_t seq) const;
+  uint64_t new_file_id();
+  static std::string damaged_list(const std::vector<int32_t>& recnos);
+  int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool drop_torn_end,
+                 std::vector<int32_t>* damaged);
   int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
-                      uint32_t* live);
-  int rebuild_locked();
+                      uint32_t* live, std::vector<int32_t>* damaged);
+  int undo_torn_overwrite(uint64_t seq);
+  int rebuild_locked(bool cut_off);
   void close_handles();
 
   // reading (record_cursor.cpp)
@@ -229,7 +248,6 @@ class DataFile {
 
   std::unique_ptr<EnvFile> dat_;
   std::unique_ptr<EnvFile> idx_;
-  uint8_t* shared_ = nullptr;  // mapped page 0 of the data file
   bool open_ = false;
 
   int err_ = 0;
@@ -245,10 +263,11 @@ class DataFile {
   uint64_t batch_slots_ = 0;  // slots in the file during a batch (0: not known yet)
   bool op_wrote_ = false;     // the write in progress has written a slot
   bool changing_ = false;       // the write in progress has made the counter odd
-  bool index_touched_ = false;  // ... and changed key pages
+  bool index_touched_ = false;  // ... and changed key pages (or left a record unsure)
   uint64_t write_seq_ = 0;
   std::string err_detail_;
   std::vector<uint8_t> blank_;  // a new record
+  std::vector<int32_t> damaged_;  // damaged records the last rebuild found
 
   // sequential position: between entries of key `cur_key_`
   int cur_key_ = -1;

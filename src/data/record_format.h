@@ -12,10 +12,11 @@
 //                              file carries it too)
 //     32 char[16] file name   (for people reading a dump)
 //     48 u32 checksum of bytes 0..47
-//     512 u64 change counter  (shared by every process through a mapping of the page;
-//                              odd while a write is in progress, see CONCURRENCY)
-//     520 u64 hold count      (holds taken and not yet released; zero lets reads skip
-//                              the hold test)
+//     512 u64 change counter  (odd while a write is in progress, see CONCURRENCY)
+//     1024 the overwrite journal: the old image of the slot that a put or a delete
+//          overwrites, made durable before the slot is touched (see CRASHES):
+//          0 u32 record number   4 u32 slot size   8 u64 change counter of that write
+//          16 u32 checksum of journal bytes 0..15 and the image   24 the old slot image
 //   then one slot per record number, record n at 4096 + (n-1) * slot size:
 //     0 u8 state ('L' live, 'D' deleted)   1 u8 zero
 //     2 u32 checksum of (record number, state, record bytes)
@@ -32,7 +33,10 @@
 //     32 u32 dirty flag    36 char[40] boot id (see CRASHES)
 //     76 u32 live records of the data file
 //     80 per key: u32 root page, u32 reserved, u64 number of entries (16 bytes each, 8 keys)
-//     208 u32 checksum of bytes 0..207
+//     208 u64 change counter of the data file these keys belong to: keys are used
+//         only with the data file in exactly that state (a key file restored
+//         from a backup without its data file is rebuilt)
+//     216 u32 checksum of bytes 0..215
 //   pages 1..: B+tree nodes of all keys, 4096 bytes each:
 //     0 u8 kind (1 leaf, 2 inner)  1 u8 key number  2 u16 entry count
 //     4 u32 next leaf  8 u32 previous leaf  12 u32 checksum of the page (this field zero)
@@ -51,11 +55,16 @@
 //     kLockWrite: exclusive while one operation changes the file;
 //     kLockOpen: shared by every open station (exclusive only for the last to close);
 //     kLockHold + n: exclusive while a station holds record n.
-//   Writers take kLockWrite, make the change counter odd, write, and make it even
-//   again. Readers take no lock: they read the counter, read (from their page cache
-//   when it was filled at the same counter value, else from the file), and read the
-//   counter again; if it changed they retry. An odd counter with kLockWrite free
-//   means a writer died in the middle: its station's key file is rebuilt.
+//   Writers take kLockWrite exclusively, make the change counter odd, write, and
+//   make it even again. Readers take kLockWrite shared. Both read the counter under
+//   the lock with a fresh read (on a network share it comes from the server, never
+//   from this machine's cache, and never through a mapping, which machines do not
+//   see alike) and keep their page cache only while the counter is the one it was
+//   filled at; otherwise the cache goes, and so does what the machine keeps of both
+//   files. An odd counter under the lock means a writer died in the middle: the key
+//   file is rebuilt. A record is held while its hold byte is locked; reads and
+//   writes test that lock, under kLockWrite, so taking a hold and changing the
+//   record are ordered.
 //
 // CRASHES
 //   A record write goes to its slot in one write and (with sync on, the default, and
@@ -66,12 +75,16 @@
 //   close syncs the key file and clears the flag. So at open: an odd counter (a write
 //   was cut off) or a dirty flag from another boot (a power cut) means the keys may
 //   not match the records: open fails with 46 and `build` restores them. A torn
-//   append at the end of the data file is dropped by `build`; it never returned.
+//   append at the end of the data file is dropped by `build` after a write was cut
+//   off; it never returned. Any other damaged slot is reported by number and left
+//   in place (out of the keys) for `paydata salvage`. A put or delete with sync on
+//   first writes the old slot into the overwrite journal and syncs it; a slot torn
+//   by a power cut is put back from there when the journal's counter is that of
+//   the write that was cut off. So an overwrite is all or nothing at any tear.
 //   A slot that is all zero bytes was appended and never reached the disk (only
 //   possible for writes whose sync was deferred): it reads as a free slot.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -84,7 +97,8 @@ constexpr char kDataMagic[8] = {'P', 'A', 'Y', 'D', 'A', 'T', '1', '\0'};
 constexpr uint32_t kDataVersion = 1;
 constexpr uint32_t kDhVersion = 8, kDhRecordLength = 12, kDhSlotSize = 16, kDhSignature = 20, kDhFileId = 24,
                    kDhName = 32, kDhNameLen = 16, kDhCrc = 48;
-constexpr uint32_t kDhSeq = 512, kDhHoldCount = 520;
+constexpr uint32_t kDhSeq = 512;
+constexpr uint32_t kDhJournal = 1024, kJnRecno = 0, kJnSize = 4, kJnSeq = 8, kJnCrc = 16, kJnImage = 24;
 
 // Slots.
 constexpr uint32_t kSlotState = 0, kSlotCrc = 2, kSlotHead = 6;
@@ -92,11 +106,11 @@ constexpr uint8_t kLive = 'L', kDeleted = 'D';
 
 // Key file header.
 constexpr char kKeyMagic[8] = {'P', 'A', 'Y', 'I', 'D', 'X', '1', '\0'};
-constexpr uint32_t kKeyVersion = 1;
+constexpr uint32_t kKeyVersion = 2;
 constexpr int kMaxKeys = 8;
 constexpr uint32_t kHxVersion = 8, kHxSignature = 12, kHxFileId = 16, kHxPageCount = 24, kHxKeys = 28,
                    kHxDirty = 32, kHxBoot = 36, kHxBootLen = 40, kHxLive = 76, kHxRoots = 80, kHxRootSize = 16,
-                   kHxCrc = 208;
+                   kHxDataSeq = 208, kHxCrc = 216;
 constexpr uint32_t hx_root(int key) { return kHxRoots + kHxRootSize * uint32_t(key); }
 constexpr uint32_t hx_count(int key) { return hx_root(key) + 8; }
 
@@ -145,12 +159,9 @@ inline uint32_t slot_size_for(uint32_t reclen) {
 }
 inline uint64_t slot_offset(int32_t recno, uint32_t slot_size) { return kPage + uint64_t(recno - 1) * slot_size; }
 
-// A word of the shared mapping of page 0.
-inline std::atomic_ref<uint64_t> shared_word(uint8_t* base, uint32_t off) {
-  return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + off));
-}
-
 // Checksum of a slot: record number, state and record bytes.
 uint32_t slot_crc(int32_t recno, uint8_t state, const uint8_t* rec, size_t n);
+// Checksum of the overwrite journal at j with an image of slot_size bytes.
+uint32_t journal_crc(const uint8_t* j, uint32_t slot_size);
 
 }  // namespace pay::format

@@ -72,9 +72,12 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
   return 0;
 }
 
-Page* DataFile::new_index_page() {
-  Page* h = nullptr;
-  index_page(0, &h);  // the header is always cached during a write
+// Every header read below can fail (a damaged or unreadable key file); the
+// failure is passed on, never read as "no root" or "no page", which would
+// start a new tree over the old one.
+int DataFile::new_index_page(Page** out) {
+  Page* h;
+  if (int rc = index_page(0, &h)) return rc;
   uint32_t pgno = get32(h->d + kHxPageCount);
   put32(h->d + kHxPageCount, pgno + 1);
   mark_dirty(h);
@@ -83,7 +86,8 @@ Page* DataFile::new_index_page() {
   std::memset(pg->d, 0, kPage);
   Page* p = cache_->adopt(std::move(pg));
   mark_dirty(p);
-  return p;
+  *out = p;
+  return 0;
 }
 
 void DataFile::mark_dirty(Page* p) {
@@ -91,26 +95,31 @@ void DataFile::mark_dirty(Page* p) {
   index_touched_ = true;
 }
 
-uint32_t DataFile::root_of(int key) {
+int DataFile::root_of(int key, uint32_t* root) {
   Page* h;
-  if (index_page(0, &h)) return 0;
-  return get32(h->d + hx_root(key));
+  if (int rc = index_page(0, &h)) return rc;
+  *root = get32(h->d + hx_root(key));
+  return 0;
 }
-void DataFile::set_root(int key, uint32_t pg) {
+
+int DataFile::set_root(int key, uint32_t pg) {
   Page* h;
-  index_page(0, &h);
+  if (int rc = index_page(0, &h)) return rc;
   put32(h->d + hx_root(key), pg);
   mark_dirty(h);
+  return 0;
 }
-void DataFile::add_count(int key, int64_t delta) {
+
+int DataFile::add_count(int key, int64_t delta) {
   Page* h;
-  index_page(0, &h);
+  if (int rc = index_page(0, &h)) return rc;
   uint8_t* c = key < 0 ? h->d + kHxLive : h->d + hx_count(key);
   if (key < 0)
     put32(c, uint32_t(int64_t(get32(c)) + delta));
   else
     put64(c, uint64_t(int64_t(get64(c)) + delta));
   mark_dirty(h);
+  return 0;
 }
 
 int DataFile::flush_index() {
@@ -119,6 +128,7 @@ int DataFile::flush_index() {
   std::sort(dirty.begin(), dirty.end(), [](Page* a, Page* b) { return a->id > b->id; });
   for (Page* p : dirty) {
     if (p->id == 0) {
+      put64(p->d + kHxDataSeq, write_seq_ + 2);  // the state the write leaves the records in
       put32(p->d + kHxCrc, crc32c(p->d, kHxCrc));
     } else {
       put32(p->d + kNodeCrc, 0);

@@ -13,23 +13,85 @@ namespace pay {
 
 using namespace format;
 
-uint64_t DataFile::load_seq() const { return shared_word(shared_, kDhSeq).load(std::memory_order_acquire); }
-void DataFile::store_seq(uint64_t v) { shared_word(shared_, kDhSeq).store(v, std::memory_order_release); }
+// The change counter lives in the data file's header. It is read with a fresh
+// read under kLockWrite (never through a mapping, which machines sharing the
+// file do not see alike), so every station sees the state the lock orders.
+int DataFile::read_seq(uint64_t* v) {
+  uint8_t b[8];
+  size_t got = 0;
+  IoStatus s = dat_->read_fresh(kDhSeq, b, sizeof b, &got);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  if (got != sizeof b) return kInvalidFile;
+  *v = get64(b);
+  return 0;
+}
 
+int DataFile::store_seq(uint64_t v) {
+  uint8_t b[8];
+  put64(b, v);
+  IoStatus s = dat_->write(kDhSeq, b, sizeof b);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  return 0;
+}
+
+int DataFile::lock_state(bool exclusive) {
+  IoStatus s = dat_->lock(kLockWrite, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, true);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  return 0;
+}
+
+void DataFile::unlock_state() { dat_->unlock(kLockWrite, 1); }
+
+// Under kLockWrite, with the counter just read: when another station has
+// written since this one's cache was filled, the cache goes, and so does what
+// this machine keeps of both files.
+int DataFile::follow(uint64_t seq) {
+  if (seq == cache_seq_) return 0;
+  drop_cache();
+  hint_key_ = -1;
+  IoStatus s = dat_->revalidate();
+  if (s.ok()) s = idx_->revalidate();
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    cache_seq_ = ~0ull;
+    return kSystemError;
+  }
+  cache_seq_ = seq;
+  return 0;
+}
+
+// Takes kLockWrite exclusively and rebuilds the keys when they need it: a
+// writer died in the middle (the counter is odd), or `damaged_keys`.
+int DataFile::repair(bool damaged_keys) {
+  if (int rc = lock_state(true)) return rc;
+  uint64_t s = 0;
+  int rc = read_seq(&s);
+  if (rc == 0 && ((s & 1) || damaged_keys)) rc = rebuild_locked(s & 1);
+  unlock_state();
+  return rc;
+}
+
+// holds ---------------------------------------------------------------------
+
+// Under kLockWrite (shared or exclusive): is record `recno` held by another
+// station? With a hold asked for, takes it. Holds are locks, tested as locks.
 int DataFile::held_check(int32_t recno) {
-  uint64_t lockb = kLockHold + uint64_t(recno);
+  const uint64_t lockb = kLockHold + uint64_t(recno);
+  if (held_ == recno) return 0;
   if (hold_next_) {
-    if (held_ == recno) return 0;
-    shared_word(shared_, kDhHoldCount).fetch_add(1);
-    if (!dat_->lock(lockb, 1, LockKind::Exclusive, false).ok()) {
-      shared_word(shared_, kDhHoldCount).fetch_sub(1);
-      return kAlreadyHeld;
-    }
+    if (!dat_->lock(lockb, 1, LockKind::Exclusive, false).ok()) return kAlreadyHeld;
     new_hold_ = recno;
     return 0;
   }
-  if (held_ == recno) return 0;
-  if (shared_word(shared_, kDhHoldCount).load() == 0) return 0;
   return dat_->locked_by_other(lockb, 1) ? kNotAvailable : 0;
 }
 
@@ -47,62 +109,40 @@ void DataFile::drop_new_hold() {
   new_hold_ = 0;
 }
 
-void DataFile::release_lock(int32_t recno) {
-  dat_->unlock(kLockHold + uint64_t(recno), 1);
-  shared_word(shared_, kDhHoldCount).fetch_sub(1);
-}
-
+void DataFile::release_lock(int32_t recno) { dat_->unlock(kLockHold + uint64_t(recno), 1); }
 
 // ----- the read and write protocols -----------------------------------------
 
-int DataFile::wait_for_writer() {
-  IoStatus s = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
-  if (!s.ok()) {
-    err_detail_ = s.msg;
-    return kSystemError;
-  }
-  int rc = 0;
-  if (load_seq() & 1) rc = rebuild_locked();  // its writer died mid-way
-  dat_->unlock(kLockWrite, 1);
-  return rc;
-}
-
+// A read runs under kLockWrite shared: no writer is in the middle, and the
+// counter read under it tells whether the cache still holds.
 int DataFile::read_op(const std::function<int()>& f) {
   if (!open_) return kNotOpen;
-  if (batch_) return f();  // this station is the writer: its cache is the truth
+  if (batch_ || in_write_) return f();  // this station is the writer: its cache is the truth
   bool repaired = false;
-  for (int attempt = 0; attempt < 10000; ++attempt) {
-    uint64_t s = load_seq();
-    if (s & 1) {
-      int rc = wait_for_writer();
-      if (rc) return rc;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (int rc = lock_state(false)) return rc;
+    uint64_t s = 0;
+    int rc = read_seq(&s);
+    if (rc == 0 && (s & 1)) {
+      // The writer died in the middle (a live one would hold the lock).
+      unlock_state();
+      if ((rc = repair(false))) return rc;
       continue;
     }
-    if (s != cache_seq_) {
-      drop_cache();
-      cache_seq_ = s;
-    }
-    int rc = f();
-    if (load_seq() != s) {
-      drop_new_hold();
-      drop_cache();
-      continue;  // another station wrote meanwhile: read again
-    }
+    if (rc == 0) rc = follow(s);
+    if (rc == 0) rc = f();
+    unlock_state();
     if (rc == kRebuildKeys && !repaired) {
       // A key page failed its checks while no one was writing: the key file is
       // damaged. It is derived data; rebuild it and read again.
       repaired = true;
       drop_new_hold();
-      IoStatus ls = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
-      if (!ls.ok()) return kSystemError;
-      int brc = rebuild_locked();
-      dat_->unlock(kLockWrite, 1);
-      if (brc) return brc;
+      if ((rc = repair(true))) return rc;
       continue;
     }
     return rc;
   }
-  return kNotAvailable;
+  return kRebuildKeys;
 }
 
 int DataFile::ensure_dirty_flag() {
@@ -128,23 +168,17 @@ int DataFile::ensure_dirty_flag() {
 
 // Takes the write lock; keys a dead writer left half done are rebuilt first.
 int DataFile::lock_for_write() {
-  IoStatus ls = dat_->lock(kLockWrite, 1, LockKind::Exclusive, true);
-  if (!ls.ok()) {
-    err_detail_ = ls.msg;
-    return kSystemError;
+  if (int rc = lock_state(true)) return rc;
+  uint64_t s = 0;
+  int rc = read_seq(&s);
+  if (rc == 0 && (s & 1)) {
+    rc = rebuild_locked(true);
+    if (rc == 0) rc = read_seq(&s);
   }
-  uint64_t s = load_seq();
-  if (s & 1) {
-    int rc = rebuild_locked();
-    if (rc) {
-      dat_->unlock(kLockWrite, 1);
-      return rc;
-    }
-    s = load_seq();
-  }
-  if (s != cache_seq_) {
-    drop_cache();
-    cache_seq_ = s;
+  if (rc == 0) rc = follow(s);
+  if (rc) {
+    unlock_state();
+    return rc;
   }
   in_write_ = true;
   changing_ = false;
@@ -163,8 +197,8 @@ int DataFile::write_op(const std::function<int()>& f) {
     if (rc == kRebuildKeys) {
       const bool wrote = op_wrote_;
       drop_cache();
-      rc = rebuild_locked();
-      store_seq(write_seq_ + 1);  // still in the batch
+      rc = rebuild_locked(false);
+      if (rc == 0) rc = store_seq(write_seq_ + 1);  // still in the batch
       changing_ = true;
       if (rc == 0 && !wrote) rc = f();
     }
@@ -172,7 +206,6 @@ int DataFile::write_op(const std::function<int()>& f) {
     return rc;
   }
   if (int lrc = lock_for_write()) return lrc;
-  uint64_t s = write_seq_;
   int rc = f();
   if (rc == kRebuildKeys) {
     // The keys were found damaged. Rebuild them from the records; when the
@@ -182,42 +215,51 @@ int DataFile::write_op(const std::function<int()>& f) {
     // second time, or fail a del that has been done.
     const bool changed = changing_;
     drop_cache();
-    rc = rebuild_locked();
-    if (rc == 0 && !changed) {
-      s = load_seq();
-      cache_seq_ = s;
-      changing_ = false;
-      index_touched_ = false;
-      write_seq_ = s;
-      rc = f();
-    }
+    rc = rebuild_locked(false);  // leaves the counter even, the key file tied to it
+    changing_ = false;
+    index_touched_ = false;
+    if (rc == 0 && !changed) rc = f();
   }
   if (changing_) {
-    if (index_touched_) {
-      int frc = rc ? rc : flush_index();
-      if (frc) {
-        // The keys no longer match the records: leave the counter odd so that
-        // the next operation, of any station, rebuilds them.
-        drop_cache();
-        in_write_ = false;
-        dat_->unlock(kLockWrite, 1);
-        return frc;
-      }
+    int frc = rc ? rc : flush_index();
+    if (frc && (index_touched_ || rc == 0)) {
+      // The keys no longer match the records: leave the counter odd so that
+      // the next operation, of any station, rebuilds them.
+      drop_cache();
+      in_write_ = false;
+      unlock_state();
+      return frc;
     }
-    store_seq(write_seq_ + 2);
-    cache_seq_ = write_seq_ + 2;
+    // Done, or failed with nothing changed: the counter goes on to the value
+    // the key file's header now carries, or back to where it was.
+    const uint64_t next = rc ? write_seq_ : write_seq_ + 2;
+    if (rc) drop_cache();
+    int src = store_seq(next);
+    if (src) {
+      drop_cache();
+      in_write_ = false;
+      unlock_state();
+      return rc ? rc : src;
+    }
+    cache_seq_ = rc ? ~0ull : next;
   }
   in_write_ = false;
-  dat_->unlock(kLockWrite, 1);
+  unlock_state();
   return rc;
 }
 
+// The first change of an operation: the key file is marked dirty, the counter
+// made odd, and the key file's header will carry the counter the operation
+// ends with, so the key file stays tied to this exact state of the records.
 int DataFile::begin_change() {
   if (changing_) return 0;
   int rc = ensure_dirty_flag();
   if (rc) return rc;
+  if ((rc = store_seq(write_seq_ + 1))) return rc;
   changing_ = true;
-  store_seq(write_seq_ + 1);
+  Page* h;
+  if ((rc = index_page(0, &h))) return rc;
+  cache_->mark_dirty(h);
   return 0;
 }
 

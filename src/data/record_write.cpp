@@ -35,9 +35,38 @@ int DataFile::read_slot(int32_t recno, std::vector<uint8_t>* rec) {
   return 0;
 }
 
-int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec) {
+// Before a slot is overwritten with sync on: its old image goes to the
+// overwrite journal, made durable first, so a tear of the slot can be undone.
+int DataFile::journal_overwrite(int32_t recno) {
+  const uint64_t off = slot_offset(recno, slot_size_);
+  Page* p;
+  int rc = data_page(uint32_t(off / kPage), &p);
+  if (rc) return rc;
+  std::vector<uint8_t> j(kJnImage + slot_size_, 0);
+  put32(j.data() + kJnRecno, uint32_t(recno));
+  put32(j.data() + kJnSize, slot_size_);
+  put64(j.data() + kJnSeq, write_seq_ + 1);
+  std::memcpy(j.data() + kJnImage, p->d + off % kPage, slot_size_);
+  put32(j.data() + kJnCrc, journal_crc(j.data(), slot_size_));
+  IoStatus s = dat_->write(kDhJournal, j.data(), j.size());
+  if (s.ok()) {
+    stats_.syncs++;
+    s = dat_->sync();
+  }
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  return 0;
+}
+
+int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite) {
+  const bool sync_now = opt_.sync && !defer_sync_;
+  if (overwrite && sync_now) {
+    if (int rc = journal_overwrite(recno)) return rc;
+  }
   std::vector<uint8_t> slot(slot_size_, 0);
-  slot[0] = state;
+  slot[kSlotState] = state;
   std::memcpy(slot.data() + kSlotHead, rec, def_.record_length);
   put32(slot.data() + kSlotCrc, slot_crc(recno, state, rec, def_.record_length));
   uint64_t off = slot_offset(recno, slot_size_);
@@ -104,12 +133,12 @@ int DataFile::change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_
       bool removed;
       int r = t.erase(oe, &removed);
       if (r) return r;
-      if (removed) add_count(int(k), -1);
+      if (removed && (r = add_count(int(k), -1))) return r;
     }
     if (has) {
       int r = t.insert(ne);
       if (r) return r;
-      add_count(int(k), +1);
+      if ((r = add_count(int(k), +1))) return r;
     }
   }
   return 0;
@@ -133,17 +162,18 @@ void DataFile::add() {
     }
     if (size < kPage) return kInvalidFile;
     uint64_t n = (size - kPage) / slot_size_;
-    if (batch_) batch_slots_ = n + 1;
     if (n >= 0x7FFFFFFE) return kSystemError;
     recno = int32_t(n + 1);
     if ((r = begin_change())) return r;
-    if ((r = write_slot(recno, kLive, buf_))) {
-      dat_->truncate(size);  // the record is not there
+    if ((r = write_slot(recno, kLive, buf_, false))) {
+      // The record is not there. Should the file keep a piece of it, the
+      // counter stays odd and the next operation rebuilds the keys.
+      if (!dat_->truncate(size).ok()) index_touched_ = true;
       return r;
     }
+    if (batch_) batch_slots_ = n + 1;  // only now: a failed add leaves no hole
     if ((r = change_keys(nullptr, buf_, recno))) return r;
-    add_count(-1, +1);
-    return 0;
+    return add_count(-1, +1);
   });
   if (rc) return fail(rc, err_detail_);
   pointer_ = recno;
@@ -155,16 +185,15 @@ void DataFile::put() {
   if (pointer_ <= 0) return fail(kRecordNotFound);
   int32_t recno = pointer_;
   int rc = write_op([&]() -> int {
-    if (held_ != recno && shared_word(shared_, kDhHoldCount).load() != 0 &&
-        dat_->locked_by_other(kLockHold + uint64_t(recno), 1))
-      return kNotAvailable;
+    if (held_ != recno && dat_->locked_by_other(kLockHold + uint64_t(recno), 1)) return kNotAvailable;
     std::vector<uint8_t> old;
     int r = read_slot(recno, &old);
     if (r) return r;
     if ((r = unique_check(buf_, recno))) return r;
     if ((r = begin_change())) return r;
-    if ((r = write_slot(recno, kLive, buf_))) {
-      write_slot(recno, kLive, old.data());  // put the old record back
+    if ((r = write_slot(recno, kLive, buf_, true))) {
+      // Put the old record back; if that fails too, the counter stays odd.
+      if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
       return r;
     }
     return change_keys(old.data(), buf_, recno);
@@ -182,20 +211,17 @@ void DataFile::del() {
   if (pointer_ <= 0) return fail(kRecordNotFound);
   int32_t recno = pointer_;
   int rc = write_op([&]() -> int {
-    if (held_ != recno && shared_word(shared_, kDhHoldCount).load() != 0 &&
-        dat_->locked_by_other(kLockHold + uint64_t(recno), 1))
-      return kNotAvailable;
+    if (held_ != recno && dat_->locked_by_other(kLockHold + uint64_t(recno), 1)) return kNotAvailable;
     std::vector<uint8_t> old;
     int r = read_slot(recno, &old);
     if (r) return r;
     if ((r = begin_change())) return r;
-    if ((r = write_slot(recno, kDeleted, old.data()))) {
-      write_slot(recno, kLive, old.data());
+    if ((r = write_slot(recno, kDeleted, old.data(), true))) {
+      if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
       return r;
     }
     if ((r = change_keys(old.data(), nullptr, recno))) return r;
-    add_count(-1, -1);
-    return 0;
+    return add_count(-1, -1);
   });
   if (rc) return fail(rc, err_detail_);
   if (held_ == recno) {
@@ -222,7 +248,7 @@ void DataFile::begin_batch() {
   int rc = begin_change();
   if (rc) {
     in_write_ = false;
-    dat_->unlock(kLockWrite, 1);
+    unlock_state();
     return fail(rc, err_detail_);
   }
   batch_ = true;
@@ -234,15 +260,15 @@ void DataFile::end_batch() {
   if (!batch_) return ok();
   batch_ = false;
   int rc = flush_index();
+  if (rc == 0) rc = store_seq(write_seq_ + 2);
   if (rc == 0) {
-    store_seq(write_seq_ + 2);
     cache_seq_ = write_seq_ + 2;
   } else {
     drop_cache();  // the counter stays odd: the keys are rebuilt
   }
   in_write_ = false;
   changing_ = false;
-  dat_->unlock(kLockWrite, 1);
+  unlock_state();
   rc ? fail(rc, err_detail_) : ok();
 }
 

@@ -1,8 +1,9 @@
 #include "platform/env.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,11 +22,11 @@ namespace {
 
 class PosixFile : public EnvFile {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override {
-    if (map_) munmap(map_, map_len_);
-    close(fd_);
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    struct statfs sf;
+    if (fstatfs(fd_, &sf) == 0) remote_ = is_remote(static_cast<uint64_t>(sf.f_type));
   }
+  ~PosixFile() override { close(fd_); }
 
   IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
     size_t done = 0;
@@ -107,20 +108,51 @@ class PosixFile : public EnvFile {
     return fl.l_type != F_UNLCK;
   }
 
-  void* map_head(size_t len) override {
-    if (map_) return len <= map_len_ ? map_ : nullptr;
-    void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) return nullptr;
-    map_ = p;
-    map_len_ = len;
-    return p;
+  IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override {
+    if (remote_) {
+      // Drop this machine's copy of the pages, so the read goes to the server.
+      const uint64_t first = off & ~uint64_t(4095);
+      const uint64_t end = (off + n + 4095) & ~uint64_t(4095);
+      posix_fadvise(fd_, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
+    }
+    return read(off, buf, n, got);
   }
 
+  IoStatus revalidate() override {
+    if (!remote_) return {};
+    // Fetch the attributes (the size above all) from the server, then drop
+    // every cached page of the file.
+    struct statx sx;
+    if (statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &sx) != 0)
+      return IoStatus::Errno(errno, "stat " + path_);
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    return {};
+  }
+
+  bool shared_between_machines() const override { return remote_; }
+
  private:
+  // File systems whose clients keep caches of their own.
+  static bool is_remote(uint64_t type) {
+    switch (type) {
+      case NFS_SUPER_MAGIC:
+      case SMB_SUPER_MAGIC:
+      case 0xFF534D42:  // cifs
+      case 0xFE534D42:  // smb2
+      case 0x65735546:  // fuse
+      case 0x00C36400:  // ceph
+      case 0x01021997:  // 9p
+      case AFS_SUPER_MAGIC:
+      case CODA_SUPER_MAGIC:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   int fd_;
   std::string path_;
-  void* map_ = nullptr;
-  size_t map_len_ = 0;
+  bool remote_ = false;
 };
 
 class PosixEnv : public Env {
@@ -129,11 +161,42 @@ class PosixEnv : public Env {
     return do_open(path, O_RDWR, out);
   }
   IoStatus open_or_create(const std::string& path, std::unique_ptr<EnvFile>* out) override {
-    return do_open(path, O_RDWR | O_CREAT, out);
+    // First try to create it: a new file gets its access set here, an
+    // existing one keeps what it has.
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      // Owner and group read and write whatever the umask says (the group
+      // must write for the stations to share the files); others nothing.
+      if (fchmod(fd, 0660) != 0) {
+        IoStatus s = IoStatus::Errno(errno, "chmod " + path);
+        ::close(fd);
+        return s;
+      }
+      *out = std::make_unique<PosixFile>(fd, path);
+      return {};
+    }
+    if (errno != EEXIST) return IoStatus::Errno(errno, "open " + path);
+    return do_open(path, O_RDWR, out);
   }
   bool exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
   IoStatus remove(const std::string& path) override {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) return IoStatus::Errno(errno, "remove " + path);
+    return {};
+  }
+  IoStatus rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return IoStatus::Errno(errno, "rename " + from + " to " + to);
+    return {};
+  }
+  IoStatus sync_dir(const std::string& dir) override {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return IoStatus::Errno(errno, "open " + dir);
+    int rc = fsync(fd);
+    int e = errno;
+    ::close(fd);
+    if (rc != 0 && e != EINVAL) return IoStatus::Errno(e, "sync " + dir);
     return {};
   }
   std::string boot_id() override {
@@ -152,7 +215,7 @@ class PosixEnv : public Env {
   static IoStatus do_open(const std::string& path, int flags, std::unique_ptr<EnvFile>* out) {
     int fd;
     do {
-      fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+      fd = ::open(path.c_str(), flags | O_CLOEXEC, 0660);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return IoStatus::Errno(errno, "open " + path);
     *out = std::make_unique<PosixFile>(fd, path);

@@ -1,5 +1,5 @@
 // Env: the operating-system services the record files use (files, byte-range
-// locks, a shared mapping of a file's first page, the clock, the boot id).
+// locks, the clock, the boot id).
 // Everything above reaches the OS through it, so tests can wrap it and inject
 // failed writes, a full disk and a power cut that drops unsynced data.
 #pragma once
@@ -40,10 +40,17 @@ class EnvFile {
   // True when another EnvFile holds a lock on the range that conflicts with
   // an exclusive lock.
   virtual bool locked_by_other(uint64_t off, uint64_t len) = 0;
-  // Maps the first `len` bytes (a page) of the file shared between processes
-  // and returns its address, or nullptr. The file must be at least len long.
-  // Valid until the EnvFile is destroyed.
-  virtual void* map_head(size_t len) = 0;
+  // Like read, but never from a copy this machine keeps: on a network share the
+  // bytes come from the server. Call it under a lock that orders the writers.
+  // On a local file system it is read.
+  virtual IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) { return read(off, buf, n, got); }
+  // Drops what this machine keeps of the file (pages, size), so the reads that
+  // follow see what other machines wrote before the lock now held. Nothing to
+  // do on a local file system.
+  virtual IoStatus revalidate() { return {}; }
+  // True when the file lives on a file system that other machines may share
+  // with caches of their own (NFS, SMB, FUSE).
+  virtual bool shared_between_machines() const { return false; }
 };
 
 class Env {
@@ -52,9 +59,15 @@ class Env {
   // Opens an existing file for reading and writing; ENOENT when missing.
   virtual IoStatus open(const std::string& path, std::unique_ptr<EnvFile>* out) = 0;
   // Creates the file if missing (keeping its content if it exists) and opens it.
+  // A new file gets read and write access for its owner and group and none for
+  // others. The group is the one the system gives (a set-group-id data
+  // directory gives its own, which the stations of an office share).
   virtual IoStatus open_or_create(const std::string& path, std::unique_ptr<EnvFile>* out) = 0;
   virtual bool exists(const std::string& path) = 0;
   virtual IoStatus remove(const std::string& path) = 0;
+  virtual IoStatus rename(const std::string& from, const std::string& to) = 0;
+  // Makes the directory's entries (files created, renamed, removed) durable.
+  virtual IoStatus sync_dir(const std::string& dir) = 0;
   // Identifies the current boot of the machine; changes after a power cut.
   virtual std::string boot_id() = 0;
   virtual int64_t now_ms() = 0;
@@ -74,6 +87,8 @@ class EnvWrapper : public Env {
   }
   bool exists(const std::string& p) override { return base_->exists(p); }
   IoStatus remove(const std::string& p) override { return base_->remove(p); }
+  IoStatus rename(const std::string& f, const std::string& t) override { return base_->rename(f, t); }
+  IoStatus sync_dir(const std::string& d) override { return base_->sync_dir(d); }
   std::string boot_id() override { return base_->boot_id(); }
   int64_t now_ms() override { return base_->now_ms(); }
   void sleep_ms(int ms) override { base_->sleep_ms(ms); }

@@ -138,7 +138,11 @@ class FaultEnv : public EnvWrapper {
     }
     IoStatus unlock(uint64_t off, uint64_t len) override { return base_->unlock(off, len); }
     bool locked_by_other(uint64_t off, uint64_t len) override { return base_->locked_by_other(off, len); }
-    void* map_head(size_t len) override { return base_->map_head(len); }
+    IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (env_->dead_) return IoStatus::Errno(EIO, "read");
+      return base_->read_fresh(off, buf, n, got);
+    }
+    IoStatus revalidate() override { return base_->revalidate(); }
 
    private:
     FaultEnv* env_;

@@ -310,11 +310,29 @@ TEST_F(DamagedFiles, KeyFileProblemsGive46AndBuildMendsThem) {
   struct Case {
     const char* what;
     std::function<void()> damage;
+    int64_t records = 400;
   };
   const Case cases[] = {
       {"missing", [&] { ::unlink(dir.file("ADJFILE.IDX").c_str()); }},
       {"truncated", [&] { truncate_to("ADJFILE.IDX", 5000); }},
       {"garbage header", [&] { write_at("ADJFILE.IDX", 20, "garbage"); }},
+      {"from before 5 records were added",
+       [&] {
+         AdjFile a;
+         a.set_options(o);
+         std::filesystem::copy_file(dir.file("ADJFILE.IDX"), dir.file("old.IDX"));
+         a.open();
+         for (int i = 0; i < 5; ++i) {
+           a.clear();
+           a.NM = "M" + std::to_string(i);
+           a.add();
+         }
+         a.close();
+         std::filesystem::copy_file(dir.file("old.IDX"), dir.file("ADJFILE.IDX"),
+                                    std::filesystem::copy_options::overwrite_existing);
+         ::unlink(dir.file("old.IDX").c_str());
+       },
+       405},
       {"of another file",
        [&] {
          AdjFile other;
@@ -340,7 +358,8 @@ TEST_F(DamagedFiles, KeyFileProblemsGive46AndBuildMendsThem) {
     ASSERT_EQ(a.error(), 0) << c.what;
     a.open();
     ASSERT_EQ(a.error(), 0) << c.what;
-    EXPECT_EQ(a.records(), 400);
+    EXPECT_EQ(a.records(), c.records) << c.what;
+    EXPECT_EQ(a.records(a.KEY), c.records) << c.what;
     expect_sound(a);
   }
 }
@@ -406,15 +425,108 @@ TEST_F(DamagedFiles, DamagedRecordIsReportedNotMisread) {
   EXPECT_EQ(a.error(), kInvalidFile);
 }
 
-TEST_F(DamagedFiles, TornAppendAtTheEndIsDropped) {
-  truncate_to("ADJFILE.DAT", 4096 + 16 * 400 - 5);  // the last slot cut short
+// A slot cut short at the end is an add that never returned only when a write
+// was cut off (the change counter is odd); otherwise it is a damaged record,
+// reported and kept.
+TEST_F(DamagedFiles, TornLastSlotIsDroppedOnlyAfterACutOffWrite) {
+  for (bool cut_off : {true, false}) {
+    SetUp();
+    truncate_to("ADJFILE.DAT", 4096 + 16 * 400 - 5);
+    if (cut_off) write_at("ADJFILE.DAT", 512, std::string("\x09\0\0\0\0\0\0\0", 8));
+    AdjFile a;
+    a.set_options(o);
+    a.build();
+    if (cut_off) {
+      ASSERT_EQ(a.error(), 0) << a.error_text();
+      EXPECT_EQ(std::filesystem::file_size(dir.file("ADJFILE.DAT")), 4096u + 16 * 399);
+    } else {
+      EXPECT_EQ(a.error(), kInvalidFile);
+      EXPECT_EQ(a.error_text(), "INVALID DATA FILE: record 400 is damaged");
+      EXPECT_EQ(std::filesystem::file_size(dir.file("ADJFILE.DAT")), 4096u + 16 * 400 - 5);
+    }
+    a.open();
+    ASSERT_EQ(a.error(), 0) << cut_off;
+    EXPECT_EQ(a.records(), 399);
+    a.close();
+  }
+}
+
+// One damaged record in the middle: the rebuild names it, leaves it where it
+// is, and the file opens with every other record reachable; salvage then
+// copies the rest into a sound file.
+TEST_F(DamagedFiles, DamagedRecordSurvivesRebuildAndSalvage) {
+  write_at("ADJFILE.DAT", 4096 + 16 * 6 + 9, "\x7f");  // inside record 7
+  ::unlink(dir.file("ADJFILE.IDX").c_str());
   AdjFile a;
   a.set_options(o);
   a.build();
-  ASSERT_EQ(a.error(), 0) << a.error_text();
+  EXPECT_EQ(a.error(), kInvalidFile);
+  EXPECT_EQ(a.error_text(), "INVALID DATA FILE: record 7 is damaged");
+  EXPECT_EQ(std::filesystem::file_size(dir.file("ADJFILE.DAT")), 4096u + 16 * 400);  // nothing removed
   a.open();
+  ASSERT_EQ(a.error(), 0) << a.error_text();
   EXPECT_EQ(a.records(), 399);
+  EXPECT_EQ(a.records(a.KEY), 399);
+  a.clear();
+  a.NM = "N399";
+  a.get(a.KEY);
+  EXPECT_EQ(a.error(), 0);
+  a.get(7);
+  EXPECT_EQ(a.error(), kInvalidFile);
+  auto problems = a.check();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "record 7 is damaged (paydata salvage copies the rest)");
+  a.close();
+
+  std::vector<int32_t> damaged;
+  std::string kept;
+  a.salvage(&damaged, &kept);
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  EXPECT_EQ(damaged, std::vector<int32_t>{7});
+  EXPECT_EQ(kept, dir.file("ADJFILE.DAT.OLD"));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  a.open();
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  EXPECT_EQ(a.records(), 399);
+  a.get(8);  // record numbers stay what they were
+  EXPECT_EQ(a.NM.trimmed(), "N7");
+  a.get(7);
+  EXPECT_EQ(a.error(), kRecordNotFound);
   expect_sound(a);
+}
+
+TEST_F(DamagedFiles, SalvageReachesTheRecordsBehindADamagedHeader) {
+  write_at("ADJFILE.DAT", 3, "\x01");
+  AdjFile a;
+  a.set_options(o);
+  a.open();
+  EXPECT_EQ(a.error(), kInvalidFile);
+  std::vector<int32_t> damaged;
+  std::string kept;
+  a.salvage(&damaged, &kept);
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  EXPECT_TRUE(damaged.empty());
+  a.open();
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  EXPECT_EQ(a.records(), 400);
+  expect_sound(a);
+}
+
+// A data file that is gone while its key file is there lost its records: that
+// is said, and nothing is created in its place.
+TEST_F(DamagedFiles, MissingDataFileBesideItsKeyFileIsNotRecreated) {
+  ::unlink(dir.file("ADJFILE.DAT").c_str());
+  AdjFile a;
+  a.set_options(o);
+  a.open();
+  EXPECT_EQ(a.error(), kInvalidFile);
+  EXPECT_EQ(a.error_text(), "INVALID DATA FILE: ADJFILE.DAT is missing; its key file ADJFILE.IDX is there");
+  a.build();
+  EXPECT_EQ(a.error(), kInvalidFile);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ADJFILE.DAT")));
+  ::unlink(dir.file("ADJFILE.IDX").c_str());
+  a.open();
+  EXPECT_EQ(a.error(), kFileNotFound);  // both gone: a first run
 }
 
 // ----- large trees, small cache ----------------------------------------------
