@@ -96,13 +96,14 @@ struct Sum {
 };
 
 struct Result {
-  double ms[5] = {};      // add, get, scan, page, durable_add
-  uint64_t sums[5] = {};  // checksums of what the reads saw
-  uint64_t counts[5] = {};
+  double ms[6] = {};      // add, get, scan, page, durable_add, durable_put
+  uint64_t sums[6] = {};  // checksums of what the reads saw
+  uint64_t counts[6] = {};
   uint64_t failures = 0;  // operations that reported an error they should not have
   uint64_t file_bytes = 0;
 };
-const char* const kWork[5] = {"add", "get", "scan", "page", "durable_add"};
+const char* const kWork[6] = {"add", "get", "scan", "page", "durable_add", "durable_put"};
+constexpr int kWorks = 6;
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -231,6 +232,16 @@ Result run_ours(const Workload& w, const std::vector<int64_t>& picks, const std:
   }
   r.ms[4] = ms_since(t0);
   r.counts[4] = uint64_t(u.records());
+  // Durable rewrites of the records just added: each amount goes up a cent.
+  t0 = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < m; ++i) {
+    u.get(int32_t(i + 1));
+    u.ADJAMT.set_scaled(Workload::cents(i) + 1);
+    u.put();
+    if (u.error()) r.failures++;
+    else r.counts[5]++;
+  }
+  r.ms[5] = ms_since(t0);
   u.close();
   return r;
 }
@@ -423,6 +434,17 @@ Result run_sqlite(const Workload& w, const std::vector<int64_t>& picks, const st
   }
   r.ms[4] = ms_since(t0);
   sqlite3_finalize(ins);
+  sqlite3_stmt* upd = dd.prepare("UPDATE tad SET adjamt = ? WHERE rowid = ?");
+  t0 = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < m; ++i) {
+    sqlite3_bind_int64(upd, 1, Workload::cents(i) + 1);
+    sqlite3_bind_int64(upd, 2, i + 1);
+    if (sqlite3_step(upd) != SQLITE_DONE || sqlite3_changes(dd.db) != 1) r.failures++;
+    else r.counts[5]++;
+    sqlite3_reset(upd);
+  }
+  r.ms[5] = ms_since(t0);
+  sqlite3_finalize(upd);
   {
     sqlite3_stmt* c = dd.prepare("SELECT count(*) FROM tad");
     if (sqlite3_step(c) == SQLITE_ROW) r.counts[4] = uint64_t(sqlite3_column_int64(c, 0));
@@ -509,7 +531,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  for (int k = 0; k < 5; ++k)
+  for (int k = 0; k < kWorks; ++k)
     std::printf("bench %s ours_ms=%.1f sqlite_ms=%.1f ratio=%.3f\n", kWork[k], ours.ms[k], lite.ms[k],
                 lite.ms[k] > 0 ? ours.ms[k] / lite.ms[k] : 0.0);
   std::printf("bench file_mb=%.1f sqlite_file_mb=%.1f\n", double(ours.file_bytes) / 1048576.0,
@@ -518,7 +540,7 @@ int main(int argc, char** argv) {
 
   bool same = ours.failures == 0 && lite.failures == 0;
   if (!same) std::fprintf(stderr, "failed operations: ours %" PRIu64 ", sqlite %" PRIu64 "\n", ours.failures, lite.failures);
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kWorks; ++k) {
     if (ours.counts[k] != lite.counts[k] || ours.sums[k] != lite.sums[k]) {
       std::fprintf(stderr, "%s: the two sides differ: ours %" PRIu64 " records (sum %016" PRIx64 "), sqlite %" PRIu64
                    " records (sum %016" PRIx64 ")\n",

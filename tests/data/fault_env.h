@@ -3,7 +3,9 @@
 // and the boot id changes.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -30,6 +32,24 @@ class FaultEnv : public EnvWrapper {
   }
   // Everything fails from now on, as if the machine had stopped.
   void stop() { dead_ = true; }
+
+  // The power fails in the middle of the next write to a file whose name ends
+  // with `suffix`, at an offset >= min_off: only its first `bytes` bytes reach
+  // the disk (a tear anywhere, not only at a sector boundary), and the machine
+  // stops. power_cut() then starts the next boot.
+  void tear_next_write(const std::string& suffix, uint64_t min_off, size_t bytes) {
+    tear_suffix_ = suffix;
+    tear_min_off_ = min_off;
+    tear_bytes_ = bytes;
+    tear_armed_ = true;
+  }
+
+  // Called before each write (path, offset), so a test can act at an exact
+  // point of an operation.
+  std::function<void(const std::string&, uint64_t)> before_write;
+  // Called when a waiting lock request finds the lock taken, just before it
+  // waits: a test learns that a station is blocked.
+  std::function<void()> on_lock_wait;
   bool stopped() const { return dead_; }
 
   // Puts every file back to what was synced, plus (keep_fraction > 0) a random
@@ -104,6 +124,19 @@ class FaultEnv : public EnvWrapper {
     }
     IoStatus write(uint64_t off, const void* buf, size_t n) override {
       if (env_->dead_) return IoStatus::Errno(EIO, "write");
+      if (env_->before_write) env_->before_write(path_, off);
+      if (env_->tear_armed_ && off >= env_->tear_min_off_ && path_.size() >= env_->tear_suffix_.size() &&
+          path_.compare(path_.size() - env_->tear_suffix_.size(), std::string::npos, env_->tear_suffix_) == 0) {
+        // What reached the platter: the synced image with the torn prefix.
+        env_->tear_armed_ = false;
+        const size_t k = std::min(n, env_->tear_bytes_);
+        base_->write(off, buf, k);
+        auto& st = env_->files_[path_];
+        if (st.synced.size() < off + k) st.synced.resize(off + k, '\0');
+        st.synced.replace(off, k, static_cast<const char*>(buf), k);
+        env_->dead_ = true;
+        return IoStatus::Errno(EIO, "write " + path_);
+      }
       if (env_->writes_left_ == 0) return IoStatus::Errno(env_->write_err_, "write " + path_);
       if (env_->writes_left_ > 0) env_->writes_left_--;
       IoStatus s = base_->write(off, buf, n);
@@ -134,6 +167,11 @@ class FaultEnv : public EnvWrapper {
     }
     IoStatus size(uint64_t* size) override { return base_->size(size); }
     IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override {
+      if (wait && env_->on_lock_wait) {
+        IoStatus s = base_->lock(off, len, k, false);
+        if (s.ok() || s.err != EAGAIN) return s;
+        env_->on_lock_wait();
+      }
       return base_->lock(off, len, k, wait);
     }
     IoStatus unlock(uint64_t off, uint64_t len) override { return base_->unlock(off, len); }
@@ -165,6 +203,10 @@ class FaultEnv : public EnvWrapper {
   }
 
   std::map<std::string, State> files_;
+  bool tear_armed_ = false;
+  std::string tear_suffix_;
+  uint64_t tear_min_off_ = 0;
+  size_t tear_bytes_ = 0;
   int writes_left_ = -1;
   int write_err_ = EIO;
   bool fail_sync_ = false;

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "data/files.h"
 #include "fault_env.h"
@@ -241,6 +244,129 @@ TEST(Faults, FailedSyncIsReportedNotHidden) {
   EXPECT_EQ(a.error(), kSystemError);
   env.heal();
   expect_sound(a);
+}
+
+// A put or delete torn anywhere inside its slot by a power cut: after the
+// next boot the record is wholly what it was or wholly what the change made
+// of it, and every other record is untouched.
+TEST(Faults, OverwriteTornAtAnyByteIsAllOrNothing) {
+  struct Case {
+    char kind;  // 'P' put, 'D' delete
+    int32_t recno;
+    size_t tear;  // bytes of the slot write that reach the disk
+  };
+  const Case cases[] = {{'P', 2, 1},   {'P', 2, 5},   {'P', 2, 6},  {'P', 2, 100}, {'P', 2, 255},
+                        {'P', 3, 130}, {'D', 2, 1},   {'D', 3, 70}, {'P', 2, 0}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    FaultEnv env;
+    FileOptions o;
+    o.dir = dir.path();
+    o.env = &env;
+    MstFile m;
+    m.set_options(o);
+    m.create();
+    m.open();
+    Image before;
+    for (const char* cd : {"AAA", "BBB", "CCC"}) {
+      m.clear();
+      m.CD = cd;
+      m.NM = std::string("name of ") + cd;
+      m.add();
+      ASSERT_EQ(m.error(), 0);
+      before[m.pointer()] = bytes_of(m);
+    }
+    m.get(c.recno);
+    ASSERT_EQ(m.error(), 0);
+    m.NM = "A NEW NAME WRITTEN IN FULL";
+    Image changed = before;
+    if (c.kind == 'P')
+      changed[c.recno] = bytes_of(m);
+    else
+      changed.erase(c.recno);
+    env.tear_next_write(".DAT", 4096, c.tear);
+    c.kind == 'P' ? m.put() : m.del();
+    EXPECT_NE(m.error(), 0) << c.kind << c.recno << "/" << c.tear;
+    m.close();
+    env.power_cut(0, 1);
+
+    MstFile after;
+    after.set_options(o);
+    open_or_rebuild(after);
+    Image now = live_records(after);
+    EXPECT_TRUE(now == before || now == changed) << c.kind << c.recno << " torn after " << c.tear << " bytes";
+    if (c.tear < 6) EXPECT_EQ(now, before) << c.kind << c.recno << "/" << c.tear;  // the checksum is not yet new
+    expect_sound(after);
+  }
+}
+
+TEST(Faults, BatchAddAfterAFailedWriteLeavesNoHole) {
+  TempDir dir;
+  FaultEnv env;
+  FileOptions o;
+  o.dir = dir.path();
+  o.env = &env;
+  AdjFile a;
+  a.set_options(o);
+  a.create();
+  a.open();
+  a.begin_batch();
+  auto add = [&](const char* nm) {
+    a.clear();
+    a.NM = nm;
+    a.add();
+    return a.error();
+  };
+  EXPECT_EQ(add("FIRST"), 0);
+  env.fail_writes_after(0, ENOSPC);
+  EXPECT_EQ(add("LOST"), kSystemError);
+  env.heal();
+  EXPECT_EQ(add("SECOND"), 0);
+  EXPECT_EQ(a.pointer(), 2);
+  a.end_batch();
+  EXPECT_EQ(a.error(), 0);
+  a.close();
+  EXPECT_EQ(std::filesystem::file_size(dir.file("ADJFILE.DAT")), 4096u + 2 * 16);
+  a.open();
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  Image img = live_records(a);
+  ASSERT_EQ(img.size(), 2u);
+  EXPECT_EQ(img.begin()->first, 1);
+  EXPECT_EQ(img.rbegin()->first, 2);
+  expect_sound(a);
+}
+
+// A rebuild that fails says why, in the system's words, and leaves the file as
+// it was: a later rebuild, once the cause is gone, opens it.
+TEST(Faults, FailedRebuildGivesTheReasonAndCanBeRetried) {
+  TempDir dir;
+  FaultEnv env;
+  FileOptions o;
+  o.dir = dir.path();
+  o.env = &env;
+  AdjFile a;
+  a.set_options(o);
+  a.create();
+  a.open();
+  for (const char* nm : {"ONE", "TWO", "THREE"}) {
+    a.clear();
+    a.NM = nm;
+    a.add();
+  }
+  a.close();
+  ::unlink(dir.file("ADJFILE.IDX").c_str());
+  env.fail_writes_after(0, ENOSPC);
+  a.build();
+  EXPECT_EQ(a.error(), kSystemError);
+  EXPECT_NE(a.error_text().find("No space left on device"), std::string::npos) << a.error_text();
+  env.heal();
+  a.open();
+  EXPECT_EQ(a.error(), kRebuildKeys);
+  a.build();
+  ASSERT_EQ(a.error(), 0) << a.error_text();
+  a.open();
+  ASSERT_EQ(a.error(), 0);
+  EXPECT_EQ(a.records(), 3);
 }
 
 // ----- damaged files ---------------------------------------------------------
@@ -664,6 +790,78 @@ TEST(Processes, HoldsAreSeenByAnotherProcessAndVanishWithIt) {
   EXPECT_EQ(m.error(), 0);
   close(pipefd[0]);
   close(pipefd[1]);
+}
+
+// Station B asks to hold a record while station A is between its test for
+// holds and its write. Whatever the timing, B must not end up holding a copy
+// that A's write has made stale: either A's put is refused (B's hold came
+// first) or B's read comes after A's write and sees it. The interleaving is
+// forced: A's first write of the operation stops A until B has either got its
+// record or is waiting for A.
+TEST(Holds, HoldTakenDuringAPutIsNeverOfAStaleRecord) {
+  TempDir dir;
+  FileOptions o;
+  o.dir = dir.path();
+  o.hold_wait = 0;
+  {
+    MstFile m;
+    m.set_options(o);
+    m.create();
+    m.open();
+    m.clear();
+    m.CD = "AAA";
+    m.NM = "AS IT WAS";
+    m.add();
+  }
+  FaultEnv env_a, env_b;
+  FileOptions oa = o, ob = o;
+  oa.env = &env_a;
+  ob.env = &env_b;
+  MstFile a, b;
+  a.set_options(oa);
+  b.set_options(ob);
+  a.open();
+  b.open();
+  ASSERT_EQ(a.error(), 0);
+  ASSERT_EQ(b.error(), 0);
+  a.get(1);
+  ASSERT_EQ(a.error(), 0);
+  a.NM = "CHANGED BY A";
+
+  std::mutex mu;
+  std::condition_variable cv;
+  bool b_done = false, b_waiting = false;
+  env_b.on_lock_wait = [&] {
+    std::lock_guard<std::mutex> l(mu);
+    b_waiting = true;
+    cv.notify_all();
+  };
+  std::thread tb;
+  bool fired = false;
+  env_a.before_write = [&](const std::string&, uint64_t) {
+    if (fired) return;  // once, at A's first write
+    fired = true;
+    tb = std::thread([&] {
+      b.hold();
+      b.get(1);
+      std::lock_guard<std::mutex> l(mu);
+      b_done = true;
+      cv.notify_all();
+    });
+    std::unique_lock<std::mutex> l(mu);
+    cv.wait(l, [&] { return b_done || b_waiting; });
+  };
+  a.put();
+  const int put_error = a.error();
+  if (tb.joinable()) tb.join();
+  ASSERT_EQ(b.error(), 0) << b.error_text();
+  if (put_error == 0) {
+    EXPECT_EQ(b.NM.trimmed(), "CHANGED BY A") << "B holds a copy that A's put overwrote";
+  } else {
+    EXPECT_EQ(put_error, kNotAvailable);
+    EXPECT_EQ(b.NM.trimmed(), "AS IT WAS");
+  }
+  b.release();
 }
 
 TEST(Processes, KilledAtAnyInstantLosesNothingAcknowledged) {

@@ -60,6 +60,9 @@ members="$(tar -tzf "BACKUP/${made[0]}" | LC_ALL=C sort | tr '\n' ' ')"
 check "archive holds exactly the data files ($members)" \
   test "$members" = "EMPTRN.JNL MSTEMP.DAT MSTEMP.IDX PRMPAY.DAT PRMPAY.IDX QZMCNFG.DAT TAXPRM.K01 "
 
+no_others() { [[ $(( 8#$(stat -c %a "$1") & 8#007 )) -eq 0 ]]; }
+check "archive gives others no access ($(stat -c %a "BACKUP/${made[0]}"))" no_others "BACKUP/${made[0]}"
+
 list="$(pb --list)"
 check "list numbers the archive ($list)" grep -q "^  1  ${made[0]}" <<<"$list"
 
@@ -101,6 +104,8 @@ check "restore --yes succeeds ($out)" test $? -eq 0
 check "PRMPAY.DAT came back" test "$(sha256sum <PRMPAY.DAT)" = "$original_prm"
 check "binary PRMPAY.IDX came back" test "$(sha256sum <PRMPAY.IDX)" = "$original_idx"
 check "deleted MSTEMP.IDX came back" test "$(cat MSTEMP.IDX 2>/dev/null)" = "employee keys v1"
+check "restored files: owner and group read and write, others nothing ($(stat -c %a PRMPAY.DAT))" \
+  test "$(stat -c %a PRMPAY.DAT)" = 660
 check "data file made after the backup is moved away" test ! -e TAXFILE.DAT
 check "other files are left alone" test "$(cat NOTES.TXT)" = "not payroll data"
 check "no work directory is left" test -z "$(find . -maxdepth 1 -name '.paybakup.*')"
