@@ -295,7 +295,9 @@ TEST(Faults, OverwriteTornAtAnyByteIsAllOrNothing) {
     open_or_rebuild(after);
     Image now = live_records(after);
     EXPECT_TRUE(now == before || now == changed) << c.kind << c.recno << " torn after " << c.tear << " bytes";
-    if (c.tear < 6) EXPECT_EQ(now, before) << c.kind << c.recno << "/" << c.tear;  // the checksum is not yet new
+    if (c.tear < 6) {
+      EXPECT_EQ(now, before) << c.kind << c.recno << "/" << c.tear;  // the checksum is not yet new
+    }
     expect_sound(after);
   }
 }

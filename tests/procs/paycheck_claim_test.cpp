@@ -273,7 +273,8 @@ class CountingEnv : public EnvWrapper {
     IoStatus lock(uint64_t o, uint64_t l, LockKind k, bool w) override { return base->lock(o, l, k, w); }
     IoStatus unlock(uint64_t o, uint64_t l) override { return base->unlock(o, l); }
     bool locked_by_other(uint64_t o, uint64_t l) override { return base->locked_by_other(o, l); }
-    void* map_head(size_t l) override { return base->map_head(l); }
+    IoStatus read_fresh(uint64_t o, void* b, size_t n, size_t* g) override { return base->read_fresh(o, b, n, g); }
+    IoStatus revalidate() override { return base->revalidate(); }
     CountingEnv* env;
     std::unique_ptr<EnvFile> base;
   };
@@ -283,7 +284,7 @@ class CountingEnv : public EnvWrapper {
   }
 };
 
-TEST(StoringACheck, ThreeSyncsOneForEachFileItWrites) {
+TEST(StoringACheck, FourSyncsOneForEachFileItWritesAndOneForTheCardsOldImage) {
   TempDir dir;
   CountingEnv env;
   MemoryConsole con;
@@ -298,7 +299,10 @@ TEST(StoringACheck, ThreeSyncsOneForEachFileItWrites) {
     std::string why;
     ASSERT_EQ(store_check(s, c, &why), 0) << why;
   }
-  EXPECT_EQ(env.syncs, 3);
+  // The check and its lines (one sync each), and the employee card, whose
+  // rewrite first makes its old image durable so that a torn write can be
+  // undone (two).
+  EXPECT_EQ(env.syncs, 4);
   expect_whole(s, "JD");
 }
 
