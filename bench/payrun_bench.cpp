@@ -42,7 +42,8 @@ class CountingEnv : public EnvWrapper {
     IoStatus lock(uint64_t o, uint64_t l, LockKind k, bool w) override { return base->lock(o, l, k, w); }
     IoStatus unlock(uint64_t o, uint64_t l) override { return base->unlock(o, l); }
     bool locked_by_other(uint64_t o, uint64_t l) override { return base->locked_by_other(o, l); }
-    void* map_head(size_t l) override { return base->map_head(l); }
+    IoStatus read_fresh(uint64_t o, void* b, size_t n, size_t* g) override { return base->read_fresh(o, b, n, g); }
+    IoStatus revalidate() override { return base->revalidate(); }
     CountingEnv* env;
     std::unique_ptr<EnvFile> base;
   };

@@ -34,8 +34,7 @@ void open_at_start(Session& s, DataFile& f) {
     s.con.put(25, 1, centred("REBUILDING KEY FILES FOR " + base_name(f), kScreenCols), kReverse);
     s.con.refresh();
     f.close();
-    f.build();
-    f.close();
+    f.build();  // leaves the file closed; its error, with the system's reason, is what the stop shows
     if (f.error() == 0) f.open();
     s.con.fill(25, 1, 1, kScreenCols, ' ', kNormal);
   }

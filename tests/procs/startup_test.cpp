@@ -197,6 +197,33 @@ TEST_F(StartupTest, UnopenableFileHoldsStartUpInTheStopWindow) {
   EXPECT_TRUE(ended_by_stop);
 }
 
+// A rebuild that cannot be done stops start-up with its reason, not with the
+// request to rebuild.
+TEST_F(StartupTest, FailedRebuildShowsItsReason) {
+  set_up_company();
+  {
+    Session init(con, dir.path());
+    open_data_files(init);
+    init.TXP.clear();
+    init.TXP.TAXTYPE = "FED";
+    init.TXP.add();
+    ASSERT_EQ(init.TXP.error(), 0);
+    for (DataFile* f : init.all()) f->close();
+  }
+  std::filesystem::remove(dir.file("TAXPRM.IDX"));
+  {
+    std::fstream f(dir.file("TAXPRM.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 9);  // inside the first slot
+    f.put('\x7f');
+  }
+  std::string shown;
+  con.then([&] { shown = con.text(); }).push(kEnter);
+  con.push(kEsc);
+  run();
+  EXPECT_NE(shown.find("TAXPRM: INVALID DATA FILE: record 1 is damaged"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("KEY FILE MUST BE REBUILT"), std::string::npos);
+}
+
 TEST_F(StartupTest, PasswordRules) {
   struct Case {
     const char* stored;  // nullptr: digest of "secret"
