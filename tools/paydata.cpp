@@ -3,6 +3,8 @@
 //   paydata [-d DIR] dump  FILE    every record, field by field
 //   paydata [-d DIR] check FILE    compare the keys with the records
 //   paydata [-d DIR] build FILE    rebuild the keys from the records
+//   paydata [-d DIR] salvage FILE  copy every readable record into a new file,
+//                                  name each damaged slot, keep the old file
 //   paydata list                   the files and their keys
 //
 // FILE is a prefix (MST) or a file name (MSTEMP.DAT), in any case; "all" means
@@ -10,6 +12,8 @@
 // files (data/payroll_check.h): pay lines that belong to no stored check,
 // checks whose lines do not add up to their totals, year-to-date gross that
 // is not the sum of the employee's checks. Exit status: 0 success, 1 a problem found or an error, 2 usage.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,10 +28,21 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: paydata [-d DIR] dump|check|build FILE\n"
+               "usage: paydata [-d DIR] dump|check|build|salvage FILE\n"
                "       paydata list\n"
                "FILE is a prefix such as MST or a file name such as MSTEMP.DAT, or \"all\".\n");
   return 2;
+}
+
+// Payroll data holds wages and social security numbers: a file that every
+// account of the machine can read is worth a warning.
+void warn_if_others_can_read(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0007) == 0) return;
+  auto slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::printf("%s: warning: other accounts of this machine can %s it (mode %03o); chmod o-rwx %s\n", name.c_str(),
+              (st.st_mode & 0002) ? "read and change" : "read", unsigned(st.st_mode & 0777), name.c_str());
 }
 
 int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
@@ -36,6 +51,21 @@ int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
   FileOptions o;
   o.dir = dir;
   f.set_options(o);
+  if (cmd == "salvage") {
+    std::vector<int32_t> damaged;
+    std::string kept;
+    f.salvage(&damaged, &kept);
+    for (int32_t rn : damaged) std::printf("%s: record %d is damaged; not copied\n", fd.def.file_name.c_str(), rn);
+    if (f.error()) {
+      std::fprintf(stderr, "%s: %s\n", fd.def.file_name.c_str(), f.error_text().c_str());
+      return 1;
+    }
+    f.open();
+    std::printf("%s: %lld records copied, %zu damaged; the old file is %s\n", fd.def.file_name.c_str(),
+                static_cast<long long>(f.records()), damaged.size(), kept.c_str());
+    f.close();
+    return 0;
+  }
   if (cmd == "build") {
     f.build();
     if (f.error()) {
@@ -63,6 +93,8 @@ int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
       }
     });
   } else {
+    warn_if_others_can_read(f.path());
+    warn_if_others_can_read(f.key_path());
     auto problems = f.check();
     for (const auto& p : problems) std::printf("%s: %s\n", fd.def.file_name.c_str(), p.c_str());
     if (problems.empty()) std::printf("%s: ok, %lld records\n", fd.def.file_name.c_str(), static_cast<long long>(f.records()));
@@ -108,8 +140,9 @@ int main(int argc, char** argv) {
   }
   if (argc - i != 2) return usage();
   std::string cmd = argv[i], name = argv[i + 1];
-  if (cmd != "dump" && cmd != "check" && cmd != "build") return usage();
+  if (cmd != "dump" && cmd != "check" && cmd != "build" && cmd != "salvage") return usage();
   if (name == "all" || name == "ALL") {
+    if (cmd == "salvage") return usage();  // one file at a time, on purpose
     int rc = 0;
     for (const auto& f : file_catalog()) rc |= run(cmd, f, dir);
     if (cmd == "check") rc |= check_payroll_rules(dir);

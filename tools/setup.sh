@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libncurses-dev libssl-dev libgtest-dev libgmock-dev
       libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev tmux
-      libcups2-dev cups libhpdf-dev poppler-utils)
+      libcups2-dev cups libhpdf-dev poppler-utils libfuse3-dev fuse3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
