@@ -106,10 +106,14 @@ int Claims::take_employee(std::string_view employee, std::string* why) {
 void Claims::release_employee(std::string_view employee) {
   const uint64_t first = employee_first(employee);
   if (!ranges_.erase(first) || !file_) return;
-  file_->unlock(first, kEmployeeSpan);
-  // Claims on single dates taken before stay.
-  for (auto it = held_.lower_bound(first); it != held_.end() && *it < first + kEmployeeSpan; ++it)
-    file_->lock(*it, 1, LockKind::Exclusive, false);
+  // Claims on single dates held before stay locked all the while: only the
+  // gaps between them are unlocked.
+  uint64_t from = first;
+  for (auto it = held_.lower_bound(first); it != held_.end() && *it < first + kEmployeeSpan; ++it) {
+    if (*it > from) file_->unlock(from, *it - from);
+    from = *it + 1;
+  }
+  if (first + kEmployeeSpan > from) file_->unlock(from, first + kEmployeeSpan - from);
 }
 
 bool Claims::employee_held_elsewhere(std::string_view employee) {

@@ -82,6 +82,43 @@ void apply_standing(Session& s, const char* type, bool taxable, bool before_taxe
 
 }  // namespace
 
+namespace {
+
+std::string code_of(std::string_view cd) { return std::string(rtrim(upper(cd))); }
+
+// Gives the card the gross of the employee's stored checks when it holds less
+// (a stop between adding a check and rewriting its card). Only while no other
+// station has a claim on any date of the employee: one that does may be
+// between those two writes itself. True when the card was rewritten.
+bool mend_card(Session& s, const std::string& code, int32_t card) {
+  // A code on several cards: whose checks are whose is not known.
+  int cards = 0;
+  s.MST.clear();
+  s.MST.CD = code;
+  s.MST.set(s.MST.KEY);
+  for (s.MST.next(); s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && cards < 2; s.MST.next()) ++cards;
+  if (cards != 1 || s.claims.take_employee(code)) return false;
+  int64_t checks = 0;
+  s.TRN.clear();
+  s.TRN.CD = code;
+  s.TRN.set(s.TRN.KEY1);
+  for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
+    checks += s.TRN.GROSS.scaled();
+  bool mended = false;
+  s.MST.hold();
+  s.MST.get(card);
+  if (s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && s.MST.GROSS_TODT.scaled() < checks) {
+    s.MST.GROSS_TODT.set_scaled(checks);
+    s.MST.put();
+    mended = s.MST.error() == 0;
+  }
+  s.MST.release();
+  s.claims.release_employee(code);
+  return mended;
+}
+
+}  // namespace
+
 bool holds_claim(const CheckState& c, std::string_view employee, std::string_view date) {
   return c.claimed && compare_text(upper(c.claim_cd.view()), upper(employee)) == 0 &&
          compare_text(upper(c.claim_dt.view()), upper(date)) == 0;
@@ -186,8 +223,14 @@ int calculate_check(Session& s, CheckState& c, std::string* why) {
     c.base = 0;
   }
   c.first = false;
-  // The card as it is now: another station may have stored a check since.
-  if (c.employee) s.MST.get(c.employee);
+  // The card as it is now: another station may have stored a check since,
+  // or stopped after storing one and before updating the card.
+  if (c.employee) {
+    const TrnRec form = s.TRN.rec();
+    mend_card(s, code_of(form.CD.view()), c.employee);
+    s.TRN.rec() = form;
+    s.MST.get(c.employee);
+  }
   for (auto* ex : {&s.TRN.SUTAEXEMPT, &s.TRN.FUTAEXEMPT, &s.TRN.FICAEXEMPT, &s.TRN.MEDIEXEMPT}) *ex = 0.0;
   s.TRN.GROSS = base_wages(s.MST.rec(), s.TRN.HRSWRKD);
   c.base = s.TRN.GROSS;
@@ -431,6 +474,7 @@ int delete_check(Session& s, std::string* why) {
   return 0;
 }
 
+
 int repair_year_to_date(Session& s) {
   // Sums in cents: the year-to-date gross of the cards, and the gross of the
   // stored checks, by employee code as the keys compare it.
@@ -440,7 +484,6 @@ int repair_year_to_date(Session& s) {
     int32_t card = 0;
   };
   std::map<std::string, Sums> by_code;
-  auto code_of = [](std::string_view cd) { return std::string(rtrim(upper(cd))); };
   s.TRN.scan([&](int32_t, const uint8_t* rec) {
     TrnRec t;
     std::memcpy(&t, rec, sizeof t);
@@ -457,24 +500,7 @@ int repair_year_to_date(Session& s) {
   int mended = 0;
   for (auto& [code, e] : by_code) {
     if (e.n_cards != 1 || e.cards >= e.checks) continue;
-    // No station may be storing or deleting a check of the employee while
-    // the card is mended: hold all of the employee's claims.
-    if (s.claims.take_employee(code)) continue;
-    int64_t checks = 0;
-    s.TRN.clear();
-    s.TRN.CD = code;
-    s.TRN.set(s.TRN.KEY1);
-    for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
-      checks += s.TRN.GROSS.scaled();
-    s.MST.hold();
-    s.MST.get(e.card);
-    if (s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && s.MST.GROSS_TODT.scaled() < checks) {
-      s.MST.GROSS_TODT.set_scaled(checks);
-      s.MST.put();
-      if (s.MST.error() == 0) ++mended;
-    }
-    s.MST.release();
-    s.claims.release_employee(code);
+    if (mend_card(s, code, e.card)) ++mended;
   }
   s.TRN.clear();
   s.MST.clear();

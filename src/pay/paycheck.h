@@ -76,7 +76,8 @@ int sync_check_lines(Session& s, std::string* why);
 // Calculates the check in the TRN buffer: replaces the lines of an earlier
 // calculation, then base wages, taxable earnings, pre-tax deductions, taxes
 // (employees only), after-tax deductions, non-taxable earnings. The employee
-// card is read again first, for a current year-to-date gross. The claim on
+// card is read again first, for a current year-to-date gross (mended first
+// when it is short of the employee's stored checks, as at start-up). The claim on
 // the check's employee and date is taken first when `c` does not hold it;
 // returns what claim_check returned, and calculates only on kOk.
 int calculate_check(Session& s, CheckState& c, std::string* why = nullptr);

@@ -356,7 +356,7 @@ TEST(StoringACheck, StopAtAnyWriteLeavesAllOfTheCheckOrNone) {
   EXPECT_GT(mended_somewhere, 0) << "no stop fell between the check and the card";
 }
 
-TEST_F(ClaimTest, StartUpMendsAShortCardUnlessTheEmployeeIsBeingPaid) {
+TEST_F(ClaimTest, ShortCardIsMendedUnlessTheEmployeeIsBeingPaid) {
   // A check stored whose card was never updated.
   s.TRN.clear();
   s.TRN.CD = "jd";
@@ -365,10 +365,12 @@ TEST_F(ClaimTest, StartUpMendsAShortCardUnlessTheEmployeeIsBeingPaid) {
   s.TRN.add();
   Station other(dir.path());
   CheckState c;
-  calculate(other.s, c, "JD");
+  ASSERT_EQ(claim_check(other.s, c, "JD", kDate), 0);
   EXPECT_EQ(repair_year_to_date(s), 0);  // JD is being paid elsewhere
   release_claim(other.s, c);
-  EXPECT_EQ(repair_year_to_date(s), 1);
+  // The next calculation mends the card before it reads the year to date.
+  CheckState mine;
+  calculate(s, mine, "JD");
   s.MST.get(card_of(s, "JD"));
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1234.56);
   EXPECT_EQ(repair_year_to_date(s), 0);  // nothing left to mend
