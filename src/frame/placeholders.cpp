@@ -4,8 +4,6 @@
 
 namespace pay {
 
-void STUBRPT(Session&) {}
-void MTHLYRPT(Session&) {}
 void UPDCNFG(Session&) {}
 void VUPNTR(Session&) {}
 void VUPORT(Session&) {}

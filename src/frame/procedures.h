@@ -46,6 +46,7 @@ void NEWYEAR(Session& s);
 
 // Reports.
 void STUBRPT(Session& s);
+void PAYSLIP(Session& s);  // the slips of STUBRPT, for the pay date in MEM.STDT
 void MTHLYRPT(Session& s);
 void RPT941(Session& s);
 void RPTWRS2(Session& s);

@@ -1,0 +1,251 @@
+// MTHLYRPT: the salary summary of a period: an entry per employee, the
+// company totals and liabilities, and the totals per earning and deduction
+// category.
+#include <cstring>
+#include <set>
+
+#include "data/dates.h"
+#include "frame/procedures.h"
+#include "frame/shapes/entry.h"
+#include "reports/mthlyrpt.h"
+#include "reports/report_end.h"
+
+namespace pay {
+
+namespace {
+
+using namespace report;
+
+constexpr std::string_view kDashes =
+    "--------------------------------------------------------------------------------";
+constexpr std::string_view kEquals =
+    "================================================================================";
+constexpr std::string_view kRule = "-----------";
+
+const LineDef kPageHeader{.rows = 5, .items = {
+    {.row = 1, .col = 1, .name = "CONM", .width = 25},
+    {.row = 2, .col = 1, .name = "ADD1", .width = 30},
+    {.row = 3, .col = 1, .name = "CITY", .width = 15},
+    {.row = 3, .col = 17, .name = "STATE", .width = 2},
+    {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
+    {.row = 5, .col = 18, .text = "Salary Summary for the period"},
+    {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate},
+    {.row = 5, .col = 57, .text = "to"},
+    {.row = 5, .col = 61, .name = "ENDDT", .width = 8, .fmt = kDate}}};
+
+const LineDef kColumnHeadings{.rows = 5, .items = {
+    {.row = 2, .col = 1, .text = kDashes},
+    {.row = 3, .col = 15, .text = "Name               Reg. Pay   Other Pay   Deductions    Net Amt"},
+    {.row = 4, .col = 24, .text = "SO SEC.   MEDICARE   FED. TAX     STATE TAX    CITY TAX"},
+    {.row = 5, .col = 1, .text = kDashes}}};
+
+const LineDef kEmployee{.rows = 4, .items = {
+    {.row = 2, .col = 1, .name = "NM", .width = 30},
+    {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
+    {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
+    {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
+    {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney},
+    {.row = 3, .col = 70, .name = "CITY", .width = 10, .fmt = kMoney}}};
+
+const LineDef kTotals{.rows = 24, .items = {
+    {.row = 1, .col = 1, .text = kDashes},
+    {.row = 2, .col = 17, .text = "Totals   :"},
+    {.row = 2, .col = 32, .name = "REG", .width = 10, .fmt = kMoney},
+    {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
+    {.row = 2, .col = 57, .name = "DED", .width = 10, .fmt = kMoney},
+    {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 20, .name = "SOSEC", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 32, .name = "MEDI", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 57, .name = "STATE", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 70, .name = "LOCAL", .width = 10, .fmt = kMoney},
+    {.row = 4, .col = 1, .text = kEquals},
+    {.row = 5, .col = 1, .text = "Total regular wages   ="},
+    {.row = 5, .col = 28, .name = "TREG", .width = 10, .fmt = kMoney},
+    {.row = 6, .col = 1, .text = "Total other wages     ="},
+    {.row = 6, .col = 28, .name = "TOTHER", .width = 10, .fmt = kMoney},
+    {.row = 7, .col = 1, .text = "Total Wages           ="},
+    {.row = 7, .col = 28, .name = "TWAGES", .width = 10, .fmt = kMoney},
+    {.row = 8, .col = 1, .text = "1099 Wages            ="},
+    {.row = 8, .col = 28, .name = "T1099", .width = 10, .fmt = kMoney},
+    {.row = 9, .col = 1, .text = "Taxable Wages         ="},
+    {.row = 9, .col = 28, .name = "TTAXABLE", .width = 10, .fmt = kMoney},
+    {.row = 11, .col = 1, .text = "Social Security tax withheld"},
+    {.row = 11, .col = 49, .name = "SSWH", .width = 9, .fmt = kMoney},
+    {.row = 12, .col = 1, .text = "Company Social security"},
+    {.row = 12, .col = 49, .name = "SSCO", .width = 9, .fmt = kMoney},
+    {.row = 13, .col = 1, .text = "Medicare  tax withheld"},
+    {.row = 13, .col = 49, .name = "MEWH", .width = 9, .fmt = kMoney},
+    {.row = 14, .col = 1, .text = "Company Medicare"},
+    {.row = 14, .col = 49, .name = "MECO", .width = 9, .fmt = kMoney},
+    {.row = 15, .col = 1, .text = "Federal Tax Deposit"},
+    {.row = 15, .col = 48, .name = "FEDDEP", .width = 10, .fmt = kMoney},
+    {.row = 16, .col = 48, .text = kRule},
+    {.row = 17, .col = 1, .text = "Total Federal tax liability"},
+    {.row = 17, .col = 48, .name = "FEDLIAB", .width = 10, .fmt = kMoney},
+    {.row = 19, .col = 1, .text = "Total State   tax liability"},
+    {.row = 19, .col = 48, .name = "STLIAB", .width = 10, .fmt = kMoney},
+    {.row = 20, .col = 1, .text = "Total Disability tax"},
+    {.row = 20, .col = 48, .name = "DIS", .width = 10, .fmt = kMoney},
+    {.row = 22, .col = 1, .text = "Total Local   tax liability"},
+    {.row = 22, .col = 48, .name = "LOCLIAB", .width = 10, .fmt = kMoney},
+    {.row = 24, .col = 1, .text = "Earnings     :"}}};
+
+const LineDef kCategory{.rows = 1, .items = {
+    {.col = 5, .name = "NM", .width = 8},
+    {.col = 24, .name = "AMT", .width = 10, .fmt = kMoney}}};
+
+const LineDef kEarningsTotal{.rows = 5, .items = {
+    {.row = 1, .col = 23, .text = kRule},
+    {.row = 2, .col = 1, .text = "Total Earnings :"},
+    {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 23, .text = kRule},
+    {.row = 5, .col = 1, .text = "Deductions  :"}}};
+
+const LineDef kDeductionsTotal{.rows = 3, .items = {
+    {.row = 1, .col = 23, .text = kRule},
+    {.row = 2, .col = 1, .text = "Total deductions :"},
+    {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
+    {.row = 3, .col = 23, .text = kRule}}};
+
+const LineDef kPageFooter{.rows = 2, .end = "\f", .items = {
+    {.row = 2, .col = 35, .text = "Page #:"},
+    {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
+
+const ReportDef kSummaryReport{.page_length = 53, .header = &kPageHeader, .footer = &kPageFooter};
+
+struct Category {
+  std::string name;  // as stored, without trailing blanks
+  double amount = 0;
+};
+
+}  // namespace
+
+const ReportDef& summary_report() { return kSummaryReport; }
+
+std::string last_day_of_month(std::string_view date) {
+  auto d = parse_date(date);
+  if (!d) return std::string(8, ' ');
+  auto [y, m, day] = *d;
+  (void)day;
+  return format_date(y, m, days_in_month(y, m));
+}
+
+ReadStatus write_summary(Session& s, Report& out, std::string_view start, std::string_view end) {
+  // The categories, in stored order, each kind in its own table.
+  std::vector<Category> earnings, deductions;
+  s.ADJ.scan([&](int32_t, const uint8_t* rec) {
+    AdjRec a;
+    std::memcpy(&a, rec, sizeof a);
+    if (a.DEDUCTADD == "E") earnings.push_back({a.NM.trimmed()});
+    else if (a.DEDUCTADD == "D") deductions.push_back({a.NM.trimmed()});
+  });
+  if (s.ADJ.error()) return {s.ADJ.error(), s.ADJ.error_text()};
+
+  std::map<std::string, PaySums> by;
+  ReadStatus st = sums_by_employee(s, Period::between(start, end), &by);
+  if (!st) return st;
+
+  out.header()
+      .set("CONM", s.PRM.CONM)
+      .set("ADD1", s.PRM.ADD1)
+      .set("CITY", s.PRM.CITY)
+      .set("STATE", s.PRM.STATE)
+      .set("ZIP", s.PRM.ZIP)
+      .set("STDT", start)
+      .set("ENDDT", end);
+  out.open();
+  out.print(Line(kColumnHeadings));
+
+  // Every employee card in code order; a code's checks count once, with its
+  // first card.
+  PaySums company;
+  double wages_1099 = 0;
+  std::set<std::string> seen;
+  s.MST.clear();
+  s.MST.set(s.MST.KEY);
+  for (;;) {
+    s.MST.next();
+    if (s.MST.error()) {
+      if (s.MST.error() != kEndOfFile && s.MST.error() != kRecordNotFound) st = {s.MST.error(), s.MST.error_text()};
+      break;
+    }
+    const std::string code = upper(rtrim(s.MST.CD.view()));
+    if (!seen.insert(code).second) continue;
+    auto it = by.find(code);
+    if (it == by.end()) continue;
+    const PaySums& e = it->second;
+    if (round_to(e.regular, 2) != 0) {
+      Line entry(kEmployee);
+      entry.set("NM", s.MST.NM).set("REG", e.regular).set("OTHER", e.other).set("DED", e.deducted).set("NET", e.net);
+      entry.set("SOSEC", e.so_sec).set("MEDI", e.medi).set("FED", e.fed).set("STATE", e.state).set("CITY", e.local);
+      out.print(entry);
+    }
+    company.add(e);
+    if (s.MST.EMPCONT == "C") wages_1099 += e.regular + e.other;
+  }
+  if (!st) return st;
+
+  const double wages = company.regular + company.other;
+  Line totals(kTotals);
+  totals.set("REG", company.regular).set("OTHER", company.other).set("DED", company.deducted).set("NET", company.net);
+  totals.set("SOSEC", company.so_sec).set("MEDI", company.medi).set("FED", company.fed);
+  totals.set("STATE", company.state).set("LOCAL", company.local);
+  totals.set("TREG", company.regular).set("TOTHER", company.other).set("TWAGES", wages);
+  totals.set("T1099", wages_1099).set("TTAXABLE", wages - wages_1099);
+  totals.set("SSWH", company.so_sec).set("SSCO", company.so_sec).set("MEWH", company.medi).set("MECO", company.medi);
+  totals.set("FEDDEP", company.fed).set("FEDLIAB", 2 * company.so_sec + company.fed + 2 * company.medi);
+  totals.set("STLIAB", company.state).set("DIS", company.dis).set("LOCLIAB", company.local);
+  out.print(totals);
+
+  auto amount_of = [](const std::map<std::string, double>& m, const std::string& name) {
+    auto it = m.find(upper(name));
+    return it == m.end() ? 0.0 : it->second;
+  };
+  for (const Category& c : earnings) out.print(Line(kCategory).set("NM", c.name).set("AMT", amount_of(company.earnings, c.name)));
+  out.print(Line(kEarningsTotal).set("SUM", company.other));
+  double categorised = 0;
+  for (const Category& c : deductions) {
+    const double a = amount_of(company.deductions, c.name);
+    categorised += a;
+    out.print(Line(kCategory).set("NM", c.name).set("AMT", a));
+  }
+  out.print(Line(kDeductionsTotal).set("SUM", categorised));
+  return st;
+}
+
+void MTHLYRPT(Session& s) {
+  Window w(s.con, 11, 22, 4, 37, Frame::Single, colours::kWindow);
+  w.put(2, 3, "Enter the starting date");
+  w.put(3, 15, "ending date");
+  enum { kStart, kEnd };
+  std::vector<Field> fields(2);
+  fields[kStart] = {2, 27, Picture::date(), "", bind(s.MEM.STDT), 0, [&](EntryLoop& l) {
+                      if (blank_date(s.MEM.STDT.view())) return Verdict::stay();
+                      // The end of the start date's month, which may be changed.
+                      s.MEM.ENDDT = last_day_of_month(s.MEM.STDT.view());
+                      l.show(kEnd);
+                      return Verdict::next();
+                    }};
+  fields[kEnd] = {3, 27, Picture::date(), "", bind(s.MEM.ENDDT), 0, [&](EntryLoop&) {
+                    if (blank_date(s.MEM.ENDDT.view())) return Verdict::stay();
+                    if (date_number(s.MEM.ENDDT.view()) < date_number(s.MEM.STDT.view())) return Verdict::stay();
+                    return Verdict::next();
+                  }};
+  EntryLoop loop(s, w, fields, "MTHLYRPT");
+  loop.on_complete([&](EntryLoop&) {
+    s.REQUEST = 0;
+    return Verdict::complete();
+  });
+  if (loop.run() != EntryLoop::End::Completed) return;
+  w.close();
+
+  ReportSteps run(s, summary_report());
+  finish_report(s, run, write_summary(s, run.report(), s.MEM.STDT.view(), s.MEM.ENDDT.view()));
+}
+
+}  // namespace pay

@@ -1,0 +1,81 @@
+// Pay stubs with checks (STUBRPT) and pay slips (PAYSLIP): what a stub shows
+// for a stored check, and the writing of either document for a pay date into
+// a report. The procedures add their windows and the report steps.
+//
+// A stub adds up to its check. Its earnings are the regular pay and every
+// earning line, its taxes and deductions every tax and deduction line: when a
+// check has more lines of a kind than the stub has rows, the group's last row
+// shows "OTHER" with the sum of the rest. The regular pay is the check's own
+// (NETAMT - TOTADD + TOTDED, the wages it was calculated on), so a stub
+// printed after the card changed still adds up; the hours are the check's,
+// the rate the card's (or the amount over the hours when the card's rate no
+// longer gives the amount). Year to date counts the employee's stored checks
+// from the first of January of the pay date's year up to and including the
+// pay date: the pay lines by name, and the gross.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/report.h"
+#include "reports/paysums.h"
+
+namespace pay {
+
+struct RegularPay {
+  double hours = 0;  // 0 for a salaried employee
+  double rate = 0;   // 0 for a salaried employee
+  double amount = 0;
+};
+
+// The regular pay of a check; `card` is null when the employee card is missing.
+RegularPay regular_pay(const CheckSums& c, const MstRec* card);
+
+struct StubRow {
+  std::string name;
+  double current = 0;
+  double ytd = 0;
+};
+
+struct Stub {
+  std::string ssno;  // MST:SSNO
+  std::string name;  // MST:NM, centred in 30
+  std::string date;  // the pay date
+  RegularPay regular;
+  std::vector<StubRow> additions;   // up to 3
+  std::vector<StubRow> deductions;  // up to 4
+  StubRow so_sec, medi, state, fed;
+  bool other_tax = false;
+  StubRow other;                    // "OTHER" when the check has several other taxes
+  double hours = 0;                 // TRN:HRSWRKD
+  double earnings = 0, taxes = 0, deducted = 0, net = 0;
+  double gross_ytd = 0;
+  std::string payee;                // MST:NM
+  std::string words;                // CKWORDS of the net amount
+};
+
+// The stub of a check. `ytd` holds the employee's sums of the year up to the
+// pay date; `state` is the state tax's name.
+Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::string_view state);
+
+// The report of the stubs: page length 42 (one dot-matrix check), a lone
+// carriage return as page header.
+const report::ReportDef& stub_report();
+// The report of the slips: page length 59, one empty line as page header.
+const report::ReportDef& slip_report();
+
+struct StubOptions {
+  bool dot_matrix = false;  // printer type "D": three empty lines before each check, no form feed
+  int samples = 0;          // alignment samples ahead of the checks
+};
+
+// Opens `out` and prints the stubs with checks of every stored check of the pay date, in
+// employee-code order, and the closing carriage return, into `out`.
+ReadStatus write_stubs(Session& s, report::Report& out, std::string_view date, const StubOptions& o);
+
+// Opens `out` and prints the pay slips of every stored check of the pay date and the closing
+// carriage return into `out`.
+ReadStatus write_slips(Session& s, report::Report& out, std::string_view date);
+
+}  // namespace pay
