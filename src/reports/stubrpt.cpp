@@ -91,10 +91,12 @@ const LineDef kGrossYtd{.rows = 3, .items = {
     {.row = 1, .col = 22, .name = "GROSS", .width = 10, .fmt = kAmount}}};
 
 // Layout F: the check. The words continue on the line below the words line
-// when they do not fit its 70 columns.
+// when they do not fit its 70 columns. The amount ends at column 78 as a
+// field of 11 at column 68 does; it may start two columns earlier, so a
+// net of a million or more ("$9,999,999.99") is printed whole.
 const LineDef kCheck{.rows = 21, .items = {
     {.row = 12, .col = 52, .name = "DT", .width = 8},
-    {.row = 12, .col = 68, .name = "AMT", .width = 11, .fmt = kMoney.with_dollar()},
+    {.row = 12, .col = 66, .name = "AMT", .width = 13, .fmt = kMoney.with_dollar()},
     {.row = 13, .col = 9, .name = "NM", .width = 30},
     {.row = 15, .col = 9, .name = "WORDS", .width = kWordsWidth},
     {.row = 16, .col = 9, .name = "WORDS2", .width = kWordsWidth}}};
@@ -270,7 +272,7 @@ ReadStatus write_stubs(Session& s, Report& out, std::string_view date, const Stu
   // every employee, and the checks of the pay date on the way.
   std::map<std::string, PaySums> ytd;
   std::vector<CheckSums> checks;
-  const int day = date_number(date);
+  const int day = date_number(date).value_or(0);
   ReadStatus st = for_each_check(s, Period::year_to(date), [&](const CheckSums& c) {
     ytd[c.code].add(c);
     if (c.date == day) checks.push_back(c);

@@ -1,0 +1,135 @@
+// Stubs, checks, slips and the salary summary of the fixture company against
+// checked-in report files. PAY_REGOLD=1 rewrites the expected files; read
+// each rewritten file against the layouts before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "company.h"
+#include "platform/memory_console.h"
+#include "reports/mthlyrpt.h"
+#include "reports/stubs.h"
+#include "../data/test_util.h"
+
+namespace pay {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void expect_golden(const std::string& name, const std::string& got) {
+  const char* src = std::getenv("PAY_SOURCE_DIR");
+  ASSERT_NE(src, nullptr) << "PAY_SOURCE_DIR is not set (run the tests through ctest)";
+  const std::string path = std::string(src) + "/tests/reports/golden/" + name;
+  const char* regold = std::getenv("PAY_REGOLD");
+  if (regold && std::string(regold) == "1") {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << got;
+    return;
+  }
+  const std::string want = read_file(path);
+  ASSERT_FALSE(want.empty()) << path << " is missing; PAY_REGOLD=1 writes it";
+  if (got == want) return;
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const auto line = std::count(want.begin(), want.begin() + long(i), '\n') + 1;
+  ADD_FAILURE() << name << " differs from line " << line << " on (byte " << i << ")\n got: " << got.substr(i, 80)
+                << "\nwant: " << want.substr(i, 80);
+}
+
+class ReportsGoldenTest : public ::testing::Test {
+ protected:
+  ReportsGoldenTest() : s(con, dir.path()) {
+    FileOptions o = s.PRM.options();
+    o.sync = false;
+    s.set_options(o);
+    open_data_files(s);
+    test::fixture_company(s);
+  }
+  // Writes a report with `body` into a file of its own and returns the bytes.
+  std::string written(const report::ReportDef& def, const std::function<ReadStatus(report::Report&)>& body) {
+    report::Report r(def, report::Place{.dir = dir.path(), .device = [] { return std::string("out.prn"); }});
+    EXPECT_TRUE(body(r));
+    EXPECT_TRUE(r.close().ok());
+    return read_file(dir.file("out.prn"));
+  }
+  std::string stubs(bool dot_matrix, int samples) {
+    return written(stub_report(), [&](report::Report& r) {
+      return write_stubs(s, r, "12/18/26", {.dot_matrix = dot_matrix, .samples = samples});
+    });
+  }
+  test::TempDir dir;
+  MemoryConsole con;
+  Session s;
+};
+
+TEST_F(ReportsGoldenTest, LaserChecks) {
+  const std::string got = stubs(false, 0);
+  expect_golden("stubs_laser.prn", got);
+  // One form feed per check, none else.
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\f'), 3);
+}
+
+TEST_F(ReportsGoldenTest, DotMatrixChecksWithAnAlignmentSample) {
+  const std::string got = stubs(true, 1);
+  expect_golden("stubs_dotmatrix.prn", got);
+  // The sample and each check take exactly 42 lines; no form feed.
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4 * 42);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\f'), 0);
+  // Every check starts a page of its own, with the page header's lone CR.
+  size_t at = 0;
+  for (int page = 0; page < 4; ++page) {
+    EXPECT_EQ(got.substr(at, 7), "\r\r\n\r\n\r\n") << page;
+    for (int n = 0; n < 42; ++n) at = got.find('\n', at) + 1;
+  }
+  EXPECT_EQ(got.substr(at), "\r");
+}
+
+TEST_F(ReportsGoldenTest, LongWordsContinueOnTheNextLineAndANegativeNetIsVoid) {
+  test::check(s, "AH", "12/24/26", 0, 7777777.77, {});
+  test::check(s, "BS", "12/24/26", 0, 100.00, {{"D", "LOAN", 150.00}});
+  const std::string got = written(stub_report(), [&](report::Report& r) {
+    return write_stubs(s, r, "12/24/26", {.dot_matrix = true});
+  });
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 2 * 42);
+  // The words line and the one below it, each 70 columns from column 9.
+  const std::string line1 = "Seven Million Seven Hundred Seventy-Seven Thousand Seven Hundred";
+  const std::string line2 = "Seventy-Seven and 77/100";
+  const std::string words = "\r\n" + std::string(8, ' ') + line1 + std::string(70 - line1.size(), ' ') + "\r\n" +
+                            std::string(8, ' ') + line2 + std::string(70 - line2.size(), ' ') + "\r\n";
+  EXPECT_NE(got.find(words), std::string::npos);
+  // The largest net a check holds still ends at column 78.
+  EXPECT_NE(got.find("12/24/26" + std::string(6, ' ') + "$7,777,777.77\r\n"), std::string::npos);
+  EXPECT_NE(got.find("-$50.00\r\n"), std::string::npos);
+  EXPECT_NE(got.find("\r\n        VOID "), std::string::npos);
+}
+
+TEST_F(ReportsGoldenTest, PaySlips) {
+  expect_golden("slips.prn", written(slip_report(), [&](report::Report& r) { return write_slips(s, r, "12/18/26"); }));
+}
+
+TEST_F(ReportsGoldenTest, SalarySummaryOfAMonth) {
+  expect_golden("summary_dec.prn", written(summary_report(), [&](report::Report& r) {
+                  return write_summary(s, r, "12/01/26", "12/31/26");
+                }));
+}
+
+TEST_F(ReportsGoldenTest, SalarySummaryAcrossAYearEndWithManyCategories) {
+  // Twelve earning categories: all of them are printed.
+  for (int i = 1; i <= 11; ++i) test::category(s, ("EXTRA" + std::to_string(i)).c_str(), "E");
+  test::check(s, "BS", " 1/01/27", 0, 1000.00, {{"E", "EXTRA11", 33.00}, {"T", "FED", 120.00}});
+  const std::string got = written(summary_report(), [&](report::Report& r) {
+    return write_summary(s, r, "12/15/26", " 1/15/27");
+  });
+  expect_golden("summary_year_end.prn", got);
+  EXPECT_NE(got.find("\r\n    EXTRA11" + std::string(17, ' ') + "33.00\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pay
