@@ -330,7 +330,7 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
     // Entries whose screens exist (a report's routing window among them):
     // Esc leaves them (the categories table of
     // an empty file opens its add form first; Esc there closes both).
-    if (n == 1 || (n >= 5 && n <= 8) || n == 10 || (n >= 12 && n <= 18)) con.push(kEsc);
+    if (n <= 3 || (n >= 5 && n <= 8) || n == 10 || (n >= 12 && n <= 18)) con.push(kEsc);
     con.then([&, n] {
       static const int kPlaces[18][2] = {{8, 6},   {9, 6},   {9, 59},  {10, 6},  {12, 59}, {13, 59},
                                          {14, 59}, {15, 32}, {16, 6},  {16, 32}, {17, 6},  {17, 32},
