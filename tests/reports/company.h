@@ -1,13 +1,12 @@
-// A small company for the report tests, written record by record so that the
+// A small company for the report tests and the end-to-end tests, written record by record so that the
 // expected reports do not move when the pay calculation changes: every check
 // is stored with totals that agree with its pay lines, as the salary entry
 // form leaves them (GROSS = base + earnings - pre-tax deductions; TOTADD the
 // earnings; TOTDED deductions and taxes; NETAMT = base + TOTADD - TOTDED).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,11 @@
 #include "session/session.h"
 
 namespace pay::test {
+
+// A record that cannot be written ends the fixture with the layer's text.
+inline void need(const DataFile& f, const std::string& what) {
+  if (f.error()) throw std::runtime_error(what + ": " + f.error_text());
+}
 
 struct Line {
   const char* kind;  // "E", "D", "T"
@@ -36,7 +40,7 @@ inline void company(Session& s) {
   s.PRM.MEDICRATE = 1.45;
   s.PRM.MEDILIMIT = 999999;
   s.PRM.add();
-  ASSERT_EQ(s.PRM.error(), 0) << s.PRM.error_text();
+  need(s.PRM, "PRM");
   s.PRM.get(1);
 }
 
@@ -46,7 +50,7 @@ inline void category(Session& s, const char* nm, const char* kind, const char* t
   s.ADJ.DEDUCTADD = kind;
   s.ADJ.TAXABLE = taxable;
   s.ADJ.add();
-  ASSERT_EQ(s.ADJ.error(), 0) << nm;
+  need(s.ADJ, "ADJ");
 }
 
 inline void employee(Session& s, const char* cd, const char* nm, const char* ssno, const char* pay,
@@ -62,7 +66,7 @@ inline void employee(Session& s, const char* cd, const char* nm, const char* ssn
   s.MST.FILESTAT = "S";
   s.MST.RESIGNED = "Y";
   s.MST.add();
-  ASSERT_EQ(s.MST.error(), 0) << cd;
+  need(s.MST, "MST");
 }
 
 // A stored check of `base` wages with its lines; the card's year-to-date
@@ -78,7 +82,7 @@ inline void check(Session& s, const char* cd, const char* dt, double hours, doub
     s.TAD.ADJNM = l.name;
     s.TAD.ADJAMT = l.amount;
     s.TAD.add();
-    ASSERT_EQ(s.TAD.error(), 0);
+    need(s.TAD, "TAD");
     if (std::string(l.kind) == "E") add += l.amount;
     else ded += l.amount;
     if (l.pre_tax) pre += l.amount;
@@ -92,7 +96,7 @@ inline void check(Session& s, const char* cd, const char* dt, double hours, doub
   s.TRN.TOTDED = ded;
   s.TRN.NETAMT = base + add - ded;
   s.TRN.add();
-  ASSERT_EQ(s.TRN.error(), 0) << cd << dt;
+  need(s.TRN, "TRN");
   s.MST.clear();
   s.MST.CD = cd;
   s.MST.hold();
@@ -113,7 +117,7 @@ inline void loose_line(Session& s, const char* cd, const char* dt, const char* k
   s.TAD.ADJNM = name;
   s.TAD.ADJAMT = amount;
   s.TAD.add();
-  ASSERT_EQ(s.TAD.error(), 0);
+  need(s.TAD, "TAD");
 }
 
 // The fixture company: an hourly employee, a salaried one paid every two
