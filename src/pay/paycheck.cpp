@@ -432,6 +432,23 @@ int delete_check(Session& s, std::string* why) {
     return s.TRN.error();
   }
   const TrnRec stored = s.TRN.rec();
+  // Under the pair's claim: no other station mends the card (or works on the
+  // check) between lowering the card and deleting the check.
+  const bool claimed_here = !s.claims.holds(stored.CD.view(), stored.DT.view());
+  if (int err = s.claims.take(stored.CD.view(), stored.DT.view(), why)) {
+    if (err == kNotAvailable) *why = kBeingPaidElsewhere;
+    s.TRN.release();
+    s.TRN.rec() = stored;
+    return err;
+  }
+  struct Unclaim {
+    Session& s;
+    const TrnRec& t;
+    bool on;
+    ~Unclaim() {
+      if (on) s.claims.release(t.CD.view(), t.DT.view());
+    }
+  } unclaim{s, stored, claimed_here};
   if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) {
     s.TRN.release();
     s.TRN.rec() = stored;

@@ -148,9 +148,11 @@ void line_written_totals(Session& s, int16_t request, std::string_view type, dou
 // Deletes the stored check in the TRN buffer (read by record number): holds
 // the check, then takes its gross off the employee's year-to-date gross
 // under a hold on the card (hold, read again, subtract, put), and only then
-// deletes the check and its lines. A check that is gone, held elsewhere, or
-// whose card cannot be updated is not deleted. Without a card, no card is
-// changed. Returns 0 or the record layer's error code; `why` gets its text.
+// deletes the check and its lines, all under the calculation claim of its
+// employee and date. A check that is gone, held elsewhere, being worked on at
+// another station (kNotAvailable, kBeingPaidElsewhere), or whose card cannot
+// be updated is not deleted. Without a card, no card is changed. Returns 0 or
+// the record layer's error code; `why` gets its text.
 int delete_check(Session& s, std::string* why);
 
 }  // namespace pay

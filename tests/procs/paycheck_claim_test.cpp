@@ -356,6 +356,29 @@ TEST(StoringACheck, StopAtAnyWriteLeavesAllOfTheCheckOrNone) {
   EXPECT_GT(mended_somewhere, 0) << "no stop fell between the check and the card";
 }
 
+TEST_F(ClaimTest, StoredCheckIsNotDeletedWhileAnotherStationWorksOnIt) {
+  CheckState c;
+  calculate(s, c, "JD");
+  std::string why;
+  ASSERT_EQ(store_check(s, c, &why), 0) << why;
+  const int32_t check = s.TRN.pointer();
+  Station other(dir.path());
+  CheckState theirs;
+  ASSERT_EQ(claim_check(other.s, theirs, "JD", kDate), 0);
+  s.TRN.get(check);
+  EXPECT_EQ(delete_check(s, &why), kNotAvailable);
+  EXPECT_EQ(why, kBeingPaidElsewhere);
+  expect_whole(s, "JD");
+  release_claim(other.s, theirs);
+  s.TRN.get(check);
+  EXPECT_EQ(delete_check(s, &why), 0) << why;
+  EXPECT_EQ(s.TRN.records(), 0);
+  EXPECT_EQ(s.TAD.records(), 0);
+  s.MST.get(card_of(s, "JD"));
+  EXPECT_EQ(s.MST.GROSS_TODT.scaled(), 0);
+  EXPECT_FALSE(s.claims.holds("JD", kDate));
+}
+
 TEST_F(ClaimTest, ShortCardIsMendedUnlessTheEmployeeIsBeingPaid) {
   // A check stored whose card was never updated.
   s.TRN.clear();
