@@ -5,6 +5,7 @@
 #include <map>
 
 #include "data/dates.h"
+#include "data/claims.h"
 #include "data/stations.h"
 #include "platform/dirs.h"
 
@@ -98,8 +99,9 @@ IoStatus copy_year(Session& s, const std::string& folder) {
   for (const DirEntry& e : files) {
     if (!st.ok()) break;
     // Only the files as they stand: no folders (the closed years), and not
-    // the station locks or the new-year mark.
-    if (!e.is_file || e.name == Stations::kFileName || e.name == kNewYearMark) continue;
+    // the lock files or the new-year mark.
+    if (!e.is_file || e.name == Stations::kFileName || e.name == Claims::kFileName || e.name == kNewYearMark)
+      continue;
     st = copy_file(env, path_in(s, e.name), staging + "/" + e.name, durable(s));
   }
   if (st.ok() && durable(s)) st = sync_dir(staging);
