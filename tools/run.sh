@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the payroll program and starts it on a data directory.
 #   tools/run.sh [DATA_DIR]     (default: ./paydata beside the sources)
-# The directory is created when missing and gets the help file PAY.HLP;
+# The directory is created when missing and gets the help file PAY.HLP and,
+# when it has none, the printer definitions and ports of data/*.txt;
 # PAYBAKUP is installed where the shell finds it.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 "$src/tools/setup.sh"
 cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$src/build" --target pay paydata -j"$(nproc)"
+cmake --build "$src/build" --target pay paydata payref -j"$(nproc)"
 bindir=/usr/local/bin
 [ -w "$bindir" ] || { bindir="$HOME/.local/bin"; mkdir -p "$bindir"; export PATH="$bindir:$PATH"; }
 install -m 755 "$src/tools/PAYBAKUP" "$bindir/PAYBAKUP"
@@ -15,5 +16,7 @@ install -m 755 "$src/build/paydata" "$bindir/paydata"
 data=${1:-$src/paydata}
 mkdir -p "$data"
 [ -f "$data/PAY.HLP" ] || cp "$src/data/PAY.HLP" "$data/PAY.HLP"
+# The printer definitions and ports, when the directory has none yet.
+"$src/build/payref" "$data" "$src/data"
 cd "$data"
 exec "$src/build/pay"

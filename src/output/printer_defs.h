@@ -1,0 +1,36 @@
+// The printer definitions and port names delivered with the payroll, read
+// from their text sources (data/printers.txt, data/ports.txt: the format is
+// described at the top of printers.txt) and put into QZMPNTR.DAT and
+// QZMPORT.DAT when those hold no records.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/files.h"
+
+namespace pay {
+
+struct PrinterDef {
+  std::string id;
+  std::array<std::string, 35> controls;  // control string n at [n - 1]
+};
+
+// The field names of the 35 control strings, in code order ("SETUPX" ...).
+const std::array<const char*, 35>& control_field_names();
+
+// False with *error naming the line when the text cannot be read.
+bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, std::string* error);
+bool parse_port_names(std::string_view text, std::vector<std::string>* ports, std::string* error);
+
+// The record of a definition.
+void fill_record(const PrinterDef& def, PrnRec* rec);
+
+// Adds the definitions and ports to files that hold no records (files with
+// records are left as they are). Returns "" or the error text.
+std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
+                                   const std::vector<std::string>& ports);
+
+}  // namespace pay
