@@ -4,8 +4,5 @@
 
 namespace pay {
 
-void UPDCNFG(Session&) {}
-void VUPNTR(Session&) {}
-void VUPORT(Session&) {}
 
 }  // namespace pay
