@@ -51,17 +51,17 @@ PrinterStatus open_failure(const std::string& path, int err) {
   switch (err) {
     case EBUSY:
       st.busy = true;
-      st.reason = path + " is in use";
+      st.reason = "in use (" + path + ")";
       break;
     case EIO:
       st.io_error = true;
-      st.reason = path + ": I/O error";
+      st.reason = "I/O error (" + path + ")";
       break;
     case ETIMEDOUT:
       st.time_out = true;
-      st.reason = path + ": time-out";
+      st.reason = "time-out (" + path + ")";
       break;
-    default: st.reason = path + ": " + std::strerror(err); break;
+    default: st.reason = std::string(std::strerror(err)) + " (" + path + ")"; break;
   }
   return st;
 }

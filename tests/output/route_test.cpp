@@ -1,0 +1,172 @@
+// The routing window as the operator uses it: copies to the printer, the
+// not-ready window, saving to disk, cancelling with Esc, and the report file
+// gone whenever the window returns.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "output_fixture.h"
+#include "../procs/screen_util.h"
+
+namespace pay {
+namespace {
+
+using test::at;
+using test::read_file;
+using test::write_file;
+
+class RouteTest : public test::OutputTest {};
+
+// Between the keys that start a print and the next ones: nothing is waiting
+// at the keyboard while the report is copied (a waiting Esc cancels it).
+const auto typed_ahead = [] {};
+
+// A report whose text holds markers for condensed print (5) and its end (6).
+const std::string kReport = std::string("PAYROLL SUMMARY\r\n\x07\x05") + "wide figures\x07\x06\r\n\x0c";
+
+TEST_F(RouteTest, ThreeCopiesGoToTheConfiguredPrinterWithItsControlStrings) {
+  write_file(report, kReport);
+  // Printer, 3 copies, Enter on "Press ENTER to Continue", then Esc.
+  con.push(kRight).push(kEnter).type("3").push({kEnter, kEnter}).then([&] {
+    EXPECT_EQ(ports_.jobs, 1);
+  }).push(kEsc);
+  route();
+  const std::string one = "PAYROLL SUMMARY\r\n\x1b(s16.67Hwide figures\x1b(s10H\r\n\x0c";
+  EXPECT_EQ(ports_.printed["LPT2"], one + one + one);
+  EXPECT_EQ(s.MEM.PNTR.trimmed(), "HP LASERJET");  // the operator's printer stays current
+  EXPECT_EQ(s.MEM.PORT.trimmed(), "LPT2");
+  EXPECT_EQ(ports_.asked, std::vector<std::string>{"LPT2"});
+  EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(RouteTest, WithNoPrinterConfiguredTheDefaultPrinterIsUsed) {
+  write_file(report, "x\x07\x05y");
+  s.MEM.PNTR = "";
+  s.MEM.PORT = "";
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(ports_.printed["LPT1"], "x\x0fy");  // Epson condensed
+  EXPECT_EQ(s.MEM.PNTR.trimmed(), "EPSON FX SERIES");
+}
+
+TEST_F(RouteTest, CopiesOutsideOneToNineAreRefusedAndEscPrintsNothing) {
+  write_file(report, kReport);
+  con.push(kRight).push(kEnter).type("0").push(kEnter).then([&] {
+    EXPECT_EQ(con.beeps(), 1);
+    EXPECT_EQ(at(con, 11, 15 + 28, 1), "0");  // still on the field
+  });
+  con.push(kEsc).then([&] { EXPECT_EQ(at(con, 10, 16 + 6, 15), "Send report to:"); });
+  con.push(kEnter).push(kCtrlEsc).push(kEsc);
+  route();
+  EXPECT_TRUE(ports_.printed.empty());
+  EXPECT_TRUE(ports_.asked.empty());
+}
+
+TEST_F(RouteTest, NotReadyWindowRetriesUntilReadyAndCancelPrintsNothing) {
+  write_file(report, "report\r\n");
+  PrinterStatus paper;
+  paper.out_of_paper = true;
+  paper.reason = "out of paper";
+  ports_.status_of["LPT2"] = paper;
+  s.MEM.PORT = "lpt2";
+  ports_.status_of["lpt2"] = paper;
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
+    EXPECT_NE(con.text().find("PRINTER (LPT2) NOT READY"), std::string::npos);
+    EXPECT_NE(con.text().find("out of paper"), std::string::npos);
+    EXPECT_NE(con.text().find("Attempt to print the report"), std::string::npos);
+  });
+  con.push(kEnter).then([&] {  // Retry while still out of paper: the window stays
+    EXPECT_EQ(ports_.asked.size(), 2u);
+    EXPECT_NE(con.text().find("NOT READY"), std::string::npos);
+    ports_.status_of.clear();  // paper loaded
+  });
+  con.push(kEnter).then([&] { EXPECT_EQ(ports_.printed["lpt2"], "report\r\n"); });
+  // Again, out of paper, and Cancel: nothing printed, the routing window waits.
+  con.then([&] { ports_.status_of["lpt2"] = paper; });
+  con.push(kEnter).push({kEnter, kEnter}).push(kRight).then([&] {
+    EXPECT_NE(con.text().find("Cancel the report and quit"), std::string::npos);
+  });
+  con.push(kEnter).then([&] { EXPECT_EQ(at(con, 10, 16 + 6, 15), "Send report to:"); });
+  // And Esc in the not-ready window does the same.
+  con.push(kEnter).push({kEnter, kEnter}).push(kEsc).then([&] {
+    EXPECT_EQ(at(con, 10, 16 + 6, 15), "Send report to:");
+  });
+  con.push(kEsc);
+  route();
+  EXPECT_EQ(ports_.jobs, 1);
+  EXPECT_EQ(ports_.printed["lpt2"], "report\r\n");
+}
+
+TEST_F(RouteTest, EscWhilePrintingEndsWithTheCancellationBlockAndDeletesTheReport) {
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += "line " + std::to_string(i) + " of a long report\r\n";
+  write_file(report, big);
+  // Esc is waiting at the keyboard when the copying starts.
+  con.push(kRight).push(kEnter).push({kEnter, kEnter, kEsc});
+  route();  // returns at once: the window is left
+  const std::string& out = ports_.printed["LPT2"];
+  ASSERT_GE(out.size(), 255u);
+  EXPECT_EQ(out.substr(out.size() - 255), cancellation_block());
+  EXPECT_EQ(cancellation_block().substr(0, 15), std::string("((Cancelled))\x12\x0c"));
+  EXPECT_LT(out.size(), big.size());
+  EXPECT_FALSE(std::filesystem::exists(report));  // the next report starts afresh
+}
+
+TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
+  write_file(report, kReport);
+  write_file(dir.file("old.txt"), std::string(5000, 'z'));
+  con.push(kRight).push(kRight).push(kEnter);
+  con.type("MSTEMP.DAT").push(kEnter).then([&] {
+    EXPECT_EQ(con.beeps(), 1);
+    EXPECT_NE(con.text().find("A file of the payroll data"), std::string::npos);
+  });
+  con.type(report).push(kEnter).then([&] {
+    EXPECT_EQ(con.beeps(), 2);
+    EXPECT_NE(con.text().find("That is the report file itself"), std::string::npos);
+  });
+  con.type("old.txt").push({kEnter, kEnter}).then(typed_ahead);
+  con.then([&] { EXPECT_EQ(at(con, 10, 16 + 6, 15), "Send report to:"); }).push(kEsc);
+  route();
+  EXPECT_EQ(read_file(dir.file("old.txt")), "PAYROLL SUMMARY\r\n\x1b(s16.67Hwide figures\x1b(s10H\r\n\x0c");
+  EXPECT_GT(std::filesystem::file_size(dir.file("MSTEMP.DAT")), 0u);
+}
+
+TEST_F(RouteTest, ViewPrintSaveFromOneWindowUseTheSameReport) {
+  write_file(report, "one\r\ntwo\r\n");
+  con.push(kEnter).then([&] { EXPECT_EQ(at(con, 2, 1, 3), "two"); }).push(kEsc);
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then(typed_ahead);
+  con.push(kRight).push(kEnter).type("copy.txt").push({kEnter, kEnter}).then(typed_ahead);
+  con.push(kEsc);
+  route();
+  EXPECT_EQ(ports_.printed["LPT2"], "one\r\ntwo\r\n");
+  EXPECT_EQ(read_file(dir.file("copy.txt")), "one\r\ntwo\r\n");
+  EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(RouteTest, AMissingPrinterDefinitionStopsWithItsErrorAndEnterGoesOnWithout) {
+  write_file(report, "a\x07\x05" "b");
+  s.MEM.PNTR = "NO SUCH PRINTER";
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
+    EXPECT_NE(con.text().find("Program Stop"), std::string::npos);
+  });
+  con.push(kEnter).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(ports_.printed["LPT2"], "ab");
+}
+
+TEST_F(RouteTest, APortThatCannotBeOpenedSaysWhy) {
+  // The real ports of the computer, with LPT2 led to a folder that is no device.
+  s.printer_ports = nullptr;
+  write_file(dir.file(kPortMapFile), "LPT2 = " + dir.file("no-such-dir/lp") + "\n");
+  write_file(report, "x\r\n");
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
+    EXPECT_NE(con.text().find("PRINTER (LPT2) NOT READY"), std::string::npos);
+    EXPECT_NE(con.text().find("No such file"), std::string::npos);
+  });
+  con.push(kRight).push(kEnter).push(kEsc);
+  route();
+}
+
+}  // namespace
+}  // namespace pay

@@ -1,0 +1,125 @@
+// Printer ports: the names and the devices behind them, the parallel port
+// status as the four not-ready conditions, the port map, and output to a
+// device, with the device's system calls stood in for.
+#include "platform/printer_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+namespace pay {
+namespace {
+
+// A printer device: what opening it and asking its status answer, and what
+// was written to it.
+class FakeDevice : public DeviceCalls {
+ public:
+  std::map<std::string, int> open_error;  // errno by path
+  int status_error = 0;
+  int status = 0x98;  // not busy, selected, no error
+  std::vector<std::pair<std::string, bool>> opened;  // path, non-blocking
+  std::string written;
+  int open(const std::string& path, bool nonblock) override {
+    opened.push_back({path, nonblock});
+    auto it = open_error.find(path);
+    return it == open_error.end() ? 5 : -it->second;
+  }
+  int lp_status(int, int* st) override {
+    *st = status;
+    return -status_error;
+  }
+  long write(int, const void* d, size_t n) override {
+    written.append(static_cast<const char*>(d), n > 7 ? 7 : n);  // short writes, as devices do
+    return long(n > 7 ? 7 : n);
+  }
+  int close(int) override { return 0; }
+};
+
+TEST(PrinterPort, StatusByteAsTheFourConditions) {
+  struct Case {
+    int status;
+    bool ready, paper, busy, error;
+  };
+  const Case cases[] = {
+      {0x98, true, false, false, false},  {0xD8, true, false, false, false},  // acknowledge does not matter
+      {0xB8, false, true, false, false},  {0x18, false, false, true, false},
+      {0x90, false, false, false, true},  {0x30, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    PrinterStatus st = decode_lp_status(c.status);
+    EXPECT_EQ(st.ready(), c.ready) << c.status;
+    EXPECT_EQ(st.out_of_paper, c.paper) << c.status;
+    EXPECT_EQ(st.busy, c.busy) << c.status;
+    EXPECT_EQ(st.io_error, c.error) << c.status;
+    EXPECT_EQ(st.reason.empty(), c.ready) << c.status;
+  }
+  EXPECT_EQ(decode_lp_status(0x30).reason, "out of paper, busy, I/O error");
+}
+
+TEST(PrinterPort, NamesLeadToDevicesTheSpoolerOrThePortMap) {
+  std::string problems;
+  auto map = parse_port_map(
+      "# our office\nlpt1 = /dev/usb/lp3\nPRN=spool:Office   # the laser\nLPT3 = spool:\nUSB2 = printer\n= /dev/x\n",
+      &problems);
+  EXPECT_EQ(problems, "line 5: expected NAME = /device or NAME = spool:QUEUE\nline 6: expected NAME = /device or NAME = spool:QUEUE\n");
+  struct Case {
+    const char* port;
+    PortTarget::Kind kind;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"LPT1", PortTarget::Device, "/dev/usb/lp3"}, {"LPT2", PortTarget::Device, "/dev/lp1"},
+      {"lpt4", PortTarget::Device, "/dev/lp3"},     {"USB1", PortTarget::Device, "/dev/usb/lp0"},
+      {"USB2", PortTarget::Device, "/dev/usb/lp1"}, {"PRN", PortTarget::Spooler, "Office"},
+      {"LPT3", PortTarget::Spooler, ""},            {"COM1", PortTarget::None, ""},
+      {"LPT10", PortTarget::None, ""},              {"LPT0", PortTarget::None, ""},
+  };
+  for (const Case& c : cases) {
+    PortTarget t = port_target(map, c.port);
+    EXPECT_EQ(t.kind, c.kind) << c.port;
+    EXPECT_EQ(t.where, c.where) << c.port;
+  }
+  EXPECT_EQ(port_target({}, "PRN").kind, PortTarget::Spooler);
+  EXPECT_EQ(port_target({}, "LPT1").where, "/dev/lp0");
+}
+
+TEST(PrinterPort, ParallelDeviceStatusAndOutput) {
+  FakeDevice dev;
+  auto ports = system_printer_ports("/nonexistent/PORTMAP.TXT", &dev);
+  EXPECT_TRUE(ports->status("LPT1").ready());
+  ASSERT_EQ(dev.opened.size(), 1u);
+  EXPECT_EQ(dev.opened[0], std::make_pair(std::string("/dev/lp0"), true));  // asked without waiting
+
+  dev.status = 0xB8;
+  PrinterStatus st = ports->status("LPT1");
+  EXPECT_TRUE(st.out_of_paper);
+  EXPECT_EQ(st.reason, "out of paper");
+
+  dev.status_error = ENOTTY;  // a plain file named in a port map: nothing to ask
+  EXPECT_TRUE(ports->status("LPT1").ready());
+  dev.status_error = 0;
+  dev.status = 0x98;
+
+  dev.open_error["/dev/lp1"] = ENOENT;
+  st = ports->status("LPT2");
+  EXPECT_FALSE(st.ready());
+  EXPECT_EQ(st.reason, "No such file or directory (/dev/lp1)");
+  dev.open_error["/dev/lp1"] = EBUSY;
+  EXPECT_TRUE(ports->status("LPT2").busy);
+  dev.open_error["/dev/lp1"] = EIO;
+  EXPECT_TRUE(ports->status("LPT2").io_error);
+  EXPECT_FALSE(ports->status("COM1").ready());
+
+  std::unique_ptr<PrinterOutput> out;
+  ASSERT_TRUE(ports->open("LPT1", "report", &out).ok());
+  EXPECT_EQ(dev.opened.back(), std::make_pair(std::string("/dev/lp0"), false));  // printing waits for the printer
+  const std::string text = "a report of more than one short write\r\n\x0c";
+  ASSERT_TRUE(out->write(text.data(), text.size()).ok());
+  ASSERT_TRUE(out->finish().ok());
+  EXPECT_EQ(dev.written, text);
+  EXPECT_FALSE(ports->open("LPT2", "report", &out).ok());
+}
+
+}  // namespace
+}  // namespace pay
