@@ -131,10 +131,12 @@ void backup_restore(Session& s) {
 
 }  // namespace
 
-void TIMEDATE(Session& s) {
+void TIMEDATE(Session& s, Window& menu) {
+  // Through the menu window: under a help window or the quit question the
+  // clock goes on beneath them and never shows through.
   std::time_t now = s.now();
-  s.con.put(8, 41, today(now), colours::kMenu);
-  s.con.put(9, 41, clock_hhmm_ampm(now), colours::kMenu);
+  menu.put(8, 41, today(now), colours::kMenu);
+  menu.put(9, 41, clock_hhmm_ampm(now), colours::kMenu);
 }
 
 void MAIN(Session& s) {
@@ -151,8 +153,8 @@ void MAIN(Session& s) {
     for (int k : {kF2, kCtrlEsc, kCtrlEnter, kEsc}) m.arm(k);
     bool reopen = false;
     while (!reopen) {
-      s.con.set_idle([&s] { TIMEDATE(s); });
-      TIMEDATE(s);
+      s.con.set_idle([&s, &menu] { TIMEDATE(s, menu); });
+      TIMEDATE(s, menu);
       int k = m.run();
       current = m.current;
       s.con.set_idle({});

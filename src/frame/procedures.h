@@ -12,7 +12,7 @@ namespace pay {
 void PAY(Session& s);
 void MOMANDPOP(Session& s);
 void MAIN(Session& s);
-void TIMEDATE(Session& s);
+void TIMEDATE(Session& s, Window& menu);  // the clock, drawn in the menu window
 
 // Master data.
 void COSETUPFRM(Session& s);

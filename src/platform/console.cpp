@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pay {
 namespace {
@@ -143,6 +144,62 @@ bool Console::restore(int handle) {
 
 bool Console::discard(int handle) { return saved_.erase(handle) > 0; }
 
+const Cell* Console::layer_cell(int level, int row, int col) const {
+  if (!on_screen(row, col)) return nullptr;
+  for (auto it = saved_.upper_bound(level); it != saved_.end(); ++it) {
+    const Saved& s = it->second;
+    if (row >= s.row && row < s.row + s.height && col >= s.col && col < s.col + s.width)
+      return &s.cells[static_cast<std::size_t>((row - s.row) * s.width + (col - s.col))];
+  }
+  return &at(row, col);
+}
+
+Cell* Console::layer_cell(int level, int row, int col) {
+  const Cell* c = std::as_const(*this).layer_cell(level, row, col);
+  if (c == &at(row, col)) changed_ = true;
+  return const_cast<Cell*>(c);
+}
+
+void Console::put(int level, int row, int col, std::string_view text, uint8_t attr) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const long c = static_cast<long>(col) + static_cast<long>(i);
+    if (c > kScreenCols) break;
+    if (Cell* cell = c < 1 ? nullptr : layer_cell(level, row, static_cast<int>(c)))
+      *cell = Cell{static_cast<uint8_t>(text[i]), attr};
+  }
+}
+
+void Console::fill(int level, int row, int col, int height, int width, uint8_t ch, uint8_t attr) {
+  if (!clip_to_screen(row, col, height, width)) return;
+  for (int r = row; r < row + height; ++r)
+    for (int c = col; c < col + width; ++c) *layer_cell(level, r, c) = Cell{ch, attr};
+}
+
+void Console::paint(int level, int row, int col, int height, int width, uint8_t attr) {
+  if (!clip_to_screen(row, col, height, width)) return;
+  for (int r = row; r < row + height; ++r)
+    for (int c = col; c < col + width; ++c) layer_cell(level, r, c)->attr = attr;
+}
+
+void Console::scroll_up(int level, int row, int col, int height, int width, uint8_t attr) {
+  if (!clip_to_screen(row, col, height, width)) return;
+  for (int r = row; r < row + height - 1; ++r)
+    for (int c = col; c < col + width; ++c) *layer_cell(level, r, c) = *layer_cell(level, r + 1, c);
+  fill(level, row + height - 1, col, 1, width, ' ', attr);
+}
+
+void Console::scroll_down(int level, int row, int col, int height, int width, uint8_t attr) {
+  if (!clip_to_screen(row, col, height, width)) return;
+  for (int r = row + height - 1; r > row; --r)
+    for (int c = col; c < col + width; ++c) *layer_cell(level, r, c) = *layer_cell(level, r - 1, c);
+  fill(level, row, col, 1, width, ' ', attr);
+}
+
+Cell Console::cell(int level, int row, int col) const {
+  const Cell* c = layer_cell(level, row, col);
+  return c ? *c : Cell{};
+}
+
 void Console::set_cursor(int row, int col) {
   cursor_.row = std::clamp(row, 1, kScreenRows);
   cursor_.col = std::clamp(col, 1, kScreenCols);
@@ -249,7 +306,7 @@ void Window::put(int r, int c, std::string_view text, uint8_t attr) {
   }
   if (c > width_) return;
   text = text.substr(0, static_cast<std::size_t>(width_ - c + 1));
-  con_->put(row_ + r - 1, col_ + c - 1, text, attr);
+  con_->put(handle_, row_ + r - 1, col_ + c - 1, text, attr);
 }
 
 void Window::put_centred(int r, std::string_view text, uint8_t attr) {
@@ -261,12 +318,12 @@ void Window::put_centred(int r, std::string_view text, uint8_t attr) {
 
 void Window::fill(int r, int c, int height, int width, uint8_t ch, uint8_t attr) {
   if (!is_open() || !clip(r, c, height, width)) return;
-  con_->fill(row_ + r - 1, col_ + c - 1, height, width, ch, attr);
+  con_->fill(handle_, row_ + r - 1, col_ + c - 1, height, width, ch, attr);
 }
 
 void Window::paint(int r, int c, int height, int width, uint8_t attr) {
   if (!is_open() || !clip(r, c, height, width)) return;
-  con_->paint(row_ + r - 1, col_ + c - 1, height, width, attr);
+  con_->paint(handle_, row_ + r - 1, col_ + c - 1, height, width, attr);
 }
 
 void Window::clear() {
@@ -289,17 +346,17 @@ void Window::set_cursor(int r, int c) { con_->set_cursor(row_ + r - 1, col_ + c 
 
 void Window::scroll_up(int r, int c, int height, int width) {
   if (!is_open() || !clip(r, c, height, width)) return;
-  con_->scroll_up(row_ + r - 1, col_ + c - 1, height, width, attr_);
+  con_->scroll_up(handle_, row_ + r - 1, col_ + c - 1, height, width, attr_);
 }
 
 void Window::scroll_down(int r, int c, int height, int width) {
   if (!is_open() || !clip(r, c, height, width)) return;
-  con_->scroll_down(row_ + r - 1, col_ + c - 1, height, width, attr_);
+  con_->scroll_down(handle_, row_ + r - 1, col_ + c - 1, height, width, attr_);
 }
 
 Cell Window::cell(int r, int c) const {
   if (r < 1 || r > height_ || c < 1 || c > width_) return Cell{};
-  return con_->cell(row_ + r - 1, col_ + c - 1);
+  return con_->cell(handle_, row_ + r - 1, col_ + c - 1);
 }
 
 }  // namespace pay

@@ -127,6 +127,18 @@ class Console {
   bool discard(int handle);
   std::size_t saved_count() const { return saved_.size(); }
 
+  // Drawing at a level: what a window draws (its level is its save handle)
+  // lands on the screen only where no later save covers it; a cell that a
+  // later save covers goes into that save, and shows when it is restored.
+  // So nothing drawn under an open window (a clock under a help window)
+  // ever appears in it. cell(level, ...) reads the same way.
+  void put(int level, int row, int col, std::string_view text, uint8_t attr);
+  void fill(int level, int row, int col, int height, int width, uint8_t ch, uint8_t attr);
+  void paint(int level, int row, int col, int height, int width, uint8_t attr);
+  void scroll_up(int level, int row, int col, int height, int width, uint8_t attr);
+  void scroll_down(int level, int row, int col, int height, int width, uint8_t attr);
+  Cell cell(int level, int row, int col) const;
+
   // --- Cursor -------------------------------------------------------------
 
   void set_cursor(int row, int col);
@@ -175,6 +187,10 @@ class Console {
   }
   Cell& at(int row, int col) { return cells_[(row - 1) * kScreenCols + (col - 1)]; }
   const Cell& at(int row, int col) const { return cells_[(row - 1) * kScreenCols + (col - 1)]; }
+  // The cell a drawing at `level` reaches: in the first later save that
+  // covers it, else on the screen. Null outside the screen.
+  Cell* layer_cell(int level, int row, int col);
+  const Cell* layer_cell(int level, int row, int col) const;
 
   struct Saved {
     int row, col, height, width;  // clipped to the screen

@@ -281,6 +281,33 @@ TEST(ConsoleWindow, NestedWindowsWithShadowsRestoreExactly) {
   EXPECT_EQ(con.saved_count(), 0u);
 }
 
+TEST(ConsoleWindow, DrawingUnderAWindowAboveShowsOnlyWhenItCloses) {
+  MemoryConsole con;
+  Window low(con, 2, 2, 10, 60, Frame::Single, kNormal);
+  const std::string text = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // screen row 6, columns 3..38
+  {
+    Window mid(con, 4, 6, 4, 10, Frame::Single, kReverse);   // rows 4..7, columns 6..15
+    Window top(con, 5, 12, 5, 20, Frame::Double, kReverse);  // rows 5..9, columns 12..31
+    const std::vector<Cell> above = snapshot(con);
+    low.put(5, 2, text, kNormal);
+    low.paint(5, 2, 1, 36, attr(kBlack, kCyan));
+    // On the screen only the cells no window covers changed.
+    std::vector<std::string> want;
+    for (int c = 3; c <= 38; ++c)
+      if (c < 6 || c > 31) want.push_back("6," + std::to_string(c));
+    EXPECT_EQ(differences(above, snapshot(con)), want);
+    EXPECT_EQ(low.cell(5, 12).ch, 'A') << "a window reads what it drew, covered or not";
+    top.close();  // shows what was drawn under it, except where mid still covers
+    for (int c = 3; c <= 38; ++c) {
+      const bool shown = c < 6 || c > 15;
+      EXPECT_EQ(con.cell(6, c).ch == uint8_t(text[size_t(c - 3)]), shown) << c;
+      EXPECT_EQ(con.attr_at(6, c) == attr(kBlack, kCyan), shown) << c;
+    }
+  }
+  EXPECT_EQ(con.row_text(6, 3, 36), text);
+  EXPECT_EQ(con.saved_count(), 1u);
+}
+
 TEST(ConsoleWindow, CloseIsFinal) {
   MemoryConsole con;
   Window w(con, 5, 5, 4, 10, Frame::Single);

@@ -320,6 +320,24 @@ TEST_F(StartupTest, EmptyQuitAnswerBeeps) {
   EXPECT_EQ(con.beeps(), 1);
 }
 
+// The menu entries in the order the highlight moves through them.
+constexpr int kMenuPlaces[18][2] = {{8, 6},   {9, 6},   {9, 59},  {10, 6},  {12, 59}, {13, 59},
+                                    {14, 59}, {15, 32}, {16, 6},  {16, 32}, {17, 6},  {17, 32},
+                                    {17, 59}, {18, 6},  {18, 32}, {18, 59}, {19, 32}, {19, 59}};
+
+// The highlight is exactly one bar, on entry n (1-based): 27 columns, or up
+// to the frame for the entries of the right column, and no cell elsewhere
+// keeps its colour.
+void expect_bar_on(const Console& con, int n) {
+  const int row = kMenuPlaces[n - 1][0], col = kMenuPlaces[n - 1][1];
+  const int width = std::min(27, kScreenCols - col);
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenCols; ++c) {
+      const bool on_bar = r == row && c >= col && c < col + width;
+      EXPECT_EQ(con.attr_at(r, c) == colours::kBar, on_bar) << "entry " << n << ": row " << r << ", column " << c;
+    }
+}
+
 TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
   open_data_files(s);
   s.backup_command = "true";
@@ -331,24 +349,62 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
     // Esc leaves them (the categories table of
     // an empty file opens its add form first; Esc there closes both).
     if (n <= 3 || (n >= 5 && n <= 8) || n == 10 || (n >= 12 && n <= 18)) con.push(kEsc);
-    con.then([&, n] {
-      static const int kPlaces[18][2] = {{8, 6},   {9, 6},   {9, 59},  {10, 6},  {12, 59}, {13, 59},
-                                         {14, 59}, {15, 32}, {16, 6},  {16, 32}, {17, 6},  {17, 32},
-                                         {17, 59}, {18, 6},  {18, 32}, {18, 59}, {19, 32}, {19, 59}};
-      int bars = 0;
-      for (auto& p : kPlaces)
-        if (con.attr_at(p[0], p[1]) == colours::kBar) ++bars;
-      EXPECT_EQ(con.attr_at(kPlaces[n - 1][0], kPlaces[n - 1][1]), colours::kBar) << "entry " << n;
-      EXPECT_EQ(bars, 1) << "entry " << n;
-    });
+    con.then([&, n] { expect_bar_on(con, n); });
     con.push(kDown);
   }
-  con.push({kF2, kEsc}).then([&] { EXPECT_EQ(con.attr_at(8, 6), colours::kBar); });  // wrapped round to entry 1
+  con.push({kF2, kEsc}).then([&] { expect_bar_on(con, 1); });  // wrapped round to entry 1
   quit_keys();
   MAIN(s);
   EXPECT_EQ(con.commands(), std::vector<std::string>{"true"});
   EXPECT_EQ(s.MEM.TAXEDIT.str(), "N");
   EXPECT_TRUE(s.TAD.is_open());  // files opened again after the backup command
+}
+
+TEST_F(StartupTest, HighlightLeavesNothingBehind) {
+  open_data_files(s);
+  // Entry 9 ("Salary by Date") covers the first letter of "Earnings/
+  // Deductions" and entry 10 the "Y" of "YEARLY:": both stay readable and
+  // come back in their own colours.
+  std::string row16;
+  auto back_on = [&](int n) {
+    return [&, n] {
+      expect_bar_on(con, n);
+      EXPECT_EQ(at(con, 16, 1, 80), row16);
+    };
+  };
+  con.then([&] {
+    row16 = at(con, 16, 1, 80);
+    EXPECT_EQ(row16.substr(31, 19), "Earnings/Deductions");
+  });
+  for (int i = 0; i < 9; ++i) con.push(kDown);
+  con.then(back_on(10));
+  // The quit question answered N, then Down.
+  con.push(kCtrlEsc).type("n").push(kEnter).then(back_on(10)).push(kDown).then(back_on(11));
+  con.push(kUp).push(kUp).then(back_on(9));
+  // Ctrl-Enter selects the entry again; Down then moves on cleanly.
+  con.push(kCtrlEnter).then(back_on(9)).push(kDown).then(back_on(10)).push(kDown).then(back_on(11));
+  con.push(kUp).then([&] { EXPECT_EQ(con.cell(16, 58).ch, 'Y'); });
+  quit_keys();
+  MAIN(s);
+}
+
+TEST_F(StartupTest, ClockNeverDrawsOverAWindowAbove) {
+  open_data_files(s);
+  std::time_t t = s.now();
+  s.now = [&t] { return t; };
+  // The help window covers the clock's place; the clock ticks meanwhile.
+  std::string help;
+  con.push(kF1).then([&] {
+    help = con.text();
+    t += 60;
+  });
+  con.push(kDown).then([&] {  // a key the help window takes, after an idle call
+    EXPECT_EQ(con.text(), help);
+    EXPECT_EQ(at(con, 9, 41, 7).find("PM"), std::string::npos);
+  });
+  con.push(kEsc).then([&] { EXPECT_EQ(at(con, 9, 41, 7), "01:06PM"); });
+  quit_keys();
+  MAIN(s);
 }
 
 TEST_F(StartupTest, ClockFollowsTheComputersClock) {

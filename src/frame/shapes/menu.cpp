@@ -10,31 +10,30 @@ Menu::Menu(Ui& ui, Window& win, std::vector<MenuEntry> entries, int bar_width, s
 
 void Menu::paint(int i, bool on) {
   const MenuEntry& e = entries_[size_t(i)];
-  // The bar stays inside the window's frame.
-  int room = win_.width() - e.col + (win_.frame() == Frame::None ? 1 : 0);
-  int w = std::max(0, std::min(bar_width_ > 0 ? bar_width_ : int(e.text.size()), room));
-  // Nor does it cover the next entry of its row.
-  for (const MenuEntry& o : entries_)
-    if (o.row == e.row && o.col > e.col) w = std::min(w, o.col - e.col - 1);
-  if (on) {
-    // Keep what the bar covers, to put it back when the bar moves on.
-    under_.clear();
-    for (int c = 0; c < w; ++c) under_.push_back(win_.cell(e.row, e.col + c));
-    std::string t = e.text;
-    t.resize(size_t(w), ' ');
-    win_.put(e.row, e.col, t, colours::kBar);
-    under_entry_ = i;
-  } else {
+  if (!on) {
+    // Put back what the bar covered (its colours and anything beyond the text).
     if (under_entry_ == i)
       for (int c = 0; c < int(under_.size()); ++c)
         win_.put(e.row, e.col + c, std::string(1, char(under_[size_t(c)].ch)), under_[size_t(c)].attr);
     under_entry_ = -1;
     win_.put(e.row, e.col, e.text, win_.attr());
+    return;
   }
+  if (under_entry_ >= 0) paint(under_entry_, false);
+  // Every bar is as wide; only the window's frame cuts it.
+  int room = win_.width() - e.col + (win_.frame() == Frame::None ? 1 : 0);
+  int w = std::max(0, std::min(bar_width_ > 0 ? bar_width_ : int(e.text.size()), room));
+  under_.clear();
+  for (int c = 0; c < w; ++c) under_.push_back(win_.cell(e.row, e.col + c));
+  win_.put(e.row, e.col, e.text, win_.attr());
+  // The bar colours the cells and keeps their characters: a neighbour's
+  // text under it stays readable and comes back whole when the bar moves.
+  win_.paint(e.row, e.col, 1, w, colours::kBar);
+  under_entry_ = i;
 }
 
 void Menu::draw() {
-  under_entry_ = -1;
+  if (under_entry_ >= 0) paint(under_entry_, false);
   for (size_t i = 0; i < entries_.size(); ++i) paint(int(i), false);
   paint(current, true);
 }

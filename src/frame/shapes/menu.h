@@ -20,7 +20,10 @@ struct MenuEntry {
 
 class Menu {
  public:
-  // bar_width 0: the bar is as wide as each entry's text.
+  // bar_width 0: the bar is as wide as each entry's text. Otherwise every
+  // bar is bar_width wide (cut only by the window's frame); it colours what
+  // it covers and keeps the characters, and puts the cells back when it
+  // moves on.
   Menu(Ui& ui, Window& win, std::vector<MenuEntry> entries, int bar_width, std::string help);
   void arm(int key) { armed_.push_back(key); }
   // Waits for Enter or an armed key; F1 shows the menu's help.
