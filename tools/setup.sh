@@ -2,7 +2,7 @@
 # Installs what building and testing the payroll program needs (Debian 12).
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libncurses-dev libssl-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev tmux
+      libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev tmux ncurses-base
       libcups2-dev cups libhpdf-dev poppler-utils libfuse3-dev fuse3)
 missing=()
 for p in "${pkgs[@]}"; do

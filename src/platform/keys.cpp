@@ -71,6 +71,9 @@ int modified_key(long key, int mods) {
   }
   if (key < 0x20) return control_or_ascii(static_cast<unsigned char>(key));
   if (key >= 0xE000 && key <= 0xF8FF) return 0;  // kitty's functional keys (keypad ...)
+  // Some terminals report the key's own letter with Shift rather than the
+  // capital it types.
+  if (shift && key >= 'a' && key <= 'z') key -= 'a' - 'A';
   return printable(static_cast<char32_t>(key));
 }
 

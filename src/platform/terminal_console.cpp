@@ -24,7 +24,8 @@
 namespace pay {
 namespace {
 
-constexpr char kStartSequences[] = "\x1b[>4;1m\x1b[>1u";  // modifyOtherKeys 1, kitty flags 1
+// modifyOtherKeys 2 (mode 1 leaves Ctrl-Esc a plain Esc in xterm), kitty flags 1.
+constexpr char kStartSequences[] = "\x1b[>4;2m\x1b[>1u";
 constexpr char kEndSequences[] = "\x1b[<u\x1b[>4m";
 constexpr int kIdleMs = 200;
 constexpr int kDefaultEscDelayMs = 50;
@@ -195,6 +196,7 @@ struct TerminalConsole::Impl {
   enum class Colours { kNone, k8, k16 } colours = Colours::kNone;
   RestoreSlot* slot = nullptr;
   bool signals_acquired = false;
+  int cursor_shown = -1;  // as last set: 0 hidden, 1 normal, 2 very visible; -1 unknown
   std::chrono::steady_clock::time_point last_input{};
 
   void select() const { ::set_term(screen); }
@@ -238,8 +240,12 @@ struct TerminalConsole::Impl {
         return static_cast<short>(idx == 7 ? 0 : (idx < 7 ? idx + 1 : idx));
       }
       case Colours::kNone:
+        // Without colours the dark backgrounds (black, and the blue of the
+        // windows) are the terminal's own; the light ones (the cyan of bars
+        // and highlights, white, red ...) are reverse video, so a bar stands
+        // out from the window it is in.
         if (fg & 8) attrs |= A_BOLD;
-        if (bg != 0) attrs |= A_REVERSE;
+        if (bg != kBlack && bg != kBlue) attrs |= A_REVERSE;
         break;
     }
     return 0;
@@ -270,47 +276,43 @@ struct TerminalConsole::Impl {
     }
   }
 
+  // Shows or hides the cursor. cnorm shows it; cvvis alone does not show a
+  // hidden cursor everywhere (tmux and screen send only ESC[34l for it), so
+  // the very visible cursor of insert mode is cnorm followed by cvvis.
+  void set_cursor(int want) {
+    if (want == cursor_shown) return;
+    if (want == 2 && cursor_shown != 1) ::curs_set(1);
+    ::curs_set(want);
+    cursor_shown = want;
+  }
+
+  // The last screen stays on a terminal without an alternate screen (the
+  // Linux console, vt100) unless it is cleared on the way out.
+  std::string leave_screen() const {
+    std::string rmcup = capability("rmcup");
+    return rmcup.empty() ? capability("clear") : rmcup;
+  }
+
   void fill_slot() {
     if (!slot) return;
     std::string bytes = kEndSequences;
     bytes += capability("sgr0");
     bytes += capability("cnorm");
-    bytes += capability("rmcup");
+    bytes += leave_screen();
     slot->fd = out_fd;
     slot->length = std::min(bytes.size(), sizeof slot->bytes);
     std::memcpy(slot->bytes, bytes.data(), slot->length);
     slot->active.store(true, std::memory_order_release);
   }
 
-  // The message, one sentence a line when it does not fit on one, each
-  // word-wrapped to the terminal's width.
   void draw_message() {
     ::werase(stdscr);
-    const std::string msg = too_small_message(cols, rows);
-    std::vector<std::string> parts;
-    const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
-    if (msg.size() <= width) {
-      parts.push_back(msg);
-    } else {
-      const std::size_t cut = msg.find(". ") + 1;
-      parts.push_back(msg.substr(0, cut));
-      parts.push_back(msg.substr(cut + 1));
-    }
     int y = 0;
-    for (const std::string& part : parts) {
-      std::size_t pos = 0;
-      while (pos < part.size() && y < rows) {
-        std::size_t len = std::min(width, part.size() - pos);
-        if (pos + len < part.size()) {
-          const std::size_t sp = part.rfind(' ', pos + len);
-          if (sp != std::string::npos && sp > pos) len = sp - pos;
-        }
-        ::mvwaddnstr(stdscr, y++, 0, part.c_str() + pos, static_cast<int>(len));
-        pos += len;
-        while (pos < part.size() && part[pos] == ' ') ++pos;
-      }
+    for (const std::string& line : too_small_lines(cols, rows)) {
+      if (y >= rows) break;
+      ::mvwaddnstr(stdscr, y++, 0, line.c_str(), static_cast<int>(line.size()));
     }
-    ::curs_set(0);
+    set_cursor(0);
   }
 
   void draw_grid(const Console& con) {
@@ -330,13 +332,53 @@ struct TerminalConsole::Impl {
     }
     const CursorState& cur = con.cursor();
     ::wmove(stdscr, cur.row - 1, cur.col - 1);
-    ::curs_set(cur.visible ? (cur.insert ? 2 : 1) : 0);
+    set_cursor(cur.visible ? (cur.insert ? 2 : 1) : 0);
   }
 };
 
 std::string TerminalConsole::too_small_message(int width, int height) {
   return "The terminal is " + std::to_string(width) + " x " + std::to_string(height) +
          "; this program needs at least 80 x 25. Enlarge the window.";
+}
+
+std::vector<std::string> TerminalConsole::too_small_lines(int width, int height) {
+  const std::string msg = too_small_message(width, height);
+  const std::size_t room = static_cast<std::size_t>(std::max(width, 1));
+  if (msg.size() <= room) return {msg};
+  // One sentence a line, each wrapped between words; a size ("80 x 25") is
+  // one word.
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < msg.size()) {
+    std::size_t end = msg.find(". ", start);
+    end = end == std::string::npos ? msg.size() : end + 1;
+    std::vector<std::string> words;
+    for (std::size_t p = start; p < end;) {
+      std::size_t q = msg.find(' ', p);
+      if (q == std::string::npos || q > end) q = end;
+      std::string w = msg.substr(p, q - p);
+      if (!words.empty() && (w == "x" || words.back().ends_with(" x")))
+        words.back() += " " + w;
+      else if (!w.empty())
+        words.push_back(w);
+      p = q + 1;
+    }
+    std::string line;
+    for (const std::string& w : words) {
+      if (!line.empty() && line.size() + 1 + w.size() > room) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + w;
+      while (line.size() > room) {  // a word wider than the terminal
+        lines.push_back(line.substr(0, room));
+        line.erase(0, room);
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
 }
 
 TerminalConsole::TerminalConsole(int in_fd, FILE* out, const char* term) : impl_(new Impl) {
@@ -393,7 +435,7 @@ TerminalConsole::TerminalConsole(int in_fd, FILE* out, const char* term) : impl_
   ::typeahead(-1);
   ::set_escdelay(d.esc_delay);
   ::leaveok(stdscr, FALSE);
-  ::curs_set(0);
+  d.set_cursor(0);
   d.setup_colours();
   d.add_terminfo_keys();
 
@@ -427,7 +469,10 @@ TerminalConsole::~TerminalConsole() {
   if (d.screen) {
     d.select();
     d.send(kEndSequences);
+    const bool alternate = !capability("rmcup").empty();
+    const std::string clear = capability("clear");
     ::endwin();
+    if (!alternate) d.send(clear.c_str());
     ::delscreen(d.screen);
     d.screen = nullptr;
   }
@@ -593,6 +638,7 @@ int TerminalConsole::run_external(const std::string& command) {
   d.select();
   ::reset_prog_mode();
   d.full_redraw = true;
+  d.cursor_shown = -1;  // the command may have left it either way
   d.decoder.reset();
   refresh();
   d.send(kStartSequences);

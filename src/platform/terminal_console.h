@@ -16,12 +16,20 @@
 // kPRV5, kNXT5) are added on top.
 //
 // Terminal modes: raw, noecho, nonl; after start-up the console asks for
-// xterm's modifyOtherKeys (ESC[>4;1m) and the kitty keyboard protocol
+// xterm's modifyOtherKeys mode 2 (ESC[>4;2m: in mode 1 xterm sends Ctrl-Esc
+// as a plain Esc; in mode 2 every modified key comes as ESC[27;m;k~, which
+// the decoder reads) and the kitty keyboard protocol
 // (ESC[>1u), and sends ESC[<u ESC[>4m before it gives the terminal back: on
 // destruction, around run_external(), and on a fatal signal (SIGHUP,
 // SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL: the
 // terminal is restored and the signal raised again with its default
 // action). The Esc delay is 50 ms unless ESCDELAY (milliseconds) is set.
+//
+// The cursor is shown with cnorm (and cvvis after it for the insert-mode
+// shape: cvvis alone leaves it hidden under tmux and screen). On a terminal
+// without an alternate screen the last screen is cleared on the way out.
+// Without colours, light backgrounds (bars, highlights) are reverse video
+// and the dark ones (black, the blue of windows) plain, so a bar shows.
 //
 // When the input reaches end of file (the terminal hung up), get_key()
 // restores the terminal and raises SIGHUP, as a hang-up would.
@@ -30,6 +38,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -60,8 +69,11 @@ class TerminalConsole : public Console {
   bool too_small() const;
   int esc_delay_ms() const;
 
-  // The text shown on a terminal of `width` x `height` that is too small.
+  // The text shown on a terminal of `width` x `height` that is too small,
+  // and its lines there: one sentence a line when it does not fit on one,
+  // broken between words.
   static std::string too_small_message(int width, int height);
+  static std::vector<std::string> too_small_lines(int width, int height);
 
  private:
   struct Impl;

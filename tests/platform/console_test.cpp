@@ -386,7 +386,7 @@ TEST(MemoryConsole, RecordsBeepsCommandsAndCursor) {
 
 // --- The terminal backend on a pseudo-terminal --------------------------------
 
-constexpr char kStart[] = "\x1b[>4;1m\x1b[>1u";
+constexpr char kStart[] = "\x1b[>4;2m\x1b[>1u";
 constexpr char kEnd[] = "\x1b[<u\x1b[>4m";
 constexpr char kTerm[] = "xterm-256color";
 
@@ -648,6 +648,137 @@ TEST(TerminalConsole, UnknownTerminalTypeIsAnError) {
 TEST(TerminalConsole, TooSmallMessage) {
   EXPECT_EQ(TerminalConsole::too_small_message(70, 20),
             "The terminal is 70 x 20; this program needs at least 80 x 25. Enlarge the window.");
+  EXPECT_THAT(TerminalConsole::too_small_lines(60, 20),
+              ElementsAre("The terminal is 60 x 20; this program needs at least", "80 x 25.",
+                          "Enlarge the window."));
+  // At every width: lines fit, break between words, and keep each size whole.
+  for (int width = 10; width < 80; ++width) {
+    SCOPED_TRACE(width);
+    std::string joined;
+    for (const std::string& line : TerminalConsole::too_small_lines(width, 20)) {
+      EXPECT_LE(line.size(), std::size_t(std::max(width, 8)));
+      EXPECT_FALSE(line.starts_with(" ") || line.ends_with(" ")) << line;
+      if (width >= 8) {
+        EXPECT_FALSE(line.starts_with("x ") || line.ends_with(" x")) << line;
+      }
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, TerminalConsole::too_small_message(width, 20));
+  }
+}
+
+// Waits (up to two seconds) until the terminal has been sent `want` after
+// `from`; returns what it was sent from there.
+std::string sent_after(Pty& pty, std::size_t from, std::string_view want) {
+  for (int i = 0; i < 200; ++i) {
+    std::string out = pty.output().substr(from);
+    if (out.find(want) != std::string::npos) return out;
+    ::usleep(10000);
+  }
+  return pty.output().substr(from);
+}
+
+TEST(TerminalConsole, CursorShownAndHiddenOnEveryTerminalType) {
+  struct Case {
+    const char* term;
+    const char* hide;          // civis
+    const char* show;          // cnorm: what makes the cursor visible
+    const char* very_visible;  // cvvis, after cnorm, for the insert-mode cursor
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[?25l", "\x1b[?12l\x1b[?25h", "\x1b[?12;25h"},
+      {"tmux-256color", "\x1b[?25l", "\x1b[34h\x1b[?25h", "\x1b[34l"},
+      {"screen-256color", "\x1b[?25l", "\x1b[34h\x1b[?25h", "\x1b[34l"},
+      {"linux", "\x1b[?25l\x1b[?1c", "\x1b[?25h\x1b[?0c", "\x1b[?25h\x1b[?8c"},
+      {"vt100", "", "", ""},  // no cursor capabilities: nothing to send
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    TerminalConsole con(pty.slave(), pty.out(), c.term);
+    ASSERT_TRUE(con.ok()) << con.error();
+    con.put(1, 1, "start", kNormal);
+    con.refresh();
+    std::size_t mark = sent_after(pty, 0, "start").size();
+
+    // Each step draws a character too, so that its bytes are known to be out.
+    auto step = [&](auto change, const char* tag, std::string_view want) {
+      change();
+      con.put(2, 1, tag, kNormal);
+      con.refresh();
+      std::string out = sent_after(pty, mark, tag);
+      mark += out.size();
+      if (!want.empty()) EXPECT_NE(out.find(want), std::string::npos) << tag << ": " << ::testing::PrintToString(out);
+      return out;
+    };
+    step([&] { con.show_cursor(false); }, "A", c.show);
+    step([&] { con.hide_cursor(); }, "B", c.hide);
+    const std::string insert = step([&] { con.show_cursor(true); }, "C", c.show);
+    const std::size_t shown = insert.find(c.show);
+    EXPECT_NE(insert.find(c.very_visible, shown == std::string::npos ? 0 : shown), std::string::npos)
+        << ::testing::PrintToString(insert);
+    step([&] { con.hide_cursor(); }, "D", c.hide);
+    if (std::string_view(c.show).empty()) {
+      const std::string all = pty.output();
+      EXPECT_EQ(all.find("\x1b[?25"), std::string::npos);
+      EXPECT_EQ(all.find("\x1b[34"), std::string::npos);
+    }
+  }
+}
+
+TEST(TerminalConsole, BarStandsOutWithoutColours) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  TerminalConsole con(pty.slave(), pty.out(), "vt100");
+  ASSERT_TRUE(con.ok()) << con.error();
+  const uint8_t window = attr(kWhite, kBlue), bar = attr(kBlack, kCyan);
+  con.put(3, 10, "window-row", window);
+  con.put(4, 10, "bar-row", bar);
+  con.put(5, 10, "again-window", window);
+  con.refresh();
+  const std::string out = sent_after(pty, 0, "again-window");
+  // The rendition in force where each text starts: the last SGR before it.
+  auto rendition = [&](std::string_view text) {
+    const std::size_t at = out.find(text);
+    std::string last = "none";
+    for (std::size_t p = out.find("\x1b["); p < at; p = out.find("\x1b[", p + 1)) {
+      const std::size_t end = out.find_first_not_of("0123456789;", p + 2);
+      if (end < at && out[end] == 'm') last = out.substr(p, end - p + 1);
+    }
+    return at == std::string::npos ? std::string("missing") : last;
+  };
+  EXPECT_NE(rendition("bar-row"), rendition("window-row")) << ::testing::PrintToString(out);
+  EXPECT_NE(rendition("bar-row"), rendition("again-window")) << ::testing::PrintToString(out);
+}
+
+TEST(TerminalConsole, LastScreenGoesOnExit) {
+  struct Case {
+    const char* term;
+    const char* leaving;  // what takes the program's screen away
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[?1049l"},  // back from the alternate screen
+      {"linux", "\x1b[H\x1b[J"},         // no alternate screen: cleared
+      {"vt100", "\x1b[H\x1b[J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    std::size_t mark = 0;
+    {
+      TerminalConsole con(pty.slave(), pty.out(), c.term);
+      ASSERT_TRUE(con.ok()) << con.error();
+      con.put(5, 10, "Net pay 1,234.56", kNormal);
+      con.refresh();
+      mark = sent_after(pty, 0, "1,234.56").size();
+    }
+    const std::string after = sent_after(pty, mark, c.leaving);
+    const std::size_t end = after.find(kEnd);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(after.find(c.leaving, end), std::string::npos) << ::testing::PrintToString(after);
+  }
 }
 
 }  // namespace

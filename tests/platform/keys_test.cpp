@@ -198,6 +198,34 @@ TEST(KeyDecoder, BrokenSequencesLeakNothing) {
   EXPECT_THAT(drain(split), ElementsAre('w'));
 }
 
+// xterm's modifyOtherKeys mode 2 sends every key typed with a modifier as
+// ESC [ 27 ; modifier ; code ~ (2 Shift, 3 Alt, 5 Ctrl, 6 Ctrl-Shift).
+std::string mode2(int modifier, int code) {
+  return "\x1b[27;" + std::to_string(modifier) + ";" + std::to_string(code) + "~";
+}
+
+TEST(KeyDecoder, TypingInModifyOtherKeysMode2) {
+  struct Typed {
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const Typed cases[] = {
+      // Shifted letters, as the capital or as the letter with Shift.
+      {mode2(2, 'S') + "mith" + mode2(2, 'j'), {'S', 'm', 'i', 't', 'h', 'J'}},
+      {mode2(2, '!') + mode2(2, ' ') + mode2(2, 0xC9), {'!', ' ', 0x90}},  // E acute: CP437 0x90
+      // The fallbacks and keys of their own.
+      {mode2(5, 'j') + mode2(6, 'J') + mode2(5, 'x') + mode2(6, 'X'), {kCtrlEnter, kCtrlEnter, kCtrlEsc, kCtrlEsc}},
+      {mode2(5, 13) + mode2(5, 27) + mode2(2, 13) + mode2(2, 27), {kCtrlEnter, kCtrlEsc, kEnter, kEsc}},
+      {mode2(2, 9) + mode2(5, 9) + mode2(5, 127) + mode2(2, 8), {kShiftTab, kTab, kBackspace, kBackspace}},
+      // Keys that mean nothing here are dropped, and typing goes on.
+      {mode2(3, 'x') + mode2(5, 'a') + mode2(5, '1') + "9", {'9'}},
+  };
+  for (const Typed& t : cases) {
+    SCOPED_TRACE(::testing::PrintToString(t.bytes));
+    EXPECT_EQ(decode(t.bytes), t.keys);
+  }
+}
+
 TEST(KeyDecoder, ModifiersWithoutCodesOfTheirOwnAreIgnored) {
   EXPECT_THAT(decode("\x1b[5;2~"), ElementsAre(kPgUp));  // Shift-PgUp
   EXPECT_THAT(decode("\x1b[1;5A"), ElementsAre(kUp));    // Ctrl-Up
