@@ -127,7 +127,6 @@ class DataFile {
   // off does not sync; the next synced write, or sync(), makes every earlier
   // write of the file durable too. Other file objects are not affected.
   void defer_sync(bool on) { defer_sync_ = on; }
-  bool sync_deferred() const { return defer_sync_; }
   // Makes every write of this file object so far durable with one sync of the
   // data file; nothing to do (and no sync) when every write is durable
   // already. Sets error() like every operation.

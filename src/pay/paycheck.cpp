@@ -90,7 +90,21 @@ std::string code_of(std::string_view cd) { return std::string(rtrim(upper(cd)));
 // (a stop between adding a check and rewriting its card). Only while no other
 // station has a claim on any date of the employee: one that does may be
 // between those two writes itself. True when the card was rewritten.
+// Gross of the employee's stored checks, in cents.
+int64_t gross_of_checks(Session& s, const std::string& code) {
+  int64_t checks = 0;
+  s.TRN.clear();
+  s.TRN.CD = code;
+  s.TRN.set(s.TRN.KEY1);
+  for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
+    checks += s.TRN.GROSS.scaled();
+  return checks;
+}
+
 bool mend_card(Session& s, const std::string& code, int32_t card) {
+  s.MST.get(card);
+  if (s.MST.error() || code_of(s.MST.CD.view()) != code || s.MST.GROSS_TODT.scaled() >= gross_of_checks(s, code))
+    return false;  // the usual case: nothing to mend, nothing locked
   // A code on several cards: whose checks are whose is not known.
   int cards = 0;
   s.MST.clear();
@@ -98,12 +112,7 @@ bool mend_card(Session& s, const std::string& code, int32_t card) {
   s.MST.set(s.MST.KEY);
   for (s.MST.next(); s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && cards < 2; s.MST.next()) ++cards;
   if (cards != 1 || s.claims.take_employee(code)) return false;
-  int64_t checks = 0;
-  s.TRN.clear();
-  s.TRN.CD = code;
-  s.TRN.set(s.TRN.KEY1);
-  for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
-    checks += s.TRN.GROSS.scaled();
+  const int64_t checks = gross_of_checks(s, code);
   bool mended = false;
   s.MST.hold();
   s.MST.get(card);
@@ -175,9 +184,15 @@ int claim_check(Session& s, CheckState& c, std::string_view employee_in, std::st
   s.TRN.get(s.TRN.KEY1);
   const int stored = s.TRN.error();
   s.TRN.rec() = form;
-  if (stored == kRecordNotFound) rc = sweep_lines(s, employee, date, why);
-  else if (stored && why) *why = s.TRN.error_text();
-  if (stored && stored != kRecordNotFound) rc = stored;
+  if (stored == kRecordNotFound) {
+    rc = sweep_lines(s, employee, date, why);
+  } else if (stored == kNotAvailable) {
+    rc = stored;  // the stored check is held: a station is working on it
+    if (why) *why = kBeingPaidElsewhere;
+  } else if (stored) {
+    rc = stored;
+    if (why) *why = s.TRN.error_text();
+  }
   if (rc) {
     s.claims.release(employee, date);
     c.claimed = false;
