@@ -86,7 +86,7 @@ int DataFile::step(int dir) {
       r = read_slot(rn, &rec);
       if (r == kRecordNotFound) r = kRebuildKeys;  // the key names a record that is gone
       return r;
-    });
+    }, true);
     if (rc == kRebuildKeys && !repaired) {
       repaired = true;
       continue;
@@ -149,7 +149,7 @@ void DataFile::skip(int n) {
       cur_entry_ = e;
     }
     return 0;
-  });
+  }, true);
   rc ? fail(rc, err_detail_) : ok();
 }
 
@@ -158,7 +158,7 @@ bool DataFile::eof() {
   int rc = read_op([&]() -> int {
     std::string e;
     return entry_from_position(+1, &e, &found);
-  });
+  }, true);
   return rc != 0 || !found;
 }
 
@@ -167,12 +167,13 @@ bool DataFile::bof() {
   int rc = read_op([&]() -> int {
     std::string e;
     return entry_from_position(-1, &e, &found);
-  });
+  }, true);
   return rc != 0 || !found;
 }
 
 void DataFile::set(const Key& k) {
   if (!open_) return fail(kNotOpen);
+  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   if (key_all_blank(key_def(k.index), buf_)) {
     cur_mode_ = 0;
@@ -185,6 +186,7 @@ void DataFile::set(const Key& k) {
 
 void DataFile::set(const Key& k, int32_t recno) {
   if (!open_) return fail(kNotOpen);
+  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   cur_mode_ = 2;
   cur_entry_ = entry_of(k.index, buf_, recno);
@@ -193,6 +195,7 @@ void DataFile::set(const Key& k, int32_t recno) {
 
 void DataFile::set_at(const Key& k, int32_t recno, bool after) {
   if (!open_) return fail(kNotOpen);
+  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   std::vector<uint8_t> rec;
   int rc = read_op([&]() -> int { return read_slot(recno, &rec); });
   if (rc) return fail(rc, err_detail_);
@@ -204,6 +207,7 @@ void DataFile::set_at(const Key& k, int32_t recno, bool after) {
 
 void DataFile::set_start(const Key& k) {
   if (!open_) return fail(kNotOpen);
+  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   cur_mode_ = 0;
   ok();
@@ -211,6 +215,7 @@ void DataFile::set_start(const Key& k) {
 
 void DataFile::set_end(const Key& k) {
   if (!open_) return fail(kNotOpen);
+  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   cur_mode_ = 1;
   ok();

@@ -170,13 +170,14 @@ class DataFile {
  private:
   class Tree;
   friend class Tree;
+  static constexpr int kCacheMiss = -2;  // a read from the cache alone needs a page it lacks
 
   Env* env() const;
   void fail(int code, const std::string& detail = {});
   const KeyDef& key_def(int key) const { return def_.keys[size_t(key)]; }
 
   // locks and the change protocol (record_protocol.cpp)
-  int read_op(const std::function<int()>& f);
+  int read_op(const std::function<int()>& f, bool list_read = false);
   int write_op(const std::function<int()>& f);
   int lock_for_write();
   int lock_state(bool exclusive);
@@ -279,6 +280,13 @@ class DataFile {
   uint32_t hint_leaf_ = 0;
   int hint_idx_ = 0;
   uint64_t hint_seq_ = ~0ull;
+
+  // The reads of a list may go on from the cache until fresh_until_ms_ (0:
+  // check first); others_hold_: another station holds records.
+  int64_t fresh_until_ms_ = 0;
+  bool others_hold_ = true;
+  bool cache_only_ = false;  // a page not in the cache is kCacheMiss
+  int holds_ = 0;            // hold locks of this object (kLockAnyHold while > 0)
 
   // page cache, valid at change counter cache_seq_
   uint64_t cache_seq_ = ~0ull;

@@ -54,6 +54,7 @@
 //   Locks are open-file-description locks on bytes beyond the data:
 //     kLockWrite: exclusive while one operation changes the file;
 //     kLockOpen: shared by every open station (exclusive only for the last to close);
+//     kLockAnyHold: shared by every station that holds a record;
 //     kLockHold + n: exclusive while a station holds record n.
 //   Writers take kLockWrite exclusively, make the change counter odd, write, and
 //   make it even again. Readers take kLockWrite shared. Both read the counter under
@@ -64,7 +65,10 @@
 //   files. An odd counter under the lock means a writer died in the middle: the key
 //   file is rebuilt. A record is held while its hold byte is locked; reads and
 //   writes test that lock, under kLockWrite, so taking a hold and changing the
-//   record are ordered.
+//   record are ordered. The reads of a list (next, previous, skip) may go on from
+//   the cache, without the lock, for kListFreshMs after such a check: a list is
+//   read as of that check; its holds as of now: a record's hold byte is tested
+//   when kLockAnyHold shows that another station holds records.
 //
 // CRASHES
 //   A record write goes to its slot in one write and (with sync on, the default, and
@@ -122,7 +126,11 @@ constexpr uint8_t kLeaf = 1, kInner = 2;
 // Lock bytes, beyond any data.
 constexpr uint64_t kLockWrite = 1ull << 40;
 constexpr uint64_t kLockOpen = kLockWrite + 1;
+constexpr uint64_t kLockAnyHold = kLockWrite + 2;
 constexpr uint64_t kLockHold = kLockWrite + 16;
+
+// How long the reads of a list may go on from one check of the file's state.
+constexpr int64_t kListFreshMs = 3;
 
 inline uint32_t get32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);

@@ -39,6 +39,8 @@ void DataFile::close_handles() {
   held_ = 0;
   new_hold_ = 0;
   hold_next_ = false;
+  holds_ = 0;
+  fresh_until_ms_ = 0;
 }
 
 namespace {

@@ -19,6 +19,7 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
     *out = p;
     return 0;
   }
+  if (cache_only_) return kCacheMiss;
   if (pgno != 0) {
     Page* h;
     int rc = index_page(0, &h);
@@ -56,6 +57,7 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
     *out = p;
     return 0;
   }
+  if (cache_only_) return kCacheMiss;
   auto pg = std::make_unique<Page>();
   pg->id = id;
   size_t got = 0;

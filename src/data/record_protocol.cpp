@@ -84,14 +84,22 @@ int DataFile::repair(bool damaged_keys) {
 
 // Under kLockWrite (shared or exclusive): is record `recno` held by another
 // station? With a hold asked for, takes it. Holds are locks, tested as locks.
+// A station that holds records also keeps a shared lock on kLockAnyHold, so
+// a list read from the cache knows whether it must test holds at all.
 int DataFile::held_check(int32_t recno) {
   const uint64_t lockb = kLockHold + uint64_t(recno);
   if (held_ == recno) return 0;
   if (hold_next_) {
     if (!dat_->lock(lockb, 1, LockKind::Exclusive, false).ok()) return kAlreadyHeld;
+    if (holds_ == 0 && !dat_->lock(kLockAnyHold, 1, LockKind::Shared, false).ok()) {
+      dat_->unlock(lockb, 1);
+      return kAlreadyHeld;
+    }
+    holds_++;
     new_hold_ = recno;
     return 0;
   }
+  if (cache_only_ && !others_hold_) return 0;  // no other station holds anything
   return dat_->locked_by_other(lockb, 1) ? kNotAvailable : 0;
 }
 
@@ -109,15 +117,31 @@ void DataFile::drop_new_hold() {
   new_hold_ = 0;
 }
 
-void DataFile::release_lock(int32_t recno) { dat_->unlock(kLockHold + uint64_t(recno), 1); }
+void DataFile::release_lock(int32_t recno) {
+  dat_->unlock(kLockHold + uint64_t(recno), 1);
+  if (holds_ > 0 && --holds_ == 0) dat_->unlock(kLockAnyHold, 1);
+}
 
 // ----- the read and write protocols -----------------------------------------
 
 // A read runs under kLockWrite shared: no writer is in the middle, and the
-// counter read under it tells whether the cache still holds.
-int DataFile::read_op(const std::function<int()>& f) {
+// counter read under it tells whether the cache still holds. The reads of a
+// list (next, previous, skip, eof, bof) may instead go on from the last such
+// check for kListFreshMs, from the cache alone: a list's records are read as
+// of that moment, at most a few milliseconds ago (holds as of now). Positioning
+// a list anew, a get, a hold and every write check again.
+int DataFile::read_op(const std::function<int()>& f, bool list_read) {
   if (!open_) return kNotOpen;
   if (batch_ || in_write_) return f();  // this station is the writer: its cache is the truth
+  if (list_read && !hold_next_ && fresh_until_ms_ && env()->now_ms() < fresh_until_ms_) {
+    // Holds are never read from the past: whether any station holds a record
+    // is asked of the lock each time.
+    others_hold_ = dat_->locked_by_other(kLockAnyHold, 1);
+    cache_only_ = true;
+    int rc = f();
+    cache_only_ = false;
+    if (rc != kCacheMiss) return rc;
+  }
   bool repaired = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (int rc = lock_state(false)) return rc;
@@ -130,12 +154,17 @@ int DataFile::read_op(const std::function<int()>& f) {
       continue;
     }
     if (rc == 0) rc = follow(s);
+    if (rc == 0 && list_read) {
+      others_hold_ = dat_->locked_by_other(kLockAnyHold, 1);
+      fresh_until_ms_ = env()->now_ms() + kListFreshMs;
+    }
     if (rc == 0) rc = f();
     unlock_state();
     if (rc == kRebuildKeys && !repaired) {
       // A key page failed its checks while no one was writing: the key file is
       // damaged. It is derived data; rebuild it and read again.
       repaired = true;
+      fresh_until_ms_ = 0;
       drop_new_hold();
       if ((rc = repair(true))) return rc;
       continue;

@@ -794,6 +794,46 @@ TEST(Processes, HoldsAreSeenByAnotherProcessAndVanishWithIt) {
   close(pipefd[1]);
 }
 
+// Two stations on one file, each reading its list from its cache between
+// checks: a list begun again right after the other station wrote shows the
+// write, and a record the other station holds is never listed.
+TEST(Holds, ListBegunAfterAWriteSeesItAndHeldRecordsAreSkipped) {
+  TempDir dir;
+  FileOptions o;
+  o.dir = dir.path();
+  o.sync = false;
+  o.hold_wait = 0;
+  AdjFile a, b;
+  a.set_options(o);
+  b.set_options(o);
+  a.create();
+  a.open();
+  b.open();
+  auto list = [](AdjFile& f) {
+    std::vector<std::string> names;
+    f.set_start(f.KEY);
+    for (f.next(); f.error() == 0 || f.error() == kNotAvailable; f.next())
+      if (f.error() == 0) names.push_back(f.NM.trimmed());
+    return names;
+  };
+  for (const char* nm : {"ALPHA", "GAMMA"}) {
+    a.clear();
+    a.NM = nm;
+    a.add();
+  }
+  EXPECT_EQ(list(b), (std::vector<std::string>{"ALPHA", "GAMMA"}));
+  a.clear();
+  a.NM = "BETA";
+  a.add();
+  EXPECT_EQ(list(b), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+  a.hold();
+  a.get(a.pointer());
+  ASSERT_EQ(a.error(), 0);
+  EXPECT_EQ(list(b), (std::vector<std::string>{"ALPHA", "GAMMA"}));
+  a.release();
+  EXPECT_EQ(list(b), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+}
+
 // Station B asks to hold a record while station A is between its test for
 // holds and its write. Whatever the timing, B must not end up holding a copy
 // that A's write has made stale: either A's put is refused (B's hold came
