@@ -447,28 +447,22 @@ int delete_check(Session& s, std::string* why) {
     return s.TRN.error();
   }
   const TrnRec stored = s.TRN.rec();
-  // Under the pair's claim: no other station mends the card (or works on the
-  // check) between lowering the card and deleting the check.
-  const bool claimed_here = !s.claims.holds(stored.CD.view(), stored.DT.view());
-  if (int err = s.claims.take(stored.CD.view(), stored.DT.view(), why)) {
-    if (err == kNotAvailable) *why = kBeingPaidElsewhere;
+  // The pair's claim while its lines go: a crash leaves them to no check and
+  // no live claim, and the next claim sweeps them.
+  std::string reason;
+  if (int rc = s.claims.take(stored.CD.view(), stored.DT.view(), &reason)) {
+    *why = rc == kNotAvailable ? kBeingPaidElsewhere : reason;
     s.TRN.release();
     s.TRN.rec() = stored;
-    return err;
+    return rc;
   }
-  struct Unclaim {
-    Session& s;
-    const TrnRec& t;
-    bool on;
-    ~Unclaim() {
-      if (on) s.claims.release(t.CD.view(), t.DT.view());
-    }
-  } unclaim{s, stored, claimed_here};
-  if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) {
+  auto give_up = [&](int err) {
     s.TRN.release();
+    s.claims.release(stored.CD.view(), stored.DT.view());
     s.TRN.rec() = stored;
     return err;
-  }
+  };
+  if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) return give_up(err);
   // The check's lines, as they are now: only these go.
   std::vector<int32_t> lines;
   const std::string group = upper(stored.CD.str() + stored.DT.str());
@@ -482,28 +476,31 @@ int delete_check(Session& s, std::string* why) {
       lines.push_back(s.TAD.pointer());
     }
   // The check before its lines: lines left by a crash in between belong to
-  // no check and are swept, while a check without its lines would count.
+  // no check and are swept, while a check without its lines would count. A
+  // crash before the check goes leaves the card short of it, which start-up
+  // mends (repair_year_to_date).
   s.TRN.get(check);
   if (s.TRN.error() == 0) s.TRN.del();
   if (s.TRN.error()) {
     *why = s.TRN.error_text();
     const int err = s.TRN.error();
-    s.TRN.release();
     std::string ignored;
     move_year_to_date(s, stored.CD.view(), stored.GROSS.value(), &ignored);  // the card as it was
-    s.TRN.rec() = stored;
-    return err;
+    return give_up(err);
   }
+  int rc = 0;
   for (int32_t rn : lines) {
     s.TAD.get(rn);
     if (s.TAD.error() == 0) s.TAD.del();
     if (s.TAD.error() && s.TAD.error() != kRecordNotFound) {
       *why = s.TAD.error_text();
-      return s.TAD.error();
+      rc = s.TAD.error();
+      break;
     }
   }
+  s.claims.release(stored.CD.view(), stored.DT.view());
   s.TRN.clear();
-  return 0;
+  return rc;
 }
 
 

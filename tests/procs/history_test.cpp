@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "pay/paylists.h"
 #include "platform/memory_console.h"
+#include "procs/killing_env.h"
+#include "procs/memory_dir.h"
 #include "procs/screen_util.h"
 #include "../data/test_util.h"
 
@@ -275,6 +278,12 @@ TEST_F(HistoryTest, DeletingWhenTheCardCannotBeUpdatedKeepsTheCheck) {
   EXPECT_EQ(delete_check(s, &why), kNotAvailable);
   EXPECT_EQ(why, "RECORD NOT AVAILABLE");
   s2.MST.release();
+  // Nor while another station holds the claim on the check's employee and date.
+  ASSERT_EQ(s2.claims.take("JD", "12/04/26"), 0);
+  s.TRN.get(check);
+  EXPECT_EQ(delete_check(s, &why), kNotAvailable);
+  EXPECT_EQ(why, kBeingPaidElsewhere);
+  s2.claims.release("JD", "12/04/26");
   EXPECT_EQ(s.TRN.records(), 1);
   EXPECT_EQ(lines_of("JD", "12/04/26"), 2);
   EXPECT_DOUBLE_EQ(ytd("JD"), 1000.00);
@@ -328,6 +337,106 @@ TEST_F(HistoryTest, TwoStationsDeletingChecksOfOneEmployee) {
   EXPECT_EQ(s.TRN.records(), 0);
   EXPECT_EQ(s.TAD.records(), 0);
   EXPECT_DOUBLE_EQ(ytd("JD"), 0.00);
+}
+
+// A station killed at any step of deleting a check: after the next start-up
+// the check is there with its lines and its gross in the year, or it is gone
+// and so is its gross; lines it leaves go with the next claim on the pair.
+TEST(DeletingACheck, KilledAtAnyStepTheCheckIsWholeOrGone) {
+  namespace fs = std::filesystem;
+  test::MemoryDir dir;
+  auto quiet = [](Session& st) {
+    FileOptions o = st.PRM.options();
+    o.sync = false;
+    st.set_options(o);
+  };
+  int32_t check = 0;
+  {
+    MemoryConsole con;
+    Session s(con, dir.path());
+    quiet(s);
+    open_data_files(s);
+    s.PRM.clear();
+    s.PRM.FICARATE = 6.2;
+    s.PRM.FICALIMIT = 53400;
+    s.PRM.MEDICRATE = 1.45;
+    s.PRM.MEDILIMIT = 999999;
+    s.PRM.add();
+    s.MST.clear();
+    s.MST.CD = "JD";
+    s.MST.EMPCONT = "E";
+    s.MST.MTHHRLY = "A";
+    s.MST.GROSS = 52000;
+    s.MST.SALPERIOD = "W";
+    s.MST.RESIGNED = "Y";
+    s.MST.add();
+    for (const char* dt : {"12/04/26", "12/11/26"}) {
+      CheckState c;
+      c.employee = 1;
+      s.TRN.clear();
+      s.TRN.CD = "JD";
+      s.TRN.DT = dt;
+      ASSERT_EQ(calculate_check(s, c), 0);
+      std::string why;
+      ASSERT_EQ(store_check(s, c, &why), 0) << why;
+      if (!check) check = s.TRN.pointer();
+    }
+    for (DataFile* f : s.all()) f->close();
+  }
+  const std::string saved = dir.file("saved");
+  fs::create_directory(saved);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), saved + "/" + e.path().filename().string());
+  bool completed = false;
+  for (int at = 1; !completed && at < 500; ++at) {
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path() != saved) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(saved)) fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+    pid_t kid = fork();
+    if (kid == 0) {
+      test::KillingEnv env(at);
+      MemoryConsole con;
+      Session st(con, dir.path(), &env);
+      quiet(st);
+      open_data_files(st);
+      st.TRN.get(check);
+      env.arm();
+      std::string why;
+      _exit(delete_check(st, &why));
+    }
+    int status = 0;
+    waitpid(kid, &status, 0);
+    completed = WIFEXITED(status);
+    if (completed) ASSERT_EQ(WEXITSTATUS(status), 0);
+    MemoryConsole con;
+    Session s(con, dir.path());
+    open_data_files(s);
+    repair_year_to_date(s);
+    s.MST.get(1);
+    const double ytd = s.MST.GROSS_TODT.value();
+    auto lines = [&](const char* dt) {
+      int n = 0;
+      s.TAD.set_start(s.TAD.TADKEY);
+      for (s.TAD.next(); s.TAD.error() == 0; s.TAD.next()) n += s.TAD.DT == dt;
+      return n;
+    };
+    if (s.TRN.records() == 2) {
+      EXPECT_DOUBLE_EQ(ytd, 2000.00) << "killed at change " << at;
+      EXPECT_EQ(lines("12/04/26"), 2) << "killed at change " << at;
+    } else {
+      ASSERT_EQ(s.TRN.records(), 1) << "killed at change " << at;
+      EXPECT_DOUBLE_EQ(ytd, 1000.00) << "killed at change " << at;
+      CheckState c;
+      s.TRN.clear();
+      s.TRN.CD = "JD";
+      s.TRN.DT = "12/04/26";
+      ASSERT_EQ(claim_check(s, c, "JD", "12/04/26"), 0);
+      EXPECT_EQ(lines("12/04/26"), 0) << "killed at change " << at;
+      release_claim(s, c);
+    }
+    EXPECT_EQ(lines("12/11/26"), 2) << "killed at change " << at;
+  }
+  EXPECT_TRUE(completed);
 }
 
 // The employee history form, as the operator uses it from the employee

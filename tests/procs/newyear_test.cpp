@@ -13,33 +13,15 @@
 #include "pay/paycheck.h"
 #include "pay/year_close.h"
 #include "platform/memory_console.h"
+#include "procs/killing_env.h"
+#include "procs/memory_dir.h"
 #include "procs/screen_util.h"
 
 namespace pay {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh data directory, in memory where the machine has a memory file
-// system: these tests kill processes and make many files, they do not cut
-// the power, so syncing to a disk would only make them slow.
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                    "/paynewyear.XXXXXX";
-    if (char* p = mkdtemp(t.data())) path_ = p;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = test::MemoryDir;
 
 constexpr int kChecks = 3;  // weekly checks of each employee
 
@@ -278,63 +260,6 @@ TEST(NewYear, ACopyThatFailsChangesNothing) {
   EXPECT_FALSE(fs::exists(dir.file(kNewYearMark)));
 }
 
-// Kills its own process at the n-th change it makes to the files.
-class KillingEnv : public EnvWrapper {
- public:
-  explicit KillingEnv(int at) : EnvWrapper(posix_env()), at_(at) {}
-  void arm() { armed_ = true; }
-  void tick() {
-    if (armed_ && ++done_ >= at_) kill(getpid(), SIGKILL);
-  }
-  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
-    tick();
-    IoStatus s = base_->open_or_create(p, o);
-    if (s.ok()) *o = std::make_unique<File>(this, std::move(*o));
-    return s;
-  }
-  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override {
-    IoStatus s = base_->open(p, o);
-    if (s.ok()) *o = std::make_unique<File>(this, std::move(*o));
-    return s;
-  }
-  IoStatus remove(const std::string& p) override {
-    tick();
-    return base_->remove(p);
-  }
-
- private:
-  class File : public EnvFile {
-   public:
-    File(KillingEnv* env, std::unique_ptr<EnvFile> f) : env_(env), f_(std::move(f)) {}
-    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override { return f_->read(off, buf, n, got); }
-    IoStatus write(uint64_t off, const void* buf, size_t n) override {
-      env_->tick();
-      return f_->write(off, buf, n);
-    }
-    IoStatus sync() override {
-      env_->tick();
-      return f_->sync();
-    }
-    IoStatus truncate(uint64_t size) override {
-      env_->tick();
-      return f_->truncate(size);
-    }
-    IoStatus size(uint64_t* size) override { return f_->size(size); }
-    IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override { return f_->lock(off, len, k, wait); }
-    IoStatus unlock(uint64_t off, uint64_t len) override { return f_->unlock(off, len); }
-    bool locked_by_other(uint64_t off, uint64_t len) override { return f_->locked_by_other(off, len); }
-    IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override { return f_->read_fresh(off, buf, n, got); }
-    IoStatus revalidate() override { return f_->revalidate(); }
-
-   private:
-    KillingEnv* env_;
-    std::unique_ptr<EnvFile> f_;
-  };
-  int at_;
-  int done_ = 0;
-  bool armed_ = false;
-};
-
 TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
   TempDir dir;
   make_year(dir.path());
@@ -351,7 +276,7 @@ TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
       fs::copy_file(e.path(), dir.file(e.path().filename().string()));
     pid_t kid = fork();
     if (kid == 0) {
-      KillingEnv env(at);
+      test::KillingEnv env(at);
       Station st(dir.path(), &env);
       st.con.type("Y").push(kEnter).push(kEnter);
       env.arm();
