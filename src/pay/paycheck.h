@@ -102,11 +102,12 @@ void recompute_taxes(Session& s);
 
 // Stores the check: makes its pay lines durable (one sync), holds and reads
 // the employee card again, adds the TRN record (one sync), adds its gross to
-// the card's year-to-date gross and rewrites it (one sync), then ends the
+// the card's year-to-date gross and rewrites it (one sync, and one before it
+// for the record layer's journal of the card's old image), then ends the
 // claim. A station killed or a machine stopped at any point leaves the whole
 // check or none of it: without the TRN record the lines are swept by the next
 // claim; with it, a card left short is mended at start-up
-// (repair_year_to_date). When the card cannot be rewritten the check is taken
+// (repair_year_to_date) and by the next calculation of the employee. When the card cannot be rewritten the check is taken
 // out again. Returns 0, kRecordNotFound when the card was deleted at another
 // station (nothing stored; show kEmployeeDeleted), kDuplicateKey when the
 // pair was stored meanwhile, or another error code; `why` gets its text. The
