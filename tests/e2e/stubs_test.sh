@@ -29,14 +29,14 @@ stubs_window() {  # the selection window of "Print Stubs/Checks", date 12/18/26
 stubs_window
 type_field x                       # neither S nor C: refused, stays
 at 11 64 "X"
-keys BSpace; type_field c
+type_field c
 at 13 38 "L"
-keys BSpace; type_field q          # no printer type: back to L
+type_field q          # no printer type: back to L
 at 13 38 "L"
-keys BSpace; type_field d
+type_field d
 type_field y                       # a sample, and the question again
 at 15 54 "N"
-keys BSpace; type_field n
+type_field n
 wait_for "Send report to:"
 keys Right Right Enter
 wait_for "File Name  :"

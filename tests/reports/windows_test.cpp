@@ -1,0 +1,115 @@
+// The selection window of the stubs and the period window of the salary
+// summary, on the in-memory console: their input rules and what reaches the
+// report.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "company.h"
+#include "output/report_file.h"
+#include "platform/memory_console.h"
+#include "reports/mthlyrpt.h"
+#include "../data/test_util.h"
+
+namespace pay {
+namespace {
+
+class ReportWindowsTest : public ::testing::Test {
+ protected:
+  ReportWindowsTest() : s(con, dir.path()) {
+    FileOptions o = s.PRM.options();
+    o.sync = false;
+    s.set_options(o);
+    open_data_files(s);
+    test::fixture_company(s);
+    s.MEM.DT = "12/18/26";
+  }
+  // The report file as the routing window finds it; then Esc leaves it.
+  void take_report() {
+    con.then([&] {
+      EXPECT_NE(con.text().find("Send report to:"), std::string::npos);
+      std::ifstream in(report_path(s, s.MEM.DEVICE.view()), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      report = ss.str();
+    });
+    con.push(kEsc);
+  }
+  int count(const std::string& what) const {
+    int n = 0;
+    for (size_t at = report.find(what); at != std::string::npos; at = report.find(what, at + 1)) ++n;
+    return n;
+  }
+  test::TempDir dir;
+  MemoryConsole con;
+  Session s;
+  std::string report;
+};
+
+TEST_F(ReportWindowsTest, StubsWindowRulesAndAlignmentSamples) {
+  con.push(kEnter);                                   // the pay date: the payroll date
+  con.type("x").push(kEnter);                         // neither S nor C
+  con.type("c").push(kEnter);
+  con.type("q").push(kEnter);        // no printer type: back to L
+  con.then([&] { EXPECT_EQ(con.row_text(13, 38, 1), "L"); });
+  con.type("d").push(kEnter);
+  con.type("y").push(kEnter);                         // a sample, asked again
+  con.then([&] { EXPECT_EQ(con.row_text(15, 54, 1), "N"); });
+  con.type("y").push(kEnter);        // and another
+  con.type("z").push(kEnter);        // neither Y nor N
+  con.type("n").push(kEnter);
+  take_report();
+  STUBRPT(s);
+  EXPECT_EQ(con.beeps(), 3);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(count("XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"), 2);   // two samples, ahead of the checks
+  EXPECT_LT(report.find("XXXXXXXXXXX"), report.find("ALICE HOURLY"));
+  EXPECT_EQ(count("SOC. SEC. NO."), 5);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5 * 42);  // dot matrix
+  EXPECT_EQ(s.MEM.STDT.str(), "12/18/26");
+  EXPECT_EQ(s.MEM.DEVICE.trimmed().front() == '+', false);
+}
+
+TEST_F(ReportWindowsTest, SlipsAskNothingMore) {
+  con.push(kEnter).type("s").push(kEnter);
+  take_report();
+  STUBRPT(s);
+  EXPECT_EQ(count("Pay Stub of  :"), 3);
+  EXPECT_EQ(count("SOC. SEC. NO."), 0);
+}
+
+TEST_F(ReportWindowsTest, LeavingTheStubsWindowPrintsNothing) {
+  // A sample asked for, then Ctrl-Esc: no report, nothing routed.
+  con.push(kEnter).type("c").push(kEnter).push(kEnter).type("y").push(kEnter).push(kCtrlEsc);
+  STUBRPT(s);
+  con.push(kEsc);  // Esc on the pay date
+  STUBRPT(s);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
+}
+
+TEST_F(ReportWindowsTest, SummaryProposesTheLastDayOfTheMonth) {
+  struct Case {
+    const char *start, *end;
+  };
+  const Case cases[] = {{" 1/01/93", " 1/31/93"}, {" 2/01/27", " 2/28/27"}, {" 2/10/28", " 2/29/28"},
+                        {" 4/15/26", " 4/30/26"}, {"12/01/26", "12/31/26"}, {" 2/01/00", " 2/29/00"}};
+  for (const auto& c : cases) EXPECT_EQ(last_day_of_month(c.start), c.end) << c.start;
+  EXPECT_EQ(last_day_of_month("        "), "        ");
+
+  con.type("120126").push(kEnter);
+  con.then([&] { EXPECT_EQ(con.row_text(13, 48, 8), "12/31/26"); });
+  // An end before the start is refused; then a period across the year end.
+  con.push(kHome).type("113026").push(kEnter);
+  con.then([&] { EXPECT_EQ(con.beeps(), 1); });
+  con.push(kHome).type("011527").push(kEnter);
+  take_report();
+  MTHLYRPT(s);
+  EXPECT_EQ(s.MEM.ENDDT.str(), " 1/15/27");
+  EXPECT_NE(report.find("Salary Summary for the period 12/01/26 to   1/15/27"), std::string::npos);
+  EXPECT_NE(report.find("Page #:   1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pay
