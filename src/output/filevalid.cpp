@@ -119,8 +119,10 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
     if (target_folder == data_dir && target_base == f) payroll = true;
     if (exists && same_file(st, s.dir + "/" + f)) payroll = true;
   }
-  if (target_folder == data_dir) {
-    for (const char* ext : {".DAT", ".IDX", ".HLP"})
+  // The kinds of file the payroll keeps, here and in the folders inside the
+  // data directory (a closed year's copy is a data directory of its own).
+  if (target_folder == data_dir || target_folder.starts_with(data_dir + "/")) {
+    for (const char* ext : {".DAT", ".IDX", ".HLP", ".LCK"})
       if (target_base.ends_with(ext)) payroll = true;
   }
   if (payroll) {

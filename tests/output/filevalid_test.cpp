@@ -40,6 +40,8 @@ TEST_F(FileValidTest, RefusedNames) {
       {"PAY.HLP", "payroll data"},
       {"PORTMAP.TXT", "payroll data"},
       {"NEW.DAT", "payroll data"},       // a kind of file the payroll keeps here
+      {"STATIONS.LCK", "payroll data"},
+      {"sub/MSTEMP.DAT", "payroll data"},  // a closed year's copy
       {"link.txt", "payroll data"},      // a link to the employee file
       {"sub/checks.txt", "payroll data"},  // the pay check file under another name
       {report, "report file"},
