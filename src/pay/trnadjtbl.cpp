@@ -4,6 +4,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
+#include "pay/pay_line_form.h"
 #include "pay/paycheck.h"
 
 namespace pay {
@@ -33,42 +34,15 @@ void TRNADJTBL(Session& s) {
 }
 
 void TRNADJFRM(Session& s) {
-  const FormLayout lay{.row = 11, .col = 31, .height = 9, .width = 36, .frame = Frame::Single,
-                       .help = "TRNADJFM", .msg_row = 3, .msg_col = 4, .msg_width = 30,
-                       .added = "Adjustment will be Added", .changed = "Adjustment will be Changed",
-                       .deleted = "Adjustment will be Deleted"};
-  Form f(s, s.TAD, lay);
-  double old = 0;
-  f.before_open([&] {
-    if (s.REQUEST == kChange) old = s.TAD.ADJAMT;
-    s.TAD.CD = s.TRN.CD;
-    s.TAD.DT = s.TRN.DT;
-    return true;
-  });
-  f.text(2, 3, "EARNING / DEDUCTION  FOR :");
-  f.text(2, 31, s.TRN.CD.str());
-  f.text(3, 3, "[");
-  f.text(3, 34, "]");
-  f.text(5, 5, "Adjusted For   :");
-  f.text(6, 5, "Amount Adjusted:");
-  f.field({.row = 5, .col = 22, .pic = Picture::text(8), .help = "TAADJNM", .value = bind(s.TAD.ADJNM),
-           .check = [&](EntryLoop&) { return pay_line_category(f, s); }});
-  f.field({.row = 6, .col = 22, .pic = Picture::number("###,##9.99"), .help = "TAADJAMT",
-           .value = bind(s.TAD.ADJAMT),
-           .check = [&](EntryLoop&) { return s.TAD.ADJAMT.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
-  f.before_write([&] { s.TAD.CD = s.TRN.CD; });
-  f.after_write([&] {
-    const TadRec line = s.TAD.rec();
-    const int32_t recno = s.TAD.pointer();
-    pay_line_written(s, f.request(), recno);
-    bool taxable = category_taxable(s, line.ADJNM.view());
-    line_written(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old, taxable);
-    // The table puts its bar on the line written: the buffer and the record
-    // pointer are that line's again (computing the taxes read others).
-    if (f.request() != kDelete) s.TAD.get(recno);
-    s.TAD.rec() = line;
-  });
-  f.run();
+  run_pay_line_form(
+      s, PayLineFormLayout{
+             .form = {.row = 11, .col = 31, .height = 9, .width = 36, .frame = Frame::Single, .help = "TRNADJFM",
+                      .msg_row = 3, .msg_col = 4, .msg_width = 30, .added = "Adjustment will be Added",
+                      .changed = "Adjustment will be Changed", .deleted = "Adjustment will be Deleted"},
+             .texts = {{2, 3, "EARNING / DEDUCTION  FOR :"}},
+             .code_row = 2,
+             .code_col = 31,
+         });
 }
 
 }  // namespace pay

@@ -2,9 +2,8 @@
 // history form. A line written moves the check's totals only; its tax lines
 // are not computed again (the form says so on its message line).
 #include "frame/procedures.h"
-#include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
-#include "pay/paycheck.h"
+#include "pay/pay_line_form.h"
 
 namespace pay {
 
@@ -42,47 +41,16 @@ void TRNADJTBL2(Session& s) {
 }
 
 void TRNADJFRM2(Session& s) {
-  FormLayout lay{.row = 10,
-                 .col = 23,
-                 .height = 9,
-                 .width = 37,
-                 .frame = Frame::Single,
-                 .help = "TRADJFRM",
-                 .msg_row = 3,
-                 .msg_col = 4,
-                 .msg_width = 30,
-                 .added = "Adjustment will be Added",
-                 .changed = "Adjustment will be Changed",
-                 .deleted = "Adjustment will be Deleted"};
-  Form f(s, s.TAD, lay);
-  double old = 0;
-  f.before_open([&] {
-    if (s.REQUEST == kChange) old = s.TAD.ADJAMT;
-    s.TAD.CD = s.TRN.CD;
-    s.TAD.DT = s.TRN.DT;
-    return true;
-  });
-  f.text(2, 4, "Earning / Deduction  For :");
-  f.text(2, 31, s.TRN.CD.str());
-  f.text(3, 3, "[");
-  f.text(3, 34, "]");
-  f.text(5, 5, "Adjusted For   :");
-  f.text(6, 5, "Amount Adjusted:");
-  f.field({.row = 5, .col = 22, .pic = Picture::text(8), .help = "TAADJNM", .value = bind(s.TAD.ADJNM),
-           .check = [&](EntryLoop&) { return pay_line_category(f, s); }});
-  f.field({.row = 6, .col = 22, .pic = Picture::number("###,##9.99"), .help = "TAADJAMT",
-           .value = bind(s.TAD.ADJAMT),
-           .check = [&](EntryLoop&) { return s.TAD.ADJAMT.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
-  f.before_write([&] { s.TAD.CD = s.TRN.CD; });
-  f.after_write([&] {
-    const TadRec line = s.TAD.rec();
-    const int32_t recno = s.TAD.pointer();
-    pay_line_written(s, f.request(), recno);
-    line_written_totals(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old);
-    if (f.request() != kDelete) s.TAD.get(recno);  // the table puts its bar on the line written
-    s.TAD.rec() = line;
-  });
-  f.run();
+  run_pay_line_form(
+      s, PayLineFormLayout{
+             .form = {.row = 10, .col = 23, .height = 9, .width = 37, .frame = Frame::Single, .help = "TRADJFRM",
+                      .msg_row = 3, .msg_col = 4, .msg_width = 30, .added = "Adjustment will be Added",
+                      .changed = "Adjustment will be Changed", .deleted = "Adjustment will be Deleted"},
+             .texts = {{2, 4, "Earning / Deduction  For :"}},
+             .code_row = 2,
+             .code_col = 31,
+             .totals_only = true,
+         });
 }
 
 }  // namespace pay

@@ -1,0 +1,46 @@
+#include "pay/pay_line_form.h"
+
+#include "pay/paycheck.h"
+
+namespace pay {
+
+void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
+  Form f(s, s.TAD, lay.form);
+  double old = 0;
+  f.before_open([&] {
+    if (s.REQUEST == kChange) old = s.TAD.ADJAMT;
+    s.TAD.CD = s.TRN.CD;
+    s.TAD.DT = s.TRN.DT;
+    return true;
+  });
+  for (const PayLineFormText& t : lay.texts) f.text(t.row, t.col, t.text);
+  f.text(lay.code_row, lay.code_col, s.TRN.CD.str());
+  f.text(3, 3, "[");
+  f.text(3, 34, "]");
+  f.text(5, 5, "Adjusted For   :");
+  f.text(6, 5, "Amount Adjusted:");
+  f.field({.row = 5, .col = 22, .pic = Picture::text(8), .help = "TAADJNM", .value = bind(s.TAD.ADJNM),
+           .check = [&](EntryLoop&) { return pay_line_category(f, s); }});
+  f.field({.row = 6, .col = 22, .pic = Picture::number("###,##9.99"), .help = "TAADJAMT",
+           .value = bind(s.TAD.ADJAMT),
+           .check = [&](EntryLoop&) { return s.TAD.ADJAMT.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
+  f.before_write([&] { s.TAD.CD = s.TRN.CD; });
+  f.after_write([&] {
+    const TadRec line = s.TAD.rec();
+    const int32_t recno = s.TAD.pointer();
+    pay_line_written(s, f.request(), recno);
+    if (lay.totals_only) {
+      line_written_totals(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old);
+    } else {
+      bool taxable = category_taxable(s, line.ADJNM.view());
+      line_written(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old, taxable);
+    }
+    // The table puts its bar on the line written: the buffer and the record
+    // pointer are that line's again (computing the taxes read others).
+    if (f.request() != kDelete) s.TAD.get(recno);
+    s.TAD.rec() = line;
+  });
+  f.run();
+}
+
+}  // namespace pay
