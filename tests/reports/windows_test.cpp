@@ -89,6 +89,31 @@ TEST_F(ReportWindowsTest, LeavingTheStubsWindowPrintsNothing) {
   EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
 }
 
+TEST_F(ReportWindowsTest, AHeldRecordStopsTheReportInsteadOfPrintingItShort) {
+  FileOptions quick = s.PRM.options();
+  quick.hold_wait = 5;  // a held record is reported at once
+  s.set_options(quick);
+  MemoryConsole con2;
+  Session s2(con2, dir.path());
+  open_data_files(s2);
+  s2.TAD.hold();
+  s2.TAD.get(1);  // a pay line of the first check of 12/18/26
+  ASSERT_EQ(s2.TAD.error(), 0);
+  con.push(kEnter).type("c").push(kEnter).push(kEnter).type("n").push(kEnter);
+  con.then([&] {
+    const std::string screen = con.text();
+    EXPECT_NE(screen.find("The report could not be completed:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("RECORD NOT AVAILABLE"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Send report to:"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
+  });
+  con.push(kEnter);
+  STUBRPT(s);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
+  EXPECT_NE(s.MEM.DEVICE.view().front(), '+');
+}
+
 TEST_F(ReportWindowsTest, SummaryProposesTheLastDayOfTheMonth) {
   struct Case {
     const char *start, *end;
