@@ -1,5 +1,6 @@
 // The printer and disk steps of the routing window.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,9 @@ CopyEnd print_report(Session& s, const std::string& path) {
   s.con.hide_cursor();
   s.con.refresh();
 
+  // An empty report prints nothing: not even an empty job.
+  struct stat st_report;
+  if (::stat(path.c_str(), &st_report) == 0 && st_report.st_size == 0) return CopyEnd::Done;
   std::unique_ptr<PrinterOutput> out;
   IoStatus st = ports->open(port, "Payroll report", &out);
   if (!st.ok()) {
@@ -146,7 +150,8 @@ CopyEnd save_report(Session& s, const std::string& path) {
     TextSink text;
     end = copy_report(path, text, [](int) { return std::string(); }, cancel, &error);
     std::string pdf;
-    if (end != CopyEnd::Failed && !render_pdf(text.text, &pdf, &error)) end = CopyEnd::Failed;
+    // An empty report saves nothing, as a text copy does.
+    if (end != CopyEnd::Failed && !text.text.empty() && !render_pdf(text.text, &pdf, &error)) end = CopyEnd::Failed;
     if (end != CopyEnd::Failed && !file.write(pdf)) {
       error = file.error();
       end = CopyEnd::Failed;

@@ -132,6 +132,16 @@ TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   EXPECT_GT(std::filesystem::file_size(dir.file("MSTEMP.DAT")), 0u);
 }
 
+TEST_F(RouteTest, AnEmptyReportPrintsAndSavesNothing) {
+  write_file(report, "");
+  write_file(dir.file("old.txt"), "old");
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then(typed_ahead);
+  con.push(kRight).push(kEnter).type("old.txt").push({kEnter, kEnter}).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(ports_.jobs, 0);
+  EXPECT_EQ(read_file(dir.file("old.txt")), "");  // emptied, nothing written
+}
+
 TEST_F(RouteTest, ViewPrintSaveFromOneWindowUseTheSameReport) {
   write_file(report, "one\r\ntwo\r\n");
   con.push(kEnter).then([&] { EXPECT_EQ(at(con, 2, 1, 3), "two"); }).push(kEsc);
