@@ -124,11 +124,15 @@ TEST_F(ReportsGoldenTest, SalarySummaryAcrossAYearEndWithManyCategories) {
   // Twelve earning categories: all of them are printed.
   for (int i = 1; i <= 11; ++i) test::category(s, ("EXTRA" + std::to_string(i)).c_str(), "E");
   test::check(s, "BS", " 1/01/27", 0, 1000.00, {{"E", "EXTRA11", 33.00}, {"T", "FED", 120.00}});
+  // Only other pay: no entry, but in the totals.
+  test::employee(s, "DO", "DORA OTHERPAY", "456-78-9012", "H", 10.00, "W");
+  test::check(s, "DO", "12/20/26", 0, 0.00, {{"E", "BONUS", 40.00}});
   const std::string got = written(summary_report(), [&](report::Report& r) {
     return write_summary(s, r, "12/15/26", " 1/15/27");
   });
   expect_golden("summary_year_end.prn", got);
   EXPECT_NE(got.find("\r\n    EXTRA11" + std::string(17, ' ') + "33.00\r\n"), std::string::npos);
+  EXPECT_EQ(got.find("DORA"), std::string::npos);
 }
 
 }  // namespace
