@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -64,6 +65,16 @@ TEST(HelpFile, RuleBreakersAreReportedAndTheRestIsUsed) {
   EXPECT_THAT(*h.find("A"), ElementsAre("first A"));
   EXPECT_THAT(*h.find("B"), ElementsAre(std::string(75, 'x')));
   EXPECT_EQ(h.find("TOOLONGNAME"), nullptr);
+}
+
+// The help file the program ships: every line within the window's 70
+// columns, no topic twice, nothing the reader has to skip.
+TEST(HelpFile, TheDeliveredFileBreaksNoRule) {
+  const char* src = std::getenv("PAY_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  const HelpFile h = HelpFile::load(std::string(src) + "/data/PAY.HLP");
+  ASSERT_TRUE(h.found()) << h.error();
+  EXPECT_THAT(h.problems(), ElementsAre());
 }
 
 TEST(HelpFile, LoadFromDiskAndMissingFile) {
