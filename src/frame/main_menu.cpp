@@ -19,24 +19,24 @@ struct Entry {
 // In the order the highlight moves through them.
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> list = {
-      {{8, 6, "Calculate Pay Checks"}, CALPAYFRM},
-      {{9, 6, "Print Stubs/Checks"}, STUBRPT},
-      {{9, 59, "Print Pay Summary"}, MTHLYRPT},
-      {{10, 6, "Backup/Restore Data"}, nullptr},
-      {{12, 59, "941"}, RPT941},
-      {{13, 59, "WRS2"}, RPTWRS2},
-      {{14, 59, "SUTA & FUTA"}, SUTARPT},
-      {{15, 32, "Employee Cards"}, MSTTBL},
-      {{16, 6, "Salary by Date"}, PAYDTTBL},
-      {{16, 32, "Earnings/Deductions"}, ADJTBL},
-      {{17, 6, "Salary by Employee"}, PAYCDTBL},
-      {{17, 32, "Company SetUp"}, COSETUPFRM},
-      {{17, 59, "W2 & W3 "}, W2_W3},
-      {{18, 6, "Tax Liability"}, TAXLIAB},
-      {{18, 32, "Change Password"}, PWCHNG},
-      {{18, 59, "1099 & 1093     "}, W1099_1093},
-      {{19, 32, "Start A New Year"}, NEWYEAR},
-      {{19, 59, "940 - FUTA "}, SUTAFUTA_AN},
+      {.at = {.row = 8, .col = 6, .text = "Calculate Pay Checks"}, .run = CALPAYFRM},
+      {.at = {.row = 9, .col = 6, .text = "Print Stubs/Checks"}, .run = STUBRPT},
+      {.at = {.row = 9, .col = 59, .text = "Print Pay Summary"}, .run = MTHLYRPT},
+      {.at = {.row = 10, .col = 6, .text = "Backup/Restore Data"}, .run = nullptr},
+      {.at = {.row = 12, .col = 59, .text = "941"}, .run = RPT941},
+      {.at = {.row = 13, .col = 59, .text = "WRS2"}, .run = RPTWRS2},
+      {.at = {.row = 14, .col = 59, .text = "SUTA & FUTA"}, .run = SUTARPT},
+      {.at = {.row = 15, .col = 32, .text = "Employee Cards"}, .run = MSTTBL},
+      {.at = {.row = 16, .col = 6, .text = "Salary by Date"}, .run = PAYDTTBL},
+      {.at = {.row = 16, .col = 32, .text = "Earnings/Deductions"}, .run = ADJTBL},
+      {.at = {.row = 17, .col = 6, .text = "Salary by Employee"}, .run = PAYCDTBL},
+      {.at = {.row = 17, .col = 32, .text = "Company SetUp"}, .run = COSETUPFRM},
+      {.at = {.row = 17, .col = 59, .text = "W2 & W3 "}, .run = W2_W3},
+      {.at = {.row = 18, .col = 6, .text = "Tax Liability"}, .run = TAXLIAB},
+      {.at = {.row = 18, .col = 32, .text = "Change Password"}, .run = PWCHNG},
+      {.at = {.row = 18, .col = 59, .text = "1099 & 1093     "}, .run = W1099_1093},
+      {.at = {.row = 19, .col = 32, .text = "Start A New Year"}, .run = NEWYEAR},
+      {.at = {.row = 19, .col = 59, .text = "940 - FUTA "}, .run = SUTAFUTA_AN},
   };
   return list;
 }
@@ -104,7 +104,8 @@ bool quit_question(Session& s) {
   Window w(s.con, 12, 13, 3, 56, Frame::Single, colours::kWindow, true);
   w.put(2, 3, "Do You Want To Quit The Payroll Session? Enter Y/N");
   std::vector<Field> fields(1);
-  fields[0] = {2, 54, Picture::text(1), "QUITYN", bind(s.MEM.QUITYN), kUpper, [&](EntryLoop&) {
+  fields[0] = {.row = 2, .col = 54, .pic = Picture::text(1), .help = "QUITYN", .value = bind(s.MEM.QUITYN),
+               .options = kUpper, .check = [&](EntryLoop&) {
                  if (s.MEM.QUITYN.blank()) return Verdict::stay();
                  s.REQUEST = 0;
                  return Verdict::next();

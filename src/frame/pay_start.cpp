@@ -127,7 +127,8 @@ void MOMANDPOP(Session& s) {
   band.put(3, 23, "Payroll Date is    :");
 
   std::vector<Field> fields(2);
-  fields[0] = {2, 44, Picture::text(15), "MEMPSWRD", bind(s.MEM.PSWRD), kInvisible, [&](EntryLoop&) {
+  fields[0] = {.row = 2, .col = 44, .pic = Picture::text(15), .help = "MEMPSWRD", .value = bind(s.MEM.PSWRD),
+               .options = kInvisible, .check = [&](EntryLoop&) {
                  s.PRM.get(1);
                  if (!password_matches(s.PRM.PASWRD.view(), s.MEM.PSWRD.view())) {
                    s.MEM.PSWRD = "";
@@ -137,7 +138,8 @@ void MOMANDPOP(Session& s) {
                  s.MEM.PSWRD = "";  // checked: nothing keeps it
                  return Verdict::next();
                }};
-  fields[1] = {3, 44, Picture::date(), "MEMDT", bind(s.MEM.DT), 0, [&](EntryLoop&) {
+  fields[1] = {.row = 3, .col = 44, .pic = Picture::date(), .help = "MEMDT", .value = bind(s.MEM.DT),
+               .check = [&](EntryLoop&) {
                  return blank_date(s.MEM.DT.view()) ? Verdict::stay() : Verdict::next();
                }};
   EntryLoop loop(s, band, fields, "MEMPSWRD");

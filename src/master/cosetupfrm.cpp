@@ -6,14 +6,9 @@
 namespace pay {
 
 void COSETUPFRM(Session& s) {
-  FormLayout lay{6, 12, 15, 58};
-  lay.help = "COSETFRM";
-  lay.msg_row = 3;
-  lay.msg_col = 13;
-  lay.msg_width = 33;
-  lay.added = "Company Setup will be Added";
-  lay.changed = "Company Setup will be Changed";
-  lay.deleted = "Company Setup will be Deleted";
+  FormLayout lay{.row = 6, .col = 12, .height = 15, .width = 58, .frame = Frame::Single, .help = "COSETFRM",
+                 .msg_row = 3, .msg_col = 13, .msg_width = 33};
+  lay.will_be("Company Setup");
   Form f(s, s.PRM, lay);
   f.single_record();
   f.text(2, 11, "C O M P A N Y    S E T U P    F O R M");
@@ -25,16 +20,19 @@ void COSETUPFRM(Session& s) {
   f.text(9, 7, "Employer ID No.   :");
   f.text(10, 7, "SUTA Rate         :");
   f.text(11, 7, "FUTA Rate         :");
-  f.text(13, 1, "\xC3" + std::string(56, '\xC4') + "\xB4");
+  f.text(13, 1, frame_separator(Frame::Single, 58));
   f.text(14, 6, "[ Esc ] - Exit.                    [ F1 ] - Help.");
-  f.field({5, 27, Picture::text(25), "PRMCONM", bind(s.PRM.CONM)});
-  f.field({6, 27, Picture::text(30), "PRMADD1", bind(s.PRM.ADD1)});
-  f.field({7, 27, Picture::text(15), "PRMCITY", bind(s.PRM.CITY)});
-  f.field({7, 43, Picture::text(2), "PRMSTATE", bind(s.PRM.STATE), kUpper});
-  f.field({7, 46, Picture::pattern("#####-####", true), "PRMZIP", bind(s.PRM.ZIP)});
-  f.field({9, 27, Picture::pattern("##-#######"), "EMPIDNO", bind(s.PRM.EMPIDNO)});
-  f.field({10, 27, Picture::number("#9.999"), "PRMSUTAR", bind(s.PRM.SUTARATE)});
-  f.field({11, 27, Picture::number("#9.999"), "PRMFUTAR", bind(s.PRM.FUTARATE)});
+  f.field({.row = 5, .col = 27, .pic = Picture::text(25), .help = "PRMCONM", .value = bind(s.PRM.CONM)});
+  f.field({.row = 6, .col = 27, .pic = Picture::text(30), .help = "PRMADD1", .value = bind(s.PRM.ADD1)});
+  f.field({.row = 7, .col = 27, .pic = Picture::text(15), .help = "PRMCITY", .value = bind(s.PRM.CITY)});
+  f.field({.row = 7, .col = 43, .pic = Picture::text(2), .help = "PRMSTATE", .value = bind(s.PRM.STATE),
+           .options = kUpper});
+  f.field({.row = 7, .col = 46, .pic = Picture::pattern("#####-####", true), .help = "PRMZIP",
+           .value = bind(s.PRM.ZIP)});
+  f.field({.row = 9, .col = 27, .pic = Picture::pattern("##-#######"), .help = "EMPIDNO",
+           .value = bind(s.PRM.EMPIDNO)});
+  f.field({.row = 10, .col = 27, .pic = Picture::number("#9.999"), .help = "PRMSUTAR", .value = bind(s.PRM.SUTARATE)});
+  f.field({.row = 11, .col = 27, .pic = Picture::number("#9.999"), .help = "PRMFUTAR", .value = bind(s.PRM.FUTARATE)});
   f.after_write([&s] {
     // The state income tax category: the state code followed by S.
     if (s.PRM.STATE.blank()) return;

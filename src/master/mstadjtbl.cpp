@@ -8,7 +8,8 @@ namespace pay {
 
 void MSTADJTBL(Session& s) {
   const std::string initials = s.MST.CD.str();
-  RangeLayout lay{5, 23, 14, 36, Frame::Double, "", 0, "MSADJTBL", 7, 5, 3, 30};
+  RangeLayout lay{.row = 5, .col = 23, .height = 14, .width = 36, .frame = Frame::Double, .help = "MSADJTBL",
+                  .list_row = 7, .rows = 5, .bar_col = 3, .bar_width = 30};
   // Sorted by the initials alone, which all entries share: the list keeps
   // the key order it was loaded in, with added and changed entries last.
   RangeOf range{[&s, initials] { s.MAD.CD = initials; },
@@ -19,7 +20,7 @@ void MSTADJTBL(Session& s) {
   t.text(2, 29, initials);
   t.text(4, 28, "Earn/");
   t.text(5, 4, "Adjustment      Amount  Deduct");
-  t.text(6, 1, "\xC7" + std::string(34, '\xC4') + "\xB6");
+  t.text(6, 1, frame_separator(Frame::Double, 36));
   t.column(4, Picture::text(8), bind(s.MAD.ADJNM));
   t.column(20, Picture::number("###9.99"), bind(s.MAD.ADJAMT));
   t.column(31, Picture::text(1), bind(s.MAD.DEDUCTADD));
@@ -28,10 +29,9 @@ void MSTADJTBL(Session& s) {
 }
 
 void MSTADJFRM(Session& s) {
-  FormLayout lay{10, 21, 7, 40, Frame::Single, "", 0, "MSADJFRM", 1, 6, 30};
-  lay.added = "Adjustment will be Added";
-  lay.changed = "Adjustment will be Changed";
-  lay.deleted = "Adjustment will be Deleted";
+  FormLayout lay{.row = 10, .col = 21, .height = 7, .width = 40, .frame = Frame::Single, .help = "MSADJFRM",
+                 .msg_row = 1, .msg_col = 6, .msg_width = 30};
+  lay.will_be("Adjustment");
   Form f(s, s.MAD, lay);
   f.before_open([&s] {
     if (s.REQUEST == kAdd) s.MAD.CD = s.MST.CD;
@@ -41,12 +41,13 @@ void MSTADJFRM(Session& s) {
   f.text(1, 37, "]");
   f.text(3, 6, "Adjusted For       :");
   f.text(4, 6, "Amount             :");
-  f.field({3, 27, Picture::text(8), "MAADJNM", bind(s.MAD.ADJNM), 0, [&](EntryLoop&) {
+  f.field({.row = 3, .col = 27, .pic = Picture::text(8), .help = "MAADJNM", .value = bind(s.MAD.ADJNM),
+           .check = [&](EntryLoop&) {
              return f.lookup(
                  s.ADJ, s.ADJ.KEY, [&] { s.ADJ.NM = s.MAD.ADJNM; }, [&] { ADJTBL(s); },
                  [&] { s.MAD.ADJNM = s.ADJ.NM; });
            }});
-  f.field({4, 27, Picture::number("###9.99"), "MAADJAMT", bind(s.MAD.ADJAMT)});
+  f.field({.row = 4, .col = 27, .pic = Picture::number("###9.99"), .help = "MAADJAMT", .value = bind(s.MAD.ADJAMT)});
   f.before_write([&] {
     // A new entry takes its type from its category; a change keeps the type.
     if (f.request() != kAdd) return;

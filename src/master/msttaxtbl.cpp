@@ -7,24 +7,24 @@ namespace pay {
 
 void MSTTAXTBL(Session& s) {
   const std::string initials = s.MST.CD.str();
-  RangeLayout lay{4, 64, 12, 12, Frame::Double, "", 0, "MSTAXTBL", 5, 7, 4, 5};
+  RangeLayout lay{.row = 4, .col = 64, .height = 12, .width = 12, .frame = Frame::Double, .help = "MSTAXTBL",
+                  .list_row = 5, .rows = 7, .bar_col = 4, .bar_width = 5};
   RangeOf range{[&s, initials] { s.MTX.CD = initials; },
                 [&s, initials] { return compare_text(upper(s.MTX.CD.view()), upper(initials)) == 0; },
                 [&s] { return upper(s.MTX.CD.str() + s.MTX.TAXTYPE.str()); }};
   RangeTable t(s, s.MTX, s.MTX.MTXKEY, lay, range);
   t.text(2, 4, "Taxes");
   t.text(3, 3, "For " + initials);
-  t.text(4, 1, "\xC7" + std::string(10, '\xC4') + "\xB6");
+  t.text(4, 1, frame_separator(Frame::Double, 12));
   t.column(5, Picture::text(3), bind(s.MTX.TAXTYPE));
   t.form([&s] { MSTTAXFRM(s); });
   t.run();
 }
 
 void MSTTAXFRM(Session& s) {
-  FormLayout lay{13, 13, 3, 57, Frame::Single, "", 0, "MSTAXFRM", 1, 15, 30};
-  lay.added = "Tax Name will be Added";
-  lay.changed = "Tax Name will be Changed";
-  lay.deleted = "Tax Name will be Deleted";
+  FormLayout lay{.row = 13, .col = 13, .height = 3, .width = 57, .frame = Frame::Single, .help = "MSTAXFRM",
+                 .msg_row = 1, .msg_col = 15, .msg_width = 30};
+  lay.will_be("Tax Name");
   Form f(s, s.MTX, lay);
   f.before_open([&s] {
     if (s.REQUEST == kAdd) s.MTX.CD = s.MST.CD;
@@ -34,7 +34,8 @@ void MSTTAXFRM(Session& s) {
   f.text(1, 46, "]");
   f.text(2, 3, "Enter Tax Name To Be Deducted For This Employee");
   f.text(2, 52, ":");
-  f.field({2, 54, Picture::text(3), "ETXTXTP", bind(s.MTX.TAXTYPE), 0, [&](EntryLoop&) {
+  f.field({.row = 2, .col = 54, .pic = Picture::text(3), .help = "ETXTXTP", .value = bind(s.MTX.TAXTYPE),
+           .check = [&](EntryLoop&) {
              Verdict v = f.lookup(
                  s.TXP, s.TXP.TXPKEY, [&] { s.TXP.TAXTYPE = s.MTX.TAXTYPE; }, [&] { TXPTBL(s); },
                  [&] { s.MTX.TAXTYPE = s.TXP.TAXTYPE; });

@@ -7,9 +7,11 @@
 namespace pay {
 
 void MSTTBL(Session& s) {
-  TableLayout lay{2, 20, 18, 42, Frame::Double, "[ E M P L O Y E E   C A R D S ]", 6, "MSTTBL", 4, 9, 3, 38};
+  TableLayout lay{.row = 2, .col = 20, .height = 18, .width = 42, .frame = Frame::Double,
+                  .title = "[ E M P L O Y E E   C A R D S ]", .title_col = 6, .help = "MSTTBL", .list_row = 4,
+                  .rows = 9, .bar_col = 3, .bar_width = 38};
   Table t(s, s.MST, s.MST.KEY, lay);
-  const std::string line = "\xC7" + std::string(40, '\xC4') + "\xB6";
+  const std::string line = frame_separator(Frame::Double, 42);
   t.text(2, 9, "Employee Initial & Name");
   t.text(3, 1, line);
   t.text(13, 1, line);
@@ -18,7 +20,8 @@ void MSTTBL(Session& s) {
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));
-  t.locator({14, 5, "Search  Employee  Initial  :", 36, 3, [&s](std::string_view v) { s.MST.CD = v; }});
+  t.locator({.row = 14, .prompt_col = 5, .prompt = "Search  Employee  Initial  :", .text_col = 36, .length = 3,
+             .set_key = [&s](std::string_view v) { s.MST.CD = v; }});
   t.form([&s] { MSTFRM(s); });
   // Each opens its window for the card under the bar, then the list comes
   // back starting with that employee, the bar on it.
@@ -40,10 +43,10 @@ void MSTTBL(Session& s) {
 }
 
 void MSTFRM(Session& s) {
-  FormLayout lay{3, 8, 19, 65, Frame::Single, "[ E M P L O Y E E   C A R D ]", 19, "MSTFRM", 2, 19, 30};
-  lay.added = "Employee Card will be Added";
-  lay.changed = "Employee Card will be Changed";
-  lay.deleted = "Employee Card will be Deleted";
+  FormLayout lay{.row = 3, .col = 8, .height = 19, .width = 65, .frame = Frame::Single,
+                 .title = "[ E M P L O Y E E   C A R D ]", .title_col = 19, .help = "MSTFRM", .msg_row = 2,
+                 .msg_col = 19, .msg_width = 30};
+  lay.will_be("Employee Card");
   Form f(s, s.MST, lay);
   f.text(2, 18, "[");
   f.text(2, 49, "]");
@@ -59,7 +62,8 @@ void MSTFRM(Session& s) {
   auto one_of = [](const Text<1>& t, const char* allowed) {
     return !t.blank() && std::string(allowed).find(t[0]) != std::string::npos ? Verdict::next() : Verdict::stay();
   };
-  f.field({3, 33, Picture::text(3), "MSCD", bind(s.MST.CD), kUpper, [&](EntryLoop& l) {
+  f.field({.row = 3, .col = 33, .pic = Picture::text(3), .help = "MSCD", .value = bind(s.MST.CD), .options = kUpper,
+           .check = [&](EntryLoop& l) {
              if (s.MST.CD.blank()) return Verdict::stay();
              if (f.request() != kAdd) return Verdict::next();
              // The file takes two cards with the same initials; the form does not.
@@ -69,33 +73,41 @@ void MSTFRM(Session& s) {
              s.MST.rec() = entered;
              return taken ? Verdict::go(l.current()) : Verdict::next();
            }});
-  f.field({4, 33, Picture::text(30), "MSNM", bind(s.MST.NM)});
-  f.field({5, 33, Picture::text(30), "MSADD1", bind(s.MST.ADD1)});
-  f.field({6, 33, Picture::text(15), "MSCITY", bind(s.MST.CITY)});
-  f.field({6, 49, Picture::text(2), "MSSTAT", bind(s.MST.MSTSTATE), kUpper});
-  f.field({6, 52, Picture::pattern("#####-####", true), "MSZIP", bind(s.MST.MSTZIP)});
-  f.field({7, 33, Picture::pattern("(###) ###-####"), "MSPHONE", bind(s.MST.MSTPHONE)});
-  f.field({8, 33, Picture::pattern("###-##-####"), "MSSSNO", bind(s.MST.SSNO)});
-  f.field({9, 33, Picture::text(15), "MSDESG", bind(s.MST.DESIGNATION)});
-  f.field({10, 33, Picture::date(), "MSJNDT", bind(s.MST.JOINDT)});
+  f.field({.row = 4, .col = 33, .pic = Picture::text(30), .help = "MSNM", .value = bind(s.MST.NM)});
+  f.field({.row = 5, .col = 33, .pic = Picture::text(30), .help = "MSADD1", .value = bind(s.MST.ADD1)});
+  f.field({.row = 6, .col = 33, .pic = Picture::text(15), .help = "MSCITY", .value = bind(s.MST.CITY)});
+  f.field({.row = 6, .col = 49, .pic = Picture::text(2), .help = "MSSTAT", .value = bind(s.MST.MSTSTATE),
+           .options = kUpper});
+  f.field({.row = 6, .col = 52, .pic = Picture::pattern("#####-####", true), .help = "MSZIP",
+           .value = bind(s.MST.MSTZIP)});
+  f.field({.row = 7, .col = 33, .pic = Picture::pattern("(###) ###-####"), .help = "MSPHONE",
+           .value = bind(s.MST.MSTPHONE)});
+  f.field({.row = 8, .col = 33, .pic = Picture::pattern("###-##-####"), .help = "MSSSNO", .value = bind(s.MST.SSNO)});
+  f.field({.row = 9, .col = 33, .pic = Picture::text(15), .help = "MSDESG", .value = bind(s.MST.DESIGNATION)});
+  f.field({.row = 10, .col = 33, .pic = Picture::date(), .help = "MSJNDT", .value = bind(s.MST.JOINDT)});
   const int kAnnualHourly = 13;
-  f.field({11, 33, Picture::text(1), "MSEMPCO", bind(s.MST.EMPCONT), kUpper, [&](EntryLoop&) {
+  f.field({.row = 11, .col = 33, .pic = Picture::text(1), .help = "MSEMPCO", .value = bind(s.MST.EMPCONT),
+           .options = kUpper, .check = [&](EntryLoop&) {
              Verdict v = one_of(s.MST.EMPCONT, "EC");
              // Contractors have no tax profile: on to Annual/Hourly.
              if (v.kind == Verdict::Next && s.MST.EMPCONT == "C") return Verdict::go_and_wait(kAnnualHourly);
              return v;
            }});
-  f.field({12, 33, Picture::text(1), "MSFSTAT", bind(s.MST.FILESTAT), kUpper,
-           [&](EntryLoop&) { return one_of(s.MST.FILESTAT, "SM"); }});
-  f.field({13, 33, Picture::number("#9"), "MSTAXEX", bind(s.MST.TAXEXEMPTS)});
-  f.field({14, 33, Picture::text(1), "MSMTHHR", bind(s.MST.MTHHRLY), kUpper,
-           [&](EntryLoop&) { return one_of(s.MST.MTHHRLY, "AH"); }});
-  f.field({15, 33, Picture::number("###,##9.99"), "MSGROSS", bind(s.MST.GROSS), 0,
-           [&](EntryLoop&) { return s.MST.GROSS.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
-  f.field({16, 33, Picture::text(1), "MSSEX", bind(s.MST.SALPERIOD), kUpper,
-           [&](EntryLoop&) { return one_of(s.MST.SALPERIOD, "WBSM"); }});
-  f.field({17, 33, Picture::text(1), "MSRESIG", bind(s.MST.RESIGNED), kUpper,
-           [&](EntryLoop&) { return one_of(s.MST.RESIGNED, "YN"); }});
+  f.field({.row = 12, .col = 33, .pic = Picture::text(1), .help = "MSFSTAT", .value = bind(s.MST.FILESTAT),
+           .options = kUpper, 
+           .check = [&](EntryLoop&) { return one_of(s.MST.FILESTAT, "SM"); }});
+  f.field({.row = 13, .col = 33, .pic = Picture::number("#9"), .help = "MSTAXEX", .value = bind(s.MST.TAXEXEMPTS)});
+  f.field({.row = 14, .col = 33, .pic = Picture::text(1), .help = "MSMTHHR", .value = bind(s.MST.MTHHRLY),
+           .options = kUpper, 
+           .check = [&](EntryLoop&) { return one_of(s.MST.MTHHRLY, "AH"); }});
+  f.field({.row = 15, .col = 33, .pic = Picture::number("###,##9.99"), .help = "MSGROSS", .value = bind(s.MST.GROSS), 
+           .check = [&](EntryLoop&) { return s.MST.GROSS.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
+  f.field({.row = 16, .col = 33, .pic = Picture::text(1), .help = "MSSEX", .value = bind(s.MST.SALPERIOD),
+           .options = kUpper, 
+           .check = [&](EntryLoop&) { return one_of(s.MST.SALPERIOD, "WBSM"); }});
+  f.field({.row = 17, .col = 33, .pic = Picture::text(1), .help = "MSRESIG", .value = bind(s.MST.RESIGNED),
+           .options = kUpper, 
+           .check = [&](EntryLoop&) { return one_of(s.MST.RESIGNED, "YN"); }});
   f.change_starts_at(1);  // the initials of a card cannot change
   f.before_delete([&s] {
     if (s.MST.GROSS_TODT.scaled() == 0) return true;

@@ -6,10 +6,10 @@
 namespace pay {
 
 void PRMFRM(Session& s) {
-  FormLayout lay{10, 22, 12, 38, Frame::Double, "[ SUTA, FUTA & FICA ]", 10, "PRMFRM", 2, 5, 31};
-  lay.added = "Rates/Limits will be Added";
-  lay.changed = "Rates/Limits will be Changed";
-  lay.deleted = "Rates/Limits will be Deleted";
+  FormLayout lay{.row = 10, .col = 22, .height = 12, .width = 38, .frame = Frame::Double,
+                 .title = "[ SUTA, FUTA & FICA ]", .title_col = 10, .help = "PRMFRM", .msg_row = 2, .msg_col = 5,
+                 .msg_width = 31};
+  lay.will_be("Rates/Limits");
   Form f(s, s.PRM, lay);
   f.single_record();
   f.text(4, 6, "Social Sec. Rate  :");
@@ -18,12 +18,12 @@ void PRMFRM(Session& s) {
   f.text(7, 8, "Medicare Limit  :");
   f.text(8, 10, "FUTA Limit    :");
   f.text(9, 10, "SUTA Limit    :");
-  f.field({4, 26, Picture::number("#9.999"), "PRMFICAR", bind(s.PRM.FICARATE)});
-  f.field({5, 26, Picture::number("###,##9"), "PRMFICAL", bind(s.PRM.FICALIMIT)});
-  f.field({6, 26, Picture::number("#9.999"), "PRMMEDIR", bind(s.PRM.MEDICRATE)});
-  f.field({7, 26, Picture::number("###,##9"), "PRMMEDIL", bind(s.PRM.MEDILIMIT)});
-  f.field({8, 26, Picture::number("###,##9"), "PRMFUTAL", bind(s.PRM.FUTALIMIT)});
-  f.field({9, 26, Picture::number("###,##9"), "PRMSUTAL", bind(s.PRM.SUTALIMIT)});
+  f.field({.row = 4, .col = 26, .pic = Picture::number("#9.999"), .help = "PRMFICAR", .value = bind(s.PRM.FICARATE)});
+  f.field({.row = 5, .col = 26, .pic = Picture::number("###,##9"), .help = "PRMFICAL", .value = bind(s.PRM.FICALIMIT)});
+  f.field({.row = 6, .col = 26, .pic = Picture::number("#9.999"), .help = "PRMMEDIR", .value = bind(s.PRM.MEDICRATE)});
+  f.field({.row = 7, .col = 26, .pic = Picture::number("###,##9"), .help = "PRMMEDIL", .value = bind(s.PRM.MEDILIMIT)});
+  f.field({.row = 8, .col = 26, .pic = Picture::number("###,##9"), .help = "PRMFUTAL", .value = bind(s.PRM.FUTALIMIT)});
+  f.field({.row = 9, .col = 26, .pic = Picture::number("###,##9"), .help = "PRMSUTAL", .value = bind(s.PRM.SUTALIMIT)});
   f.run();
 }
 

@@ -10,8 +10,12 @@ void PRMMENU(Session& s) {
   w.put(2, 5, "This section allows you");
   w.put(3, 5, "to modify parameter and");
   w.put(4, 5, "and tax details.");
-  w.put(5, 1, "\xC7" + std::string(29, '\xC4') + "\xB6");
-  Menu m(s, w, {{7, 8, "SUTA, FUTA & FICA"}, {9, 12, "Tax Names"}, {11, 11, "Tax Brackets"}}, 0, "PRMMENU");
+  w.put(5, 1, frame_separator(Frame::Double, 31));
+  Menu m(s, w,
+         {{.row = 7, .col = 8, .text = "SUTA, FUTA & FICA"},
+          {.row = 9, .col = 12, .text = "Tax Names"},
+          {.row = 11, .col = 11, .text = "Tax Brackets"}},
+         0, "PRMMENU");
   m.arm(kEsc);
   m.arm(kCtrlEsc);
   for (;;) {

@@ -32,6 +32,15 @@ FrameChars frame_chars(Frame f) {
   return {' ', ' ', ' ', ' ', ' ', ' '};
 }
 
+std::string frame_separator(Frame f, int width) {
+  if (width <= 0) return {};
+  std::string line(static_cast<std::size_t>(width), '\xC4');
+  if (f == Frame::None || width < 2) return line;
+  line.front() = f == Frame::Double ? '\xC7' : '\xC3';
+  line.back() = f == Frame::Double ? '\xB6' : '\xB4';
+  return line;
+}
+
 Console::Console() = default;
 Console::~Console() = default;
 

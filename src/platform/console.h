@@ -75,6 +75,10 @@ struct FrameChars {
   uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
 };
 FrameChars frame_chars(Frame f);  // None: blanks
+// A single-line separator across a framed window `width` columns wide,
+// joined to its sides: "\xC7\xC4...\xC4\xB6" in a double frame,
+// "\xC3\xC4...\xC4\xB4" in a single one (plain line without a frame).
+std::string frame_separator(Frame f, int width);
 
 struct CursorState {
   int row = 1;

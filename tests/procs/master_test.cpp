@@ -170,6 +170,9 @@ TEST_F(MasterTest, CategoryFormCodes) {
   s.ADJ.clear();
   s.REQUEST = kAdd;
   int beeps = con.beeps();
+  con.then([&] {  // the prompts' colons in one column, 32 of the window
+    for (int row : {12, 13, 14}) EXPECT_EQ(at(con, row, 20 + 32 - 1, 1), ":") << row;
+  });
   con.push(kEnter);                    // blank name
   con.type("Bonus").push(kEnter);
   con.type("X").push(kEnter);          // not E/D/T
@@ -364,7 +367,31 @@ TEST_F(MasterTest, EmployeeTaxFormLooksUpTheNameAndRefusesTwice) {
   con.push(kIns).type("FED").push(kEnter).then([&] { EXPECT_NE(con.text().find("CREATES DUPLICATE KEY"), std::string::npos); });
   con.push(kCtrlEsc).push(kEsc);
   MSTTAXTBL(s);
-  EXPECT_EQ(taxes_of("JD"), (std::vector<std::string>{"FED", "nys"}));
+  EXPECT_EQ(taxes_of("JD"), (std::vector<std::string>{"FED", "NYS"}));  // the found spelling
+}
+
+TEST_F(MasterTest, NamesFoundByALookupAreStoredAsTheRecordSpellsThem) {
+  add_tax_name("FED");
+  add_category("BONUS", "E", "Y");
+  add_card("JD", "Jane", "E");
+  s.MST.get(1);
+  // A tax bracket of "fed".
+  s.TAX.clear();
+  s.REQUEST = kAdd;
+  con.type("fed").push(kEnter).then([&] { EXPECT_EQ(at(con, 10, 46, 3), "FED"); });  // shown as found
+  con.type("S").push(kEnter).type("0").push(kCtrlEnter);
+  TAXFRM(s);
+  s.TAX.get(1);
+  EXPECT_EQ(s.TAX.TAXTYPE.str(), "FED");
+  // A standing "bonus" of the employee.
+  s.MAD.clear();
+  s.REQUEST = kAdd;
+  con.type("bonus").push(kEnter).type("25").push(kCtrlEnter);
+  MSTADJFRM(s);
+  s.MAD.get(1);
+  EXPECT_EQ(s.MAD.ADJNM.trimmed(), "BONUS");
+  EXPECT_EQ(s.MAD.DEDUCTADD.str(), "E");
+  EXPECT_EQ(con.script_left(), 0u);
 }
 
 TEST_F(MasterTest, StandingDeductionTakesItsTypeFromTheLookedUpCategory) {

@@ -56,7 +56,12 @@ Verdict Form::lookup(DataFile& other, const Key& key, const std::function<void()
   fill_key();
   other.get(key);
   Verdict v = Verdict::next();
-  if (other.error()) {
+  if (!other.error()) {
+    // Found (keys compare without regard to case): the field takes the
+    // record's own spelling, so "bonus" and "BONUS" never stand apart.
+    take();
+    loop_->show(loop_->current());
+  } else {
     ui_.REQUEST = kSelect;
     table();
     take();

@@ -38,6 +38,16 @@ struct FormLayout {
   int msg_row = 2, msg_col = 2, msg_width = 33;  // the message field
   // "... will be Added", "... will be Changed", "... will be Deleted".
   std::string added, changed, deleted;
+
+  // The three texts for a record kind: will_be("Tax Bracket") gives "Tax
+  // Bracket will be Added" and so on.
+  FormLayout& will_be(std::string_view kind) {
+    const std::string k(kind);
+    added = k + " will be Added";
+    changed = k + " will be Changed";
+    deleted = k + " will be Deleted";
+    return *this;
+  }
 };
 
 class Form {
@@ -73,8 +83,9 @@ class Form {
   // The duplicate-key check on the last key field (the one being checked).
   Verdict duplicate_check(const Key& key);
   // A field that must name a record of another file: read it by key; when it
-  // is not there, open the other file's table in select mode and take what
-  // was chosen. `fill_key` copies the field into the other file's key,
+  // is there, the field takes its spelling ("bonus" found as "BONUS" is
+  // stored "BONUS"); when it is not, open the other file's table in select
+  // mode and take what was chosen. `fill_key` copies the field into the other file's key,
   // `take` copies the other file's key back into the field.
   Verdict lookup(DataFile& other, const Key& key, const std::function<void()>& fill_key,
                  const std::function<void()>& table, const std::function<void()>& take);
