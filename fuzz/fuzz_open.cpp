@@ -25,7 +25,7 @@
 // build the keys must match the records throughout. A broken rule aborts, so
 // the fuzzer keeps the input as a crash.
 //
-// LLVMFuzzerInitialize writes seeds (an empty file, 3 records, 500 records,
+// LLVMFuzzerInitialize writes seeds (an empty file, 3 records, 40 records,
 // a file left open with its dirty flag set, a key file missing) into the
 // corpus directory when it is empty.
 #include <sys/stat.h>
@@ -44,12 +44,17 @@
 
 #include "data/crc32c.h"
 #include "data/files.h"
+#include "data/record_format.h"
 
 namespace {
 
 using pay::MstFile;
 
 constexpr int kMaxSteps = 4000;
+// Inputs beyond this are not run: a few dozen records and a few key pages
+// reach every code path, and small files keep each run short (tools/fuzz.sh
+// passes the same bound as -max_len, so the corpus stays small too).
+constexpr size_t kMaxInput = 24 * 1024;
 
 void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -104,7 +109,8 @@ void fix_checksums(std::vector<uint8_t>& dat, std::vector<uint8_t>& idx) {
     head[4] = s[0];
     put32(s + 2, pay::crc32c(s + 6, reclen, pay::crc32c(head, 5)));
   }
-  if (idx.size() >= 212) put32(idx.data() + 208, pay::crc32c(idx.data(), 208));
+  using pay::format::kHxCrc;
+  if (idx.size() >= kHxCrc + 4) put32(idx.data() + kHxCrc, pay::crc32c(idx.data(), kHxCrc));
   for (size_t off = kPage; off + kPage <= idx.size(); off += kPage) {
     put32(idx.data() + off + 12, 0);
     put32(idx.data() + off + 12, pay::crc32c(idx.data() + off, kPage));
@@ -328,7 +334,7 @@ pay::FileOptions options_for(const std::string& dir, uint8_t flags) {
 // One fuzz input: the files as given, then rebuilt.
 void run(const uint8_t* data, size_t size) {
   constexpr size_t kHead = 12;
-  if (size < kHead) return;
+  if (size < kHead || size > kMaxInput) return;
   const uint8_t flags = data[0];
   size_t dlen = data[1] | (size_t(data[2]) << 8) | (size_t(data[3]) << 16);
   const uint8_t* script = data + 4;
@@ -411,7 +417,7 @@ void write_seeds(const std::string& corpus) {
   auto save = [&](const std::vector<uint8_t>& in, const std::string& name) {
     write_file(corpus + "/seed-" + std::to_string(++serial) + "-" + name, in.data(), in.size());
   };
-  for (int n : {0, 3, 500}) {
+  for (int n : {0, 3, 40}) {
     MstFile f;
     f.set_options(o);
     f.create();
@@ -434,7 +440,7 @@ void write_seeds(const std::string& corpus) {
       save(seed_from(dir, 0, false), "3-no-keys");
       save(seed_from(dir, 0x21), "3-small-cache");
     }
-    if (n == 500) save(seed_from(dir, 0x31), "500-small-cache");
+    if (n == 40) save(seed_from(dir, 0x11), "40-small-cache");
   }
   std::filesystem::remove_all(dir, ec);
 }

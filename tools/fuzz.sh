@@ -22,7 +22,7 @@ log="$build/fuzz_open.log"
 echo "fuzzing fuzz_open for ${secs}s (log: $log)"
 set +e
 ( cd "$work" && TMPDIR="$work" "$build/fuzz_open" "$corpus" \
-    -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
+    -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -max_len=24576 \
     -artifact_prefix="$findings/" -print_final_stats=1 ) >"$log" 2>&1
 rc=$?
 set -e

@@ -86,7 +86,7 @@ int DataFile::step(int dir) {
       r = read_slot(rn, &rec);
       if (r == kRecordNotFound) r = kRebuildKeys;  // the key names a record that is gone
       return r;
-    }, true);
+    }, true, true);
     if (rc == kRebuildKeys && !repaired) {
       repaired = true;
       continue;
@@ -149,7 +149,7 @@ void DataFile::skip(int n) {
       cur_entry_ = e;
     }
     return 0;
-  }, true);
+  }, true, true);
   rc ? fail(rc, err_detail_) : ok();
 }
 
@@ -158,7 +158,7 @@ bool DataFile::eof() {
   int rc = read_op([&]() -> int {
     std::string e;
     return entry_from_position(+1, &e, &found);
-  }, true);
+  }, true, true);
   return rc != 0 || !found;
 }
 
@@ -167,13 +167,12 @@ bool DataFile::bof() {
   int rc = read_op([&]() -> int {
     std::string e;
     return entry_from_position(-1, &e, &found);
-  }, true);
+  }, true, true);
   return rc != 0 || !found;
 }
 
 void DataFile::set(const Key& k) {
   if (!open_) return fail(kNotOpen);
-  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   if (key_all_blank(key_def(k.index), buf_)) {
     cur_mode_ = 0;
@@ -186,7 +185,6 @@ void DataFile::set(const Key& k) {
 
 void DataFile::set(const Key& k, int32_t recno) {
   if (!open_) return fail(kNotOpen);
-  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   cur_mode_ = 2;
   cur_entry_ = entry_of(k.index, buf_, recno);
@@ -195,7 +193,6 @@ void DataFile::set(const Key& k, int32_t recno) {
 
 void DataFile::set_at(const Key& k, int32_t recno, bool after) {
   if (!open_) return fail(kNotOpen);
-  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   std::vector<uint8_t> rec;
   int rc = read_op([&]() -> int { return read_slot(recno, &rec); });
   if (rc) return fail(rc, err_detail_);
@@ -207,7 +204,6 @@ void DataFile::set_at(const Key& k, int32_t recno, bool after) {
 
 void DataFile::set_start(const Key& k) {
   if (!open_) return fail(kNotOpen);
-  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   cur_mode_ = 0;
   ok();
@@ -215,7 +211,6 @@ void DataFile::set_start(const Key& k) {
 
 void DataFile::set_end(const Key& k) {
   if (!open_) return fail(kNotOpen);
-  fresh_until_ms_ = 0;  // a list begins: it sees every write so far
   cur_key_ = k.index;
   cur_mode_ = 1;
   ok();
@@ -232,7 +227,7 @@ int DataFile::read_with_holds(const std::function<int(int32_t*)>& locate, std::v
       if (r) return r;
       if ((r = held_check(*recno))) return r;
       return read_slot(*recno, rec);
-    });
+    }, true);
     if ((rc == kNotAvailable || rc == kAlreadyHeld) && deadline < 0)
       deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
     if ((rc == kNotAvailable || rc == kAlreadyHeld) && env()->now_ms() < deadline) {

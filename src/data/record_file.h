@@ -177,7 +177,9 @@ class DataFile {
   const KeyDef& key_def(int key) const { return def_.keys[size_t(key)]; }
 
   // locks and the change protocol (record_protocol.cpp)
-  int read_op(const std::function<int()>& f, bool list_read = false);
+  // from_cache: may be served from the cache shortly after a check (a get);
+  // list_read: ... holds included (the records of a list).
+  int read_op(const std::function<int()>& f, bool from_cache = false, bool list_read = false);
   int write_op(const std::function<int()>& f);
   int lock_for_write();
   int lock_state(bool exclusive);
@@ -189,6 +191,7 @@ class DataFile {
   int begin_change();
   int ensure_dirty_flag();
   int held_check(int32_t recno);
+  static void note_write();
   void take_new_hold();
   void drop_new_hold();
   void release_lock(int32_t recno);
@@ -284,8 +287,10 @@ class DataFile {
   // The reads of a list may go on from the cache until fresh_until_ms_ (0:
   // check first); others_hold_: another station holds records.
   int64_t fresh_until_ms_ = 0;
+  uint64_t writes_at_check_ = 0;
   bool others_hold_ = true;
   bool cache_only_ = false;  // a page not in the cache is kCacheMiss
+  bool holds_known_ = false;  // others_hold_ was just asked of the lock
   int holds_ = 0;            // hold locks of this object (kLockAnyHold while > 0)
 
   // page cache, valid at change counter cache_seq_

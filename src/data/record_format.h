@@ -65,10 +65,14 @@
 //   files. An odd counter under the lock means a writer died in the middle: the key
 //   file is rebuilt. A record is held while its hold byte is locked; reads and
 //   writes test that lock, under kLockWrite, so taking a hold and changing the
-//   record are ordered. The reads of a list (next, previous, skip) may go on from
-//   the cache, without the lock, for kListFreshMs after such a check: a list is
-//   read as of that check; its holds as of now: a record's hold byte is tested
-//   when kLockAnyHold shows that another station holds records.
+//   record are ordered. A read without a hold (a get, the records of a list) may
+//   be served from the cache, without the lock, for kListFreshMs after such a
+//   check: its record is as of that check. A get asks kLockAnyHold each time
+//   whether another station holds records, and then tests the record's hold
+//   byte; a list goes by what the check found. A hold and every write check
+//   first, and so does any read after a write or a hold by the same process.
+//   So another station's write is seen by a read that starts kListFreshMs after
+//   it, and by every hold and write at once.
 //
 // CRASHES
 //   A record write goes to its slot in one write and (with sync on, the default, and

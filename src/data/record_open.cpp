@@ -224,6 +224,7 @@ uint64_t DataFile::new_file_id() {
 
 void DataFile::create() {
   bool was_open = open_;
+  note_write();
   if (def_.keys.size() > kMaxKeys) return fail(kInvalidDeclaration);
   std::unique_ptr<EnvFile> dat;
   if (was_open) {
@@ -299,6 +300,7 @@ void DataFile::create() {
 
 void DataFile::build() {
   bool was_open = open_;
+  note_write();
   if (!was_open) {
     int rc = open_files(true);
     if (rc && rc != kRebuildKeys) {

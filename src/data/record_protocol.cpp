@@ -99,12 +99,13 @@ int DataFile::held_check(int32_t recno) {
     new_hold_ = recno;
     return 0;
   }
-  if (cache_only_ && !others_hold_) return 0;  // no other station holds anything
+  if (holds_known_ && !others_hold_) return 0;  // no other station holds anything
   return dat_->locked_by_other(lockb, 1) ? kNotAvailable : 0;
 }
 
 void DataFile::take_new_hold() {
   if (new_hold_ == 0) return;
+  note_write();  // the stations of this process see the hold at once
   if (held_ && held_ != new_hold_) release_lock(held_);
   held_ = new_hold_;
   new_hold_ = 0;
@@ -118,28 +119,42 @@ void DataFile::drop_new_hold() {
 }
 
 void DataFile::release_lock(int32_t recno) {
+  note_write();
   dat_->unlock(kLockHold + uint64_t(recno), 1);
   if (holds_ > 0 && --holds_ == 0) dat_->unlock(kLockAnyHold, 1);
 }
 
 // ----- the read and write protocols -----------------------------------------
 
+namespace {
+
+// Writes by any file object of this process: a read from the cache is of the
+// state before them, so it must check first (the stations of one process see
+// each other's writes at once).
+std::atomic<uint64_t> g_process_writes{0};
+
+}  // namespace
+
+void DataFile::note_write() { g_process_writes.fetch_add(1, std::memory_order_relaxed); }
+
 // A read runs under kLockWrite shared: no writer is in the middle, and the
-// counter read under it tells whether the cache still holds. The reads of a
-// list (next, previous, skip, eof, bof) may instead go on from the last such
-// check for kListFreshMs, from the cache alone: a list's records are read as
-// of that moment, at most a few milliseconds ago (holds as of now). Positioning
-// a list anew, a get, a hold and every write check again.
-int DataFile::read_op(const std::function<int()>& f, bool list_read) {
+// counter read under it tells whether the cache still holds. A read without a
+// hold (the records of a list, a get) may instead be served from the cache
+// alone for kListFreshMs after such a check: its record is as of that moment,
+// at most a few milliseconds ago; a get's holds are as of now, a list's as of
+// the check. A hold, every write, and any read after a write or a hold by this
+// process check again.
+int DataFile::read_op(const std::function<int()>& f, bool from_cache, bool list_read) {
   if (!open_) return kNotOpen;
   if (batch_ || in_write_) return f();  // this station is the writer: its cache is the truth
-  if (list_read && !hold_next_ && fresh_until_ms_ && env()->now_ms() < fresh_until_ms_) {
-    // Holds are never read from the past: whether any station holds a record
-    // is asked of the lock each time.
-    others_hold_ = dat_->locked_by_other(kLockAnyHold, 1);
-    cache_only_ = true;
+  if (from_cache && !hold_next_ && fresh_until_ms_ && writes_at_check_ == g_process_writes.load(std::memory_order_relaxed) &&
+      env()->now_ms() < fresh_until_ms_) {
+    // A get asks the lock whether any station holds a record each time; the
+    // records of a list go by what the check found.
+    if (!list_read) others_hold_ = dat_->locked_by_other(kLockAnyHold, 1);
+    cache_only_ = holds_known_ = true;
     int rc = f();
-    cache_only_ = false;
+    cache_only_ = holds_known_ = false;
     if (rc != kCacheMiss) return rc;
   }
   bool repaired = false;
@@ -154,11 +169,14 @@ int DataFile::read_op(const std::function<int()>& f, bool list_read) {
       continue;
     }
     if (rc == 0) rc = follow(s);
-    if (rc == 0 && list_read) {
+    if (rc == 0 && from_cache) {
       others_hold_ = dat_->locked_by_other(kLockAnyHold, 1);
+      writes_at_check_ = g_process_writes.load(std::memory_order_relaxed);
       fresh_until_ms_ = env()->now_ms() + kListFreshMs;
     }
+    holds_known_ = from_cache;
     if (rc == 0) rc = f();
+    holds_known_ = false;
     unlock_state();
     if (rc == kRebuildKeys && !repaired) {
       // A key page failed its checks while no one was writing: the key file is
@@ -218,6 +236,7 @@ int DataFile::lock_for_write() {
 
 int DataFile::write_op(const std::function<int()>& f) {
   if (!open_) return kNotOpen;
+  note_write();
   if (batch_) {
     // The write lock is held and the counter odd for the whole batch; key
     // pages wait in the cache until the batch ends (or too many are dirty).
