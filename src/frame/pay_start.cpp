@@ -55,12 +55,9 @@ void PAY(Session& s) {
   // goes with the program. The path leaves room for the "+" of a report
   // being written.
   std::string why;
-  const std::string scratch = make_private_dir(s.MEM.DEVICE.width - 1 - std::string("/device.prn").size(), &why);
-  struct Scratch {
-    std::string dir;
-    ~Scratch() { remove_private_dir(dir); }
-  } scratch_dir{scratch};
-  s.MEM.DEVICE = scratch.empty() ? std::string("device.prn") : scratch + "/device.prn";
+  PrivateDir scratch;
+  const bool own = scratch.make(s.MEM.DEVICE.width - 1 - std::string("/device.prn").size(), &why);
+  s.MEM.DEVICE = own ? scratch.path() + "/device.prn" : std::string("device.prn");
   s.con.clear();
   {
     Window w(s.con, 7, 25, 3, 33, Frame::Single, colours::kWindow);

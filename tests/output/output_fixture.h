@@ -81,8 +81,8 @@ class OutputTest : public ::testing::Test {
     s.CFG.add();
     s.printer_ports = &ports_;
     std::string why;
-    scratch = make_private_dir(18, &why);
-    EXPECT_FALSE(scratch.empty()) << why;
+    EXPECT_TRUE(scratch_dir.make(18, &why)) << why;
+    scratch = scratch_dir.path();
     report = scratch + "/device.prn";
     s.MEM.DEVICE = report;
     s.MEM.PNTR = "HP LASERJET";
@@ -91,10 +91,9 @@ class OutputTest : public ::testing::Test {
   // The routing window for the report, as a report procedure calls it.
   void route() { ROUTE_FILE(s, s.MEM.DEVICE.trimmed()); }
 
-  ~OutputTest() override { remove_private_dir(scratch); }
-
   TempDir dir;
-  std::string scratch;  // the station's own directory of the report file
+  PrivateDir scratch_dir;  // the station's own directory of the report file
+  std::string scratch;
   MemoryConsole con;
   Session s;
   FakePorts ports_;
