@@ -1,4 +1,5 @@
 // MAIN, the main menu, and TIMEDATE, its clock.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "frame/shapes/menu.h"
+#include "platform/commands.h"
 
 namespace pay {
 
@@ -116,7 +118,25 @@ bool quit_question(Session& s) {
   return upper(s.MEM.QUITYN.trimmed()) == "Y";
 }
 
+// Says what went wrong with the backup command, until a key is pressed.
+void backup_problem(Session& s, const std::string& what) {
+  const std::string hint = "Press any key to return to the menu";
+  const int width = int(std::max(what.size(), hint.size())) + 6;
+  Window w(s.con, 10, (kScreenCols - width) / 2 + 1, 5, width, Frame::Double, colours::kWindow, true);
+  w.put(2, 4, what);
+  w.put(4, 4, hint);
+  s.con.hide_cursor();
+  s.con.get_key();
+}
+
 void backup_restore(Session& s) {
+  // Beside the program first (an installation brings its own), then on the path.
+  const std::string command = find_command(s.backup_command, command_dirs());
+  if (command.empty()) {
+    backup_problem(s, s.backup_command + " was not found beside the program or on the path.");
+    return;
+  }
+  int status = 0;
   {
     Window w(s.con, 10, 26, 3, 32, Frame::Single, colours::kWindow, true);
     w.put(2, 3, "Wait...Processing the choice");
@@ -124,10 +144,14 @@ void backup_restore(Session& s) {
     // The command may restore other files under us: let go of them first and
     // open what is there afterwards, so no station works on replaced files.
     for (DataFile* f : s.all()) f->close();
-    s.con.run_external(s.backup_command);
+    status = s.con.run_external(shell_quoted(command));
   }
   open_data_files(s);
   s.PRM.get(1);
+  if (status < 0 || status == 126 || status == 127)
+    backup_problem(s, s.backup_command + " could not be started.");
+  else if (status != 0)
+    backup_problem(s, s.backup_command + " ended with an error (status " + std::to_string(status) + ").");
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ class Session : public Ui, public PayFiles {
   Env* const env;
   // The computer's clock; tests set their own.
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
-  // The command that backs up and restores the data ("PAYBAKUP").
+  // The command that backs up and restores the data ("PAYBAKUP"), looked
+  // for beside the program first, then on the path.
   std::string backup_command = "PAYBAKUP";
   // The printer ports; null means this computer's (devices and the spooler).
   PrinterPorts* printer_ports = nullptr;

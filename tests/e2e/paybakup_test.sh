@@ -117,7 +117,7 @@ if [[ -n "$safety" ]]; then
 fi
 
 # --- the menu -------------------------------------------------------------
-out="$(printf '3\nq\n\n' | pb 2>&1)"
+out="$(printf '3\n\nq\n\n' | pb 2>&1)"
 check "menu exits 0" test $? -eq 0
 check "menu lists the backups" grep -q "${made[0]}" <<<"$out"
 check "menu ends with the return prompt" grep -q "Press Enter to return to the payroll program" <<<"$out"

@@ -37,6 +37,9 @@ wait_for "M A I N   M E N U"
 keys Down Down Down Enter
 wait_for "PAYROLL DATA BACKUP AND RESTORE"
 text "1"; keys Enter
+wait_for "Press Enter to go on"
+keys Enter
+wait_gone "Press Enter to go on"  # a clean screen for the menu
 wait_for "Choice:"
 text "q"; keys Enter
 wait_for "Press Enter to return"
@@ -53,6 +56,9 @@ wait_for "Number of the backup to restore"
 text "1"; keys Enter
 wait_for "This overwrites the current data files"
 text "y"; keys Enter
+wait_for "Press Enter to go on"
+keys Enter
+wait_gone "This overwrites the current data files"
 wait_for "Choice:"
 text "q"; keys Enter
 wait_for "Press Enter to return"

@@ -355,9 +355,47 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
   con.push({kF2, kEsc}).then([&] { expect_bar_on(con, 1); });  // wrapped round to entry 1
   quit_keys();
   MAIN(s);
-  EXPECT_EQ(con.commands(), std::vector<std::string>{"true"});
+  ASSERT_EQ(con.commands().size(), 1u);
+  EXPECT_TRUE(con.commands()[0].ends_with("/true'")) << con.commands()[0];  // found on the path
   EXPECT_EQ(s.MEM.TAXEDIT.str(), "N");
   EXPECT_TRUE(s.TAD.is_open());  // files opened again after the backup command
+}
+
+TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {
+  struct Case {
+    const char* command;
+    int status;
+    const char* says;  // nullptr: no window
+  };
+  const Case cases[] = {
+      {"no-such-backup-command", 0, "no-such-backup-command was not found beside the program or on the path."},
+      {"true", 3, "true ended with an error (status 3)."},
+      {"true", 127, "true could not be started."},
+      {"true", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + std::string(" ") + std::to_string(c.status));
+    TempDir d;
+    MemoryConsole mc;
+    Session ss(mc, d.path());
+    open_data_files(ss);
+    ss.backup_command = c.command;
+    mc.set_external_status(c.status);
+    mc.push({kDown, kDown, kDown, kEnter});
+    if (c.says) {
+      mc.then([&] { EXPECT_NE(mc.text().find(c.says), std::string::npos) << mc.text(); });
+      mc.push('x');  // any key
+    }
+    mc.then([&] {
+      EXPECT_NE(mc.row_text(5).find("M A I N"), std::string::npos);
+      EXPECT_EQ(mc.text().find("Press any key"), std::string::npos);
+    });
+    mc.push(kCtrlEsc).type("y").push(kEnter);
+    MAIN(ss);
+    EXPECT_EQ(mc.script_left(), 0u);
+    EXPECT_EQ(mc.commands().size(), std::string(c.command) == "true" ? 1u : 0u);
+    EXPECT_TRUE(ss.MST.is_open());
+  }
 }
 
 TEST_F(StartupTest, HighlightLeavesNothingBehind) {
