@@ -21,13 +21,17 @@ class PrinterSink : public ReportSink {
   bool write(std::string_view b) override {
     IoStatus st = out_.write(b.data(), b.size());
     if (!st.ok()) error_ = st.msg.empty() ? std::strerror(st.err) : st.msg;
+    if (st.err == ECANCELED) cancelled_ = true;
     return st.ok();
   }
   std::string error() const override { return error_; }
+  // The operator gave up on a printer that took nothing.
+  bool cancelled() const { return cancelled_; }
 
  private:
   PrinterOutput& out_;
   std::string error_;
+  bool cancelled_ = false;
 };
 
 class FileSink : public ReportSink {
@@ -110,10 +114,15 @@ CopyEnd print_report(Session& s, const std::string& path) {
   PrinterSink sink(*out);
   auto control = [&s](int code) { return GETCTLSTR(s, code); };
   auto cancel = [&s] { return esc_pressed(s); };
+  out->set_interrupt(cancel);
   std::string error;
   CopyEnd end = CopyEnd::Done;
   for (int copy = 1; copy <= copies && end == CopyEnd::Done; ++copy)
     end = copy_report(path, sink, control, cancel, &error);
+  if (end == CopyEnd::Failed && sink.cancelled()) {
+    out.reset();  // Esc while the printer took nothing: nothing more can reach it
+    return CopyEnd::Cancelled;
+  }
   if (end == CopyEnd::Failed) {
     // What was sent is not the report: the job goes no further.
     out.reset();

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -43,6 +44,11 @@ class PosixDeviceCalls : public DeviceCalls {
       return w < 0 ? -errno : long(w);
     }
   }
+  int wait_writable(int fd, int ms) override {
+    pollfd p{fd, POLLOUT, 0};
+    int r = ::poll(&p, 1, ms);
+    return r < 0 ? -errno : r;
+  }
   int close(int fd) override { return ::close(fd) < 0 ? -errno : 0; }
 };
 
@@ -72,10 +78,16 @@ class DeviceOutput : public PrinterOutput {
   ~DeviceOutput() override {
     if (fd_ >= 0) calls_->close(fd_);
   }
+  void set_interrupt(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }
   IoStatus write(const void* data, size_t n) override {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
       long w = calls_->write(fd_, p, n);
+      if (w == -EAGAIN) {
+        if (give_up_ && give_up_()) return {ECANCELED, path_ + ": cancelled"};
+        calls_->wait_writable(fd_, 200);
+        continue;
+      }
       if (w < 0) return IoStatus::Errno(int(-w), path_);
       if (w == 0) return IoStatus::Errno(EIO, path_);
       p += w;
@@ -93,6 +105,7 @@ class DeviceOutput : public PrinterOutput {
   DeviceCalls* calls_;
   int fd_;
   std::string path_;
+  std::function<bool()> give_up_;
 };
 
 // --- The spooler ------------------------------------------------------------
@@ -224,7 +237,7 @@ class SystemPorts : public PrinterPorts {
       return st;
     }
     if (t.kind == PortTarget::None) return {ENODEV, "no such port: " + port};
-    int fd = calls_->open(t.where, false);
+    int fd = calls_->open(t.where, true);
     if (fd < 0) return IoStatus::Errno(-fd, t.where);
     *out = std::make_unique<DeviceOutput>(calls_, fd, t.where);
     return IoStatus::Ok();

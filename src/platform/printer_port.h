@@ -23,6 +23,7 @@
 // paper or offline, or when the spooler cannot be reached.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,9 @@ class PrinterOutput {
  public:
   virtual ~PrinterOutput() = default;
   virtual IoStatus write(const void* data, size_t n) = 0;
+  // Asked while a write waits for a printer that takes nothing (out of
+  // paper, jammed): true gives up, and the write fails with ECANCELED.
+  virtual void set_interrupt(std::function<bool()> give_up) { (void)give_up; }
   // Ends the output (closes the device, sends the job). Without finish the
   // output is abandoned (a spooler job is cancelled).
   virtual IoStatus finish() = 0;
@@ -79,11 +83,14 @@ class PrinterPorts {
 class DeviceCalls {
  public:
   virtual ~DeviceCalls() = default;
-  // open(2) with O_WRONLY; -errno on failure.
+  // open(2) with O_WRONLY (devices are always written without blocking, so
+  // a printer that takes nothing never holds the program); -errno on failure.
   virtual int open(const std::string& path, bool nonblock) = 0;
   // LPGETSTATUS into *status; 0, or -errno (-ENOTTY: not a printer device).
   virtual int lp_status(int fd, int* status) = 0;
   virtual long write(int fd, const void* data, size_t n) = 0;  // -errno on failure
+  // Waits up to `ms` until the device takes more; > 0 when it does.
+  virtual int wait_writable(int fd, int ms) = 0;
   virtual int close(int fd) = 0;
 };
 DeviceCalls* posix_device_calls();

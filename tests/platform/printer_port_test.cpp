@@ -30,10 +30,20 @@ class FakeDevice : public DeviceCalls {
     return -status_error;
   }
   long write(int, const void* d, size_t n) override {
+    if (stuck > 0) {
+      --stuck;
+      return -EAGAIN;
+    }
     written.append(static_cast<const char*>(d), n > 7 ? 7 : n);  // short writes, as devices do
     return long(n > 7 ? 7 : n);
   }
+  int wait_writable(int, int) override {
+    ++waits;
+    return 1;
+  }
   int close(int) override { return 0; }
+  int stuck = 0;  // writes that find the printer taking nothing
+  int waits = 0;
 };
 
 TEST(PrinterPort, StatusByteAsTheFourConditions) {
@@ -113,11 +123,22 @@ TEST(PrinterPort, ParallelDeviceStatusAndOutput) {
 
   std::unique_ptr<PrinterOutput> out;
   ASSERT_TRUE(ports->open("LPT1", "report", &out).ok());
-  EXPECT_EQ(dev.opened.back(), std::make_pair(std::string("/dev/lp0"), false));  // printing waits for the printer
+  EXPECT_EQ(dev.opened.back(), std::make_pair(std::string("/dev/lp0"), true));  // never blocks the program
   const std::string text = "a report of more than one short write\r\n\x0c";
+  dev.stuck = 3;  // a printer that takes nothing for a while
+  int asked = 0;
+  out->set_interrupt([&] { return ++asked > 5; });
   ASSERT_TRUE(out->write(text.data(), text.size()).ok());
   ASSERT_TRUE(out->finish().ok());
   EXPECT_EQ(dev.written, text);
+  EXPECT_EQ(dev.waits, 3);
+  // One that takes nothing at all, until the operator gives up.
+  ASSERT_TRUE(ports->open("LPT1", "report", &out).ok());
+  dev.stuck = 1000;
+  asked = 0;
+  out->set_interrupt([&] { return ++asked > 5; });
+  EXPECT_EQ(out->write("x", 1).err, ECANCELED);
+  dev.stuck = 0;
   EXPECT_FALSE(ports->open("LPT2", "report", &out).ok());
 }
 
