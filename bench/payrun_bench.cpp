@@ -13,6 +13,7 @@
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
+#include "fixtures/payroll_company.h"
 
 using namespace pay;
 
@@ -67,68 +68,22 @@ int main(int argc, char** argv) {
   FileOptions o = s.PRM.options();
   o.sync = sync;
   s.set_options(o);
-  s.PRM.clear();
-  s.PRM.STATE = "NY";
-  s.PRM.FICARATE = 6.2;
-  s.PRM.FICALIMIT = 106800;
-  s.PRM.MEDICRATE = 1.45;
-  s.PRM.MEDILIMIT = 999999;
-  s.PRM.SUTALIMIT = 8500;
-  s.PRM.FUTALIMIT = 7000;
-  s.PRM.add();
+  fixture::company(s, {.fica_limit = 106800});
   for (const char* t : {"FED", "NYS"}) {
-    s.TXP.clear();
-    s.TXP.TAXTYPE = t;
-    s.TXP.AMTEXEMP = 3650;
-    s.TXP.STDDEDS = 5700;
-    s.TXP.add();
-    for (int low : {0, 8000, 34000}) {
-      s.TAX.clear();
-      s.TAX.TAXTYPE = t;
-      s.TAX.FSTATUS = "S";
-      s.TAX.LOWLIMIT = low;
-      s.TAX.UPRLIMIT = low == 0 ? 8000 : low == 8000 ? 34000 : 0;
-      s.TAX.TAXRATE = low == 0 ? 10.0 : low == 8000 ? 15.0 : 25.0;
-      s.TAX.add();
-    }
+    fixture::tax_name(s, t, 3650, 5700);
+    fixture::bracket(s, t, 0, 8000, 10.0);
+    fixture::bracket(s, t, 8000, 34000, 15.0);
+    fixture::bracket(s, t, 34000, 0, 25.0);
   }
   const char* cats[5][3] = {{"401K", "D", "N"}, {"HEALTH", "D", "N"}, {"UNION", "D", "Y"}, {"BONUS", "E", "Y"},
                             {"MEALS", "E", "N"}};
-  for (auto& c : cats) {
-    s.ADJ.clear();
-    s.ADJ.NM = c[0];
-    s.ADJ.DEDUCTADD = c[1];
-    s.ADJ.TAXABLE = c[2];
-    s.ADJ.add();
-  }
+  for (auto& c : cats) fixture::category(s, c[0], c[1], c[2]);
   std::vector<int32_t> cards;
   for (int e = 0; e < employees; ++e) {
     char cd[4] = {char('A' + e / 676 % 26), char('A' + e / 26 % 26), char('A' + e % 26), 0};
-    s.MST.clear();
-    s.MST.CD = cd;
-    s.MST.EMPCONT = "E";
-    s.MST.FILESTAT = "S";
-    s.MST.TAXEXEMPTS = 1;
-    s.MST.MTHHRLY = "A";
-    s.MST.GROSS = 30000 + e * 13;
-    s.MST.SALPERIOD = "W";
-    s.MST.RESIGNED = "Y";
-    s.MST.add();
-    cards.push_back(s.MST.pointer());
-    for (auto& c : cats) {
-      s.MAD.clear();
-      s.MAD.CD = cd;
-      s.MAD.ADJNM = c[0];
-      s.MAD.DEDUCTADD = c[1];
-      s.MAD.ADJAMT = 12.5;
-      s.MAD.add();
-    }
-    for (const char* t : {"FED", "NYS"}) {
-      s.MTX.clear();
-      s.MTX.CD = cd;
-      s.MTX.TAXTYPE = t;
-      s.MTX.add();
-    }
+    cards.push_back(fixture::employee(s, cd, {.rate = 30000.0 + e * 13, .exempts = 1}));
+    for (auto& c : cats) fixture::standing(s, cd, c[0], c[1], 12.5);
+    for (const char* t : {"FED", "NYS"}) fixture::assign_tax(s, cd, t);
   }
   env.syncs = 0;
   const auto t0 = std::chrono::steady_clock::now();

@@ -11,8 +11,8 @@ namespace {
 
 double cents(double v) { return round_to(v, 2); }
 
-// Part of the check above a wage base. `inclusive`: GROSS + YTD equal to the
-// limit is still within it.
+// Part of the check above a wage base. GROSS + YTD equal to the limit is
+// still within it.
 double above_base(double gross, double ytd, double limit) {
   if (ytd < limit) return gross + ytd <= limit ? 0 : gross - (limit - ytd);
   return gross;

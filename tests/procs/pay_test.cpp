@@ -8,6 +8,7 @@
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
+#include "../fixtures/payroll_company.h"
 
 namespace pay {
 namespace {
@@ -18,70 +19,20 @@ class PayTest : public ::testing::Test {
  protected:
   PayTest() : s(con, dir.path()) {
     open_data_files(s);
-    s.PRM.clear();
-    s.PRM.STATE = "NY";
-    s.PRM.FICARATE = 6.2;
-    s.PRM.FICALIMIT = 53400;
-    s.PRM.MEDICRATE = 1.45;
-    s.PRM.MEDILIMIT = 999999;
-    s.PRM.SUTALIMIT = 8500;
-    s.PRM.FUTALIMIT = 7000;
-    s.PRM.add();
-    s.PRM.get(1);
+    fixture::company(s);
     s.MEM.DT = "12/22/26";
   }
   int32_t card(const char* cd, const char* type = "E", const char* pay = "A", double rate = 52000,
                const char* period = "W", double ytd = 0) {
-    s.MST.clear();
-    s.MST.CD = cd;
-    s.MST.NM = cd;
-    s.MST.EMPCONT = type;
-    s.MST.FILESTAT = "S";
-    s.MST.MTHHRLY = pay;
-    s.MST.GROSS = rate;
-    s.MST.SALPERIOD = period;
-    s.MST.GROSS_TODT = ytd;
-    s.MST.RESIGNED = "Y";
-    s.MST.add();
-    return s.MST.pointer();
+    return fixture::employee(s, cd, {.type = type, .pay = pay, .rate = rate, .period = period, .ytd = ytd});
   }
-  void category(const char* nm, const char* type, const char* taxable) {
-    s.ADJ.clear();
-    s.ADJ.NM = nm;
-    s.ADJ.DEDUCTADD = type;
-    s.ADJ.TAXABLE = taxable;
-    s.ADJ.add();
-  }
+  void category(const char* nm, const char* type, const char* taxable) { fixture::category(s, nm, type, taxable); }
   void standing(const char* cd, const char* nm, const char* type, double amount) {
-    s.MAD.clear();
-    s.MAD.CD = cd;
-    s.MAD.ADJNM = nm;
-    s.MAD.DEDUCTADD = type;
-    s.MAD.ADJAMT = amount;
-    s.MAD.add();
+    fixture::standing(s, cd, nm, type, amount);
   }
-  void assign_tax(const char* cd, const char* tax) {
-    s.MTX.clear();
-    s.MTX.CD = cd;
-    s.MTX.TAXTYPE = tax;
-    s.MTX.add();
-  }
-  void tax_name(const char* n, double exempt, double std_single) {
-    s.TXP.clear();
-    s.TXP.TAXTYPE = n;
-    s.TXP.AMTEXEMP = exempt;
-    s.TXP.STDDEDS = std_single;
-    s.TXP.add();
-  }
-  void bracket(const char* n, int low, int up, double rate) {
-    s.TAX.clear();
-    s.TAX.TAXTYPE = n;
-    s.TAX.FSTATUS = "S";
-    s.TAX.LOWLIMIT = low;
-    s.TAX.UPRLIMIT = up;
-    s.TAX.TAXRATE = rate;
-    s.TAX.add();
-  }
+  void assign_tax(const char* cd, const char* tax) { fixture::assign_tax(s, cd, tax); }
+  void tax_name(const char* n, double exempt, double std_single) { fixture::tax_name(s, n, exempt, std_single); }
+  void bracket(const char* n, int low, int up, double rate) { fixture::bracket(s, n, low, up, rate); }
   // The pay lines of a check: name -> amount (type prefixed: "T:SO SEC").
   std::map<std::string, double> lines(const char* cd, const char* dt = "12/22/26") {
     std::map<std::string, double> out;
