@@ -1,6 +1,7 @@
 // PRINTR_READY: asks the current port whether its printer can print; when it
 // cannot, the not-ready window offers Retry and Cancel until it can or the
 // operator gives up.
+#include <cctype>
 #include <memory>
 
 #include "frame/procedures.h"
