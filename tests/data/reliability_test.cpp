@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -26,6 +27,25 @@ using test::FaultEnv;
 using test::TempDir;
 
 using Image = std::map<int32_t, std::string>;  // record number -> record bytes
+
+// A file of type F, created and open, in a directory of its own on a
+// fault-injecting Env: parts() gives the directory, the Env, the
+// options and the file.
+template <typename F>
+struct FaultyFile {
+  FaultyFile() {
+    o.dir = dir.path();
+    o.env = &env;
+    file.set_options(o);
+    file.create();
+    file.open();
+  }
+  std::tuple<TempDir&, FaultEnv&, FileOptions&, F&> parts() { return {dir, env, o, file}; }
+  TempDir dir;
+  FaultEnv env;
+  FileOptions o;
+  F file;
+};
 
 Image live_records(DataFile& f) {
   Image img;
@@ -182,15 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FaultTest, ::testing::Range(0, 24));
 TEST(Faults, FailedWriteReportsErrorAndLeavesFileWhole) {
   for (int cut = 0; cut < 6; ++cut) {
     for (int err : {EIO, ENOSPC}) {
-      TempDir dir;
-      FaultEnv env;
-      FileOptions o;
-      o.dir = dir.path();
-      o.env = &env;
-      TadFile t;
-      t.set_options(o);
-      t.create();
-      t.open();
+      FaultyFile<TadFile> fixture;
+      auto [dir, env, o, t] = fixture.parts();
       std::mt19937 rng(cut);
       Image model;
       int32_t max_rn = 0;
@@ -228,15 +241,8 @@ TEST(Faults, FailedWriteReportsErrorAndLeavesFileWhole) {
 }
 
 TEST(Faults, FailedSyncIsReportedNotHidden) {
-  TempDir dir;
-  FaultEnv env;
-  FileOptions o;
-  o.dir = dir.path();
-  o.env = &env;
-  AdjFile a;
-  a.set_options(o);
-  a.create();
-  a.open();
+  FaultyFile<AdjFile> fixture;
+  auto [dir, env, o, a] = fixture.parts();
   env.fail_syncs(true);
   a.clear();
   a.NM = "BONUS";
@@ -258,15 +264,8 @@ TEST(Faults, OverwriteTornAtAnyByteIsAllOrNothing) {
   const Case cases[] = {{'P', 2, 1},   {'P', 2, 5},   {'P', 2, 6},  {'P', 2, 100}, {'P', 2, 255},
                         {'P', 3, 130}, {'D', 2, 1},   {'D', 3, 70}, {'P', 2, 0}};
   for (const auto& c : cases) {
-    TempDir dir;
-    FaultEnv env;
-    FileOptions o;
-    o.dir = dir.path();
-    o.env = &env;
-    MstFile m;
-    m.set_options(o);
-    m.create();
-    m.open();
+    FaultyFile<MstFile> fixture;
+    auto [dir, env, o, m] = fixture.parts();
     Image before;
     for (const char* cd : {"AAA", "BBB", "CCC"}) {
       m.clear();
@@ -303,15 +302,8 @@ TEST(Faults, OverwriteTornAtAnyByteIsAllOrNothing) {
 }
 
 TEST(Faults, BatchAddAfterAFailedWriteLeavesNoHole) {
-  TempDir dir;
-  FaultEnv env;
-  FileOptions o;
-  o.dir = dir.path();
-  o.env = &env;
-  AdjFile a;
-  a.set_options(o);
-  a.create();
-  a.open();
+  FaultyFile<AdjFile> fixture;
+  auto [dir, env, o, a] = fixture.parts();
   a.begin_batch();
   auto add = [&](const char* nm) {
     a.clear();
@@ -341,15 +333,8 @@ TEST(Faults, BatchAddAfterAFailedWriteLeavesNoHole) {
 // A rebuild that fails says why, in the system's words, and leaves the file as
 // it was: a later rebuild, once the cause is gone, opens it.
 TEST(Faults, FailedRebuildGivesTheReasonAndCanBeRetried) {
-  TempDir dir;
-  FaultEnv env;
-  FileOptions o;
-  o.dir = dir.path();
-  o.env = &env;
-  AdjFile a;
-  a.set_options(o);
-  a.create();
-  a.open();
+  FaultyFile<AdjFile> fixture;
+  auto [dir, env, o, a] = fixture.parts();
   for (const char* nm : {"ONE", "TWO", "THREE"}) {
     a.clear();
     a.NM = nm;
