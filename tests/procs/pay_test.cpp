@@ -33,6 +33,17 @@ class PayTest : public ::testing::Test {
   void assign_tax(const char* cd, const char* tax) { fixture::assign_tax(s, cd, tax); }
   void tax_name(const char* n, double exempt, double std_single) { fixture::tax_name(s, n, exempt, std_single); }
   void bracket(const char* n, int low, int up, double rate) { fixture::bracket(s, n, low, up, rate); }
+  // The check of the card (record 1) on 12/22/26, calculated.
+  CheckState calculated(const char* cd, double hours = 0) {
+    CheckState c;
+    s.TRN.clear();
+    s.TRN.CD = cd;
+    s.TRN.DT = "12/22/26";
+    s.TRN.HRSWRKD = hours;
+    c.employee = 1;
+    calculate_check(s, c);
+    return c;
+  }
   // The pay lines of a check: name -> amount (type prefixed: "T:SO SEC").
   std::map<std::string, double> lines(const char* cd, const char* dt = "12/22/26") {
     std::map<std::string, double> out;
@@ -185,12 +196,7 @@ TEST_F(PayTest, CheckWithStandingAdjustmentsInTheirOrder) {
   standing("JD", "BONUS", "E", 100.00);
   standing("JD", "MEALS", "E", 20.00);
   standing("JD", "GONE", "E", 5.00);  // category missing: taxable, applied once
-  CheckState c;
-  s.TRN.clear();
-  s.TRN.CD = "JD";
-  s.TRN.DT = "12/22/26";
-  c.employee = 1;
-  calculate_check(s, c);
+  CheckState c = calculated("JD");
   // Taxes on 1000 + 100 + 5 - 50 = 1055.00.
   auto l = lines("JD");
   EXPECT_DOUBLE_EQ(l["T:SO SEC"], 65.41);
@@ -213,13 +219,7 @@ TEST_F(PayTest, ContractorGetsAdjustmentsButNoTaxes) {
   card("KC", "C", "H", 20.0);
   standing("KC", "401K", "D", 50.00);
   assign_tax("KC", "FED");
-  CheckState c;
-  s.TRN.clear();
-  s.TRN.CD = "KC";
-  s.TRN.DT = "12/22/26";
-  s.TRN.HRSWRKD = 10.0;
-  c.employee = 1;
-  calculate_check(s, c);
+  calculated("KC", 10.0);
   auto l = lines("KC");
   EXPECT_EQ(l.size(), 1u);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 150.00);
@@ -231,12 +231,7 @@ TEST_F(PayTest, PayLineRulesRecomputeTaxesOnlyWhenTaxableWagesChange) {
   category("MEALS", "E", "N");
   category("401K", "D", "N");
   card("JD");
-  CheckState c;
-  s.TRN.clear();
-  s.TRN.CD = "JD";
-  s.TRN.DT = "12/22/26";
-  c.employee = 1;
-  calculate_check(s, c);
+  calculated("JD");
   ASSERT_DOUBLE_EQ(lines("JD")["T:SO SEC"], 62.00);
   // A taxable earning: gross and total additions up, taxes replaced.
   add_check_line(s, "E", "BONUS", 100.00);
@@ -269,12 +264,7 @@ TEST_F(PayTest, PayLineRulesRecomputeTaxesOnlyWhenTaxableWagesChange) {
 
 TEST_F(PayTest, StoringAddsTheGrossToTheYearOnce) {
   card("JD", "E", "A", 52000, "W", 100.00);
-  CheckState c;
-  s.TRN.clear();
-  s.TRN.CD = "JD";
-  s.TRN.DT = "12/22/26";
-  c.employee = 1;
-  calculate_check(s, c);
+  CheckState c = calculated("JD");
   std::string why;
   ASSERT_EQ(store_check(s, c, &why), 0) << why;
   s.MST.get(1);
