@@ -49,7 +49,7 @@ bool PRINTR_READY(Session& s) {
       w->put(2, 28, "READY");
       w->put(4, 6, "Select Action:");
       w->put(4, 27, "or");
-      w->put(7, 1, "\xC7" + std::string(37, '\xC4') + "\xB6");
+      w->put(7, 1, frame_separator(Frame::Double, 39));
       w->put(8, 4, "F1", colours::kFrame);
       w->put(8, 7, "Help");
       w->put(8, 27, "ESC", colours::kFrame);

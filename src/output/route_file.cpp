@@ -38,7 +38,7 @@ void ROUTE_FILE(Session& s, const std::string& file) {
   w.put(2, 7, "Send report to:");
   w.put(2, 30, ",");
   w.put(2, 39, ",");
-  w.put(4, 1, "\xC7" + std::string(47, '\xC4') + "\xB6");
+  w.put(4, 1, frame_separator(Frame::Double, 49));
   w.put(5, 4, "F1", colours::kFrame);
   w.put(5, 7, "Help");
   w.put(5, 39, "ESC", colours::kFrame);

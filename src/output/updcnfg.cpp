@@ -19,9 +19,7 @@ void UPDCNFG(Session& s) {
   FormLayout lay{.row = 6, .col = 19, .height = 14, .width = 43, .frame = Frame::Single,
                  .title = "Setup Printer/Port", .title_col = 14, .help = "", .msg_row = 2, .msg_col = 7,
                  .msg_width = 30};
-  lay.added = "Record will be Added";
-  lay.changed = "Record will be Changed";
-  lay.deleted = "Press Enter to Delete";
+  lay.will_be("Record").deleted = "Press Enter to Delete";
   Form f(s, s.CFG, lay);
   f.single_record();
   f.text(4, 10, "Printer                Port");
