@@ -16,7 +16,9 @@ class EntryRefusalTest : public ShapeTest {
   // An add form with a field of `pic` at the name's place, bound to `number`
   // or `text`, and a one-letter field after it.
   void form_with(const Picture& pic) {
-    FormLayout lay{7, 18, 9, 44, Frame::Single, kFormTitle, 0, "TESTFRM", 2, 6, 33, kAdded, kChanged, kDeleted};
+    FormLayout lay{.row = 7, .col = 18, .height = 9, .width = 44, .frame = Frame::Single, .title = kFormTitle,
+                   .help = "TESTFRM", .msg_row = 2, .msg_col = 6, .msg_width = 33, .added = kAdded, .changed = kChanged,
+                   .deleted = kDeleted};
     Form f(a, a.ADJ, lay);
     f.field({4, 30, pic, "", binding(pic), 0, nullptr});
     f.field({5, 30, Picture::text(1), "", bind(a.ADJ.TAXABLE), 0, nullptr});

@@ -81,7 +81,8 @@ class Station : public ConsoleOf, public Ui {
 
   // The update form: name (required, unique), E/D/T, Y/N.
   void form() {
-    FormLayout lay{7, 18, 9, 44, Frame::Single, kFormTitle, 0, "TESTFRM", 2, 6, 33, "", "", ""};
+    FormLayout lay{.row = 7, .col = 18, .height = 9, .width = 44, .frame = Frame::Single, .title = kFormTitle,
+                   .help = "TESTFRM", .msg_row = 2, .msg_col = 6, .msg_width = 33};
     lay.added = kAdded;
     lay.changed = kChanged;
     lay.deleted = kDeleted;
@@ -107,14 +108,16 @@ class Station : public ConsoleOf, public Ui {
 
   // The paged table: five rows, a locator on the name, the form above.
   void table(int16_t request = kBrowse) {
-    TableLayout lay{4, 20, 14, 40, Frame::Double, "[ C A T E G O R I E S ]", 0, "TESTTBL", 5, screen::kRows, 3,
-                    screen::kBarWidth};
+    TableLayout lay{.row = 4, .col = 20, .height = 14, .width = 40, .frame = Frame::Double,
+                    .title = "[ C A T E G O R I E S ]", .help = "TESTTBL", .list_row = 5, .rows = screen::kRows,
+                    .bar_col = 3, .bar_width = screen::kBarWidth};
     Table t(*this, ADJ, ADJ.KEY, lay);
     t.text(3, 4, "Name      E/D  Tax");
     t.column(4, Picture::text(8), bind(ADJ.NM));
     t.column(14, Picture::text(1), bind(ADJ.DEDUCTADD));
     t.column(19, Picture::text(1), bind(ADJ.TAXABLE));
-    t.locator({12, 4, "Locate :", 13, 8, [this](std::string_view v) { ADJ.NM = v; }});
+    t.locator({.row = 12, .prompt_col = 4, .prompt = "Locate :", .text_col = 13, .length = 8,
+               .set_key = [this](std::string_view v) { ADJ.NM = v; }});
     t.form([this] { form(); });
     REQUEST = request;
     t.run();
