@@ -132,6 +132,25 @@ TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   EXPECT_GT(std::filesystem::file_size(dir.file("MSTEMP.DAT")), 0u);
 }
 
+TEST_F(RouteTest, F4InTheFileNameWindowOpensThePrinterSetup) {
+  write_file(report, "x\r\n");
+  con.push(kRight).push(kRight).push(kEnter).type("q.txt").push(kF4).then([&] {
+    EXPECT_NE(con.text().find("Setup Printer/Port"), std::string::npos);
+    EXPECT_EQ(s.REQUEST, kChange);
+  });
+  con.type("GENERIC TEXT ONLY").push(kEnter).type("LPT3").push(kCtrlEnter).then([&] {
+    EXPECT_EQ(con.text().find("Setup Printer/Port"), std::string::npos);
+    EXPECT_NE(con.text().find("File Name  :"), std::string::npos);
+    EXPECT_NE(con.text().find("q.txt"), std::string::npos);  // the name typed so far stays
+  });
+  con.push(kEsc).then([&] { EXPECT_EQ(s.REQUEST, kDone); }).push(kEsc);
+  route();
+  s.CFG.get(1);
+  EXPECT_EQ(s.CFG.PNTRA.trimmed(), "GENERIC TEXT ONLY");
+  EXPECT_EQ(s.CFG.PORTA.trimmed(), "LPT3");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("q.txt")));
+}
+
 TEST_F(RouteTest, AnEmptyReportPrintsAndSavesNothing) {
   write_file(report, "");
   write_file(dir.file("old.txt"), "old");
