@@ -110,20 +110,35 @@ std::string TextLines::shown(size_t i, size_t from, size_t width) const {
     got += size_t(n);
   }
   raw.resize(got);
+  // `col` is where the printer's head stands: a carriage return inside a
+  // line sends it back to the first column, and what follows prints over
+  // what stood there, as on paper.
   std::string out;
   out.reserve(from + width);
-  for (size_t k = 0; k < raw.size() && out.size() < from + width; ++k) {
+  size_t col = 0;
+  auto put = [&](char ch) {
+    if (col < out.size()) {
+      if (ch != ' ') out[col] = ch;
+    } else {
+      out.push_back(ch);
+    }
+    ++col;
+  };
+  for (size_t k = 0; k < raw.size() && col < from + width; ++k) {
     const uint8_t c = uint8_t(raw[k]);
-    if (c == '\r' && k + 1 == raw.size()) break;  // the CR of CR LF
+    if (c == '\r') {
+      col = 0;
+      continue;
+    }
     if (c == kMarker) {
       ++k;  // the marker and its code show nothing
       continue;
     }
     if (c == '\t') {
-      out.append(8 - out.size() % 8, ' ');
+      for (size_t n = 8 - col % 8; n > 0; --n) put(' ');
       continue;
     }
-    out.push_back(char(c));
+    put(char(c));
   }
   out.resize(std::max(out.size(), from + width), ' ');
   return out.substr(from, width);

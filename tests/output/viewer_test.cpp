@@ -47,7 +47,8 @@ TEST_F(ViewerTest, ScrollsByLineAndPageAndJumpsToTheEnds) {
 
 TEST_F(ViewerTest, FormFeedsShowAsPageMarksAndWideLinesScrollSideways) {
   std::string wide = "W" + std::string(98, '-') + "E";
-  write_file(report, "head\r\n\x0cpage two\r\n" + wide + "\r\nlone lf\ntab\there\r\nmark\x07\x05" "ed\r\n");
+  write_file(report, "head\r\n\x0cpage two\r\n" + wide + "\r\nlone lf\ntab\there\r\nmark\x07\x05" "ed\r\n"
+                     "\rback to\rover\r\n");
   con.then([&] {
     EXPECT_EQ(at(con, 1, 1, 5), "head ");
     EXPECT_NE(con.row_text(2).find("page"), std::string::npos);
@@ -57,6 +58,9 @@ TEST_F(ViewerTest, FormFeedsShowAsPageMarksAndWideLinesScrollSideways) {
     EXPECT_EQ(at(con, 5, 1, 8), "lone lf ");
     EXPECT_EQ(at(con, 6, 1, 12), "tab     here");
     EXPECT_EQ(at(con, 7, 1, 7), "marked ");
+    // A carriage return inside a line prints over the line's start, as the
+    // printer does; it never shows as a character of its own.
+    EXPECT_EQ(at(con, 8, 1, 8), "over to ");
   });
   con.push(kRight).push(kRight).push(kRight).then([&] { EXPECT_EQ(at(con, 4, 100 - 24, 1), "E"); });
   con.push(kLeft).push(kLeft).push(kLeft).then([&] { EXPECT_EQ(at(con, 4, 1, 1), "W"); });
