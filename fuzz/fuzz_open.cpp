@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ namespace {
 
 using pay::MstFile;
 
-constexpr int kMaxSteps = 4000;
+constexpr int kMaxSteps = 300;  // more than the records a capped input holds
 // Inputs beyond this are not run: a few dozen records and a few key pages
 // reach every code path, and small files keep each run short (tools/fuzz.sh
 // passes the same bound as -max_len, so the corpus stays small too).
@@ -322,8 +323,46 @@ void exercise(MstFile& f, const uint8_t* script, const uint8_t* data, size_t siz
   c.check();
 }
 
+// The files of one input live for a moment: making them durable would only
+// cost time (a sync is milliseconds, most of a run), so syncs succeed at once.
+class NoSyncEnv : public pay::EnvWrapper {
+ public:
+  NoSyncEnv() : EnvWrapper(pay::posix_env()) {}
+  pay::IoStatus open(const std::string& p, std::unique_ptr<pay::EnvFile>* o) override {
+    return wrap(base_->open(p, o), o);
+  }
+  pay::IoStatus open_or_create(const std::string& p, std::unique_ptr<pay::EnvFile>* o) override {
+    return wrap(base_->open_or_create(p, o), o);
+  }
+  pay::IoStatus sync_dir(const std::string&) override { return {}; }
+
+ private:
+  struct File : pay::EnvFile {
+    explicit File(std::unique_ptr<pay::EnvFile> b) : base(std::move(b)) {}
+    pay::IoStatus read(uint64_t o, void* b, size_t n, size_t* g) override { return base->read(o, b, n, g); }
+    pay::IoStatus write(uint64_t o, const void* b, size_t n) override { return base->write(o, b, n); }
+    pay::IoStatus sync() override { return {}; }
+    pay::IoStatus truncate(uint64_t n) override { return base->truncate(n); }
+    pay::IoStatus size(uint64_t* n) override { return base->size(n); }
+    pay::IoStatus lock(uint64_t o, uint64_t l, pay::LockKind k, bool w) override { return base->lock(o, l, k, w); }
+    pay::IoStatus unlock(uint64_t o, uint64_t l) override { return base->unlock(o, l); }
+    bool locked_by_other(uint64_t o, uint64_t l) override { return base->locked_by_other(o, l); }
+    std::unique_ptr<pay::EnvFile> base;
+  };
+  static pay::IoStatus wrap(pay::IoStatus st, std::unique_ptr<pay::EnvFile>* o) {
+    if (st.ok()) *o = std::make_unique<File>(std::move(*o));
+    return st;
+  }
+};
+
+NoSyncEnv* no_sync_env() {
+  static NoSyncEnv env;
+  return &env;
+}
+
 pay::FileOptions options_for(const std::string& dir, uint8_t flags) {
   pay::FileOptions o;
+  o.env = no_sync_env();
   o.dir = dir;
   o.sync = false;
   o.hold_wait = 0;
@@ -411,6 +450,7 @@ void write_seeds(const std::string& corpus) {
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir, ec);
   pay::FileOptions o;
+  o.env = no_sync_env();
   o.dir = dir;
   o.sync = false;
   int serial = 0;

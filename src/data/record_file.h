@@ -64,7 +64,10 @@ struct FileOptions {
   std::string dir = ".";         // data directory
   int hold_wait = 60;            // hundredths of a second a read waits for a held record
   bool sync = true;              // make each write durable before returning
-  size_t cache_pages = 4096;     // page cache of one file (4 KiB pages)
+  // Page cache of one file, in 4 KiB pages. 0: sized to the file when it is
+  // opened, from 4096 pages (16 MiB) up to 16384 (64 MiB), so the key pages of
+  // a large file stay in memory.
+  size_t cache_pages = 0;
 };
 
 class DataFile;
@@ -234,6 +237,7 @@ class DataFile {
   int undo_torn_overwrite(uint64_t seq);
   int rebuild_locked(bool cut_off);
   void close_handles();
+  void size_cache(uint64_t data_bytes, uint64_t key_pages);
 
   // reading (record_cursor.cpp)
   int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
@@ -293,7 +297,8 @@ class DataFile {
   bool holds_known_ = false;  // others_hold_ was just asked of the lock
   int holds_ = 0;            // hold locks of this object (kLockAnyHold while > 0)
 
-  // page cache, valid at change counter cache_seq_
+  // page cache, valid at change counter cache_seq_; at most cache_cap_ pages
+  size_t cache_cap_ = 4096;
   uint64_t cache_seq_ = ~0ull;
   std::unique_ptr<PageCache> cache_;
   Stats stats_;

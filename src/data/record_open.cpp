@@ -29,6 +29,15 @@ int DataFile::validate_data_header(const uint8_t* p) {
   return 0;
 }
 
+// The cache's bound: as given, or (0) the size of both files within limits.
+void DataFile::size_cache(uint64_t data_bytes, uint64_t key_pages) {
+  if (opt_.cache_pages) {
+    cache_cap_ = opt_.cache_pages;
+    return;
+  }
+  cache_cap_ = size_t(std::clamp<uint64_t>(data_bytes / kPage + key_pages + 1, 4096, 16384));
+}
+
 void DataFile::close_handles() {
   dat_.reset();
   idx_.reset();
@@ -137,8 +146,10 @@ int DataFile::open_files(bool create_missing_index) {
   if (rc) return rc;
   if (seq & 1) return kRebuildKeys;  // a write was cut off (a live writer holds the lock)
   if (got < kPage || !key_header_matches(ih, seq)) return kRebuildKeys;
-  uint64_t isize = 0;
+  uint64_t isize = 0, dsize = 0;
   idx_->size(&isize);
+  dat_->size(&dsize);
+  size_cache(dsize, isize / kPage);
   if (isize < uint64_t(get32(ih + kHxPageCount)) * kPage) return kRebuildKeys;
   return 0;
 }
@@ -367,7 +378,7 @@ int DataFile::scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn,
     err_detail_ = damaged_list({int32_t(recno)});
     return kInvalidFile;
   };
-  const uint64_t chunk = std::max<uint64_t>(1, (256 * 1024) / slot_size_);
+  const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, (256 * 1024) / slot_size_));
   std::vector<uint8_t> buf(chunk * slot_size_);
   for (uint64_t first = 0; first < n; first += chunk) {
     uint64_t cnt = std::min(chunk, n - first);

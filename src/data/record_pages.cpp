@@ -46,7 +46,7 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
     put32(pg->d + kNodeCrc, want);
   }
   Page* p = cache_->adopt(std::move(pg));
-  cache_->trim(opt_.cache_pages);
+  cache_->trim(cache_cap_);
   *out = p;
   return 0;
 }
@@ -69,7 +69,7 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
   stats_.pages_read++;
   std::memset(pg->d + got, 0, kPage - got);
   Page* p = cache_->adopt(std::move(pg));
-  cache_->trim(opt_.cache_pages);
+  cache_->trim(cache_cap_);
   *out = p;
   return 0;
 }
@@ -144,7 +144,7 @@ int DataFile::flush_index() {
     p->dirty = false;
   }
   dirty.clear();
-  cache_->trim(opt_.cache_pages);
+  cache_->trim(cache_cap_);
   return 0;
 }
 

@@ -44,7 +44,7 @@ void DataFile::salvage(std::vector<int32_t>* damaged, std::string* kept_as) {
 
   std::vector<uint8_t> blank(def_.record_length, ' ');
   if (blank_.size() == def_.record_length) blank = blank_;
-  const uint64_t chunk = std::max<uint64_t>(1, (256 * 1024) / slot_size_);
+  const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, (256 * 1024) / slot_size_));
   std::vector<uint8_t> buf(chunk * slot_size_);
   for (uint64_t first = 0; s.ok() && first < n; first += chunk) {
     const uint64_t cnt = std::min(chunk, n - first);

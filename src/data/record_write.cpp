@@ -172,6 +172,10 @@ void DataFile::add() {
       return r;
     }
     if (batch_) batch_slots_ = n + 1;  // only now: a failed add leaves no hole
+    if (!opt_.cache_pages && (recno & 1023) == 0) {  // the file grows: so may its cache
+      Page* h;
+      if (index_page(0, &h) == 0) size_cache(size + slot_size_, get32(h->d + kHxPageCount));
+    }
     if ((r = change_keys(nullptr, buf_, recno))) return r;
     return add_count(-1, +1);
   });
