@@ -90,6 +90,15 @@ at() {
   return 1
 }
 
+cursor_is() { [ "$(tmux -L "$E2E_SOCK" display -p -t pay '#{cursor_flag}')" == "$1" ]; }
+
+# wait_cursor 1|0 [SECONDS]: until the terminal shows (1) or hides (0) the cursor.
+wait_cursor() {
+  poll "${2:-$E2E_TIMEOUT}" cursor_is "$1" && return 0
+  e2e_fail "the cursor is not $([ "$1" == 1 ] && echo shown || echo hidden)"
+  return 1
+}
+
 check() {  # check DESCRIPTION COMMAND...
   local what=$1; shift
   if ! "$@"; then
