@@ -25,7 +25,7 @@ void CALPAYFRM(Session& s) {
                        {.row = 9, .col = 6, .text = "Total Deductions  :"},
                        {.row = 10, .col = 6, .text = "Net Pay           :"},
                        {.row = 13, .col = 4, .text = "Is it Correct ? Y/N :"},
-                       {.row = 14, .col = 1, .text = "\xC3" + std::string(37, '\xC4') + "\xB4"},
+                       {.row = 14, .col = 1, .text = frame_separator(Frame::Single, 39)},
                        {.row = 15, .col = 10, .text = "Press F2 for details of"},
                        {.row = 16, .col = 10, .text = "Additions  & Deductions"}},
              .message = {.row = 3, .col = 6},

@@ -24,7 +24,7 @@ void TRNADJTBL(Session& s) {
   t.text(2, 37, s.TRN.CD.str());
   t.text(4, 19, "Earned/");
   t.text(5, 5, "Adjusted For  Deducted   Amount");
-  t.text(6, 1, "\xC7" + std::string(39, '\xC4') + "\xB6");
+  t.text(6, 1, frame_separator(Frame::Double, lay.width));
   t.column(6, Picture::text(8), bind(s.TAD.ADJNM));
   t.column(23, Picture::text(1), bind(s.TAD.DEDUCTADD));
   t.column(28, Picture::number("###,##9.99"), bind(s.TAD.ADJAMT));
@@ -36,10 +36,9 @@ void TRNADJTBL(Session& s) {
 void TRNADJFRM(Session& s) {
   run_pay_line_form(
       s, PayLineFormLayout{
-             .form = {.row = 11, .col = 31, .height = 9, .width = 36, .frame = Frame::Single, .help = "TRNADJFM",
-                      .msg_row = 3, .msg_col = 4, .msg_width = 30, .added = "Adjustment will be Added",
-                      .changed = "Adjustment will be Changed", .deleted = "Adjustment will be Deleted"},
-             .texts = {{2, 3, "EARNING / DEDUCTION  FOR :"}},
+             .form = FormLayout{.row = 11, .col = 31, .height = 9, .width = 36, .frame = Frame::Single, .help = "TRNADJFM",
+                      .msg_row = 3, .msg_col = 4, .msg_width = 30}.will_be("Adjustment"),
+             .texts = {{.row = 2, .col = 3, .text = "EARNING / DEDUCTION  FOR :"}},
              .code_row = 2,
              .code_col = 31,
          });

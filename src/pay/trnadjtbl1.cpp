@@ -31,7 +31,7 @@ void TRNADJTBL1(Session& s) {
   t.text(2, 32, "ON");
   t.text(2, 35, Picture::date().show(s.TRN.DT.view()));
   t.text(4, 4, "Adjusted For  Earned/Deducted  Amount");
-  t.text(5, 1, "\xC7" + std::string(44, '\xC4') + "\xB6");
+  t.text(5, 1, frame_separator(Frame::Double, 46));
   t.column(5, Picture::text(8), bind(s.TAD.ADJNM));
   t.column(25, Picture::text(1), bind(s.TAD.DEDUCTADD));
   t.column(33, Picture::number("###,##9.99"), bind(s.TAD.ADJAMT));

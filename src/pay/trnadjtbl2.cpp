@@ -31,7 +31,7 @@ void TRNADJTBL2(Session& s) {
   t.text(2, 37, s.TRN.CD.str());
   t.text(4, 20, "Earned/");
   t.text(5, 5, "Adjusted For   Deducted  Amount");
-  t.text(6, 1, "\xC7" + std::string(40, '\xC4') + "\xB6");
+  t.text(6, 1, frame_separator(Frame::Double, 42));
   t.column(5, Picture::text(8), bind(s.TAD.ADJNM));
   t.column(22, Picture::text(1), bind(s.TAD.DEDUCTADD));
   t.column(28, Picture::number("###,##9.99"), bind(s.TAD.ADJAMT));
@@ -43,10 +43,9 @@ void TRNADJTBL2(Session& s) {
 void TRNADJFRM2(Session& s) {
   run_pay_line_form(
       s, PayLineFormLayout{
-             .form = {.row = 10, .col = 23, .height = 9, .width = 37, .frame = Frame::Single, .help = "TRADJFRM",
-                      .msg_row = 3, .msg_col = 4, .msg_width = 30, .added = "Adjustment will be Added",
-                      .changed = "Adjustment will be Changed", .deleted = "Adjustment will be Deleted"},
-             .texts = {{2, 4, "Earning / Deduction  For :"}},
+             .form = FormLayout{.row = 10, .col = 23, .height = 9, .width = 37, .frame = Frame::Single, .help = "TRADJFRM",
+                      .msg_row = 3, .msg_col = 4, .msg_width = 30}.will_be("Adjustment"),
+             .texts = {{.row = 2, .col = 4, .text = "Earning / Deduction  For :"}},
              .code_row = 2,
              .code_col = 31,
              .totals_only = true,
