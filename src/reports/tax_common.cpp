@@ -48,6 +48,29 @@ void set_employer(report::Line& line, const PrmRec& prm) {
   line.set("ZIP", prm.ZIP).set("EMPIDNO", prm.EMPIDNO);
 }
 
+report::LineDef statement_head(const StatementTexts& t) {
+  using namespace report;
+  LineDef l{.rows = 18, .items = {{.row = 1, .col = 28, .text = t.title}}};
+  for (const Item& i : employer_block(3)) l.items.push_back(i);
+  l.items.insert(l.items.end(), {
+      {.row = 11, .col = 1, .text = t.ssno},
+      {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn},
+      {.row = 14, .col = 1, .text = t.name},
+      {.row = 15, .col = 1, .name = "NM", .width = 30},
+      {.row = 16, .col = 1, .text = t.address},
+      {.row = 17, .col = 1, .name = "MADD1", .width = 30},
+      {.row = 18, .col = 1, .name = "MCITY", .width = 15},
+      {.row = 18, .col = 17, .name = "MSTATE", .width = 2},
+      {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip},
+  });
+  return l;
+}
+
+void set_person(report::Line& line, const MstRec& card) {
+  line.set("SSNO", card.SSNO).set("NM", card.NM).set("MADD1", card.ADD1).set("MCITY", card.CITY);
+  line.set("MSTATE", card.MSTSTATE).set("MZIP", card.MSTZIP);
+}
+
 void read_company(Session& s) { s.PRM.get(1); }
 
 void end_report(ReportSteps& run, const SumStatus& st) {

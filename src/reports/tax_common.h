@@ -26,6 +26,18 @@ std::vector<report::Item> employer_block(int first);
 // Stores the company record into those fields.
 void set_employer(report::Line& line, const PrmRec& prm);
 
+// The head of a year-end statement (W-2, 1099), 18 rows: `title` at row 1,
+// the employer block from row 3, then the person's social security number,
+// name and address under their labels. Field names SSNO, NM, MADD1, MCITY,
+// MSTATE, MZIP. The texts are the report's own literals (a line keeps views
+// of them).
+struct StatementTexts {
+  std::string_view title, ssno, name, address;
+};
+report::LineDef statement_head(const StatementTexts& t);
+// Stores the card into the person's fields of that head.
+void set_person(report::Line& line, const MstRec& card);
+
 // The company record as it is now: another station may have changed the
 // rates or the address since this one read it.
 void read_company(Session& s);

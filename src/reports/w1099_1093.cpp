@@ -11,23 +11,6 @@ namespace {
 
 using namespace report;
 
-LineDef head() {
-  LineDef l{.rows = 18, .items = {{.row = 1, .col = 28, .text = "1099 -  Wage And Tax Statement"}}};
-  for (const Item& i : employer_block(3)) l.items.push_back(i);
-  l.items.insert(l.items.end(), {
-      {.row = 11, .col = 1, .text = "Contractor's Social Security No :"},
-      {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn},
-      {.row = 14, .col = 1, .text = "Contractor's Name :"},
-      {.row = 15, .col = 1, .name = "NM", .width = 30},
-      {.row = 16, .col = 1, .text = "Contractor's Address and ZIP Code :"},
-      {.row = 17, .col = 1, .name = "MADD1", .width = 30},
-      {.row = 18, .col = 1, .name = "MCITY", .width = 15},
-      {.row = 18, .col = 17, .name = "MSTATE", .width = 2},
-      {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip},
-  });
-  return l;
-}
-
 LineDef summary() {
   LineDef l{.rows = 19, .items = {{.row = 1, .col = 28, .text = "1093 - Wage And Tax Statement"}}};
   for (const Item& i : employer_block(3)) l.items.push_back(i);
@@ -44,7 +27,10 @@ LineDef summary() {
   return l;
 }
 
-const LineDef HEAD = head();
+const LineDef HEAD = statement_head({.title = "1099 -  Wage And Tax Statement",
+                                      .ssno = "Contractor's Social Security No :",
+                                      .name = "Contractor's Name :",
+                                      .address = "Contractor's Address and ZIP Code :"});
 const LineDef AMOUNTS{.rows = 10, .items = {
     {.row = 2, .col = 1, .text = "Federal Income Tax withheld :"},
     {.row = 2, .col = 32, .name = "FED", .width = 11, .fmt = kMoney},
@@ -71,8 +57,7 @@ SumStatus print_1099(Session& s, report::Report& rpt) {
   Line head(HEAD), amounts(AMOUNTS);
   set_employer(head, s.PRM);
   for (const PersonSums& p : sums.people) {
-    head.set("SSNO", p.card.SSNO).set("NM", p.card.NM).set("MADD1", p.card.ADD1).set("MCITY", p.card.CITY);
-    head.set("MSTATE", p.card.MSTSTATE).set("MZIP", p.card.MSTZIP);
+    set_person(head, p.card);
     rpt.print(head);
     amounts.set("FED", dollars(p.fed)).set("WAGES", dollars(p.wages)).set("SOSEC", dollars(p.so_sec));
     amounts.set("STATETAX", dollars(p.state));
