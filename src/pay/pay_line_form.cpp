@@ -43,4 +43,15 @@ void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
   f.run();
 }
 
+RangeOf lines_of_check(Session& s) {
+  const std::string group = upper(s.TRN.CD.str() + s.TRN.DT.str());
+  return RangeOf{.set_range =
+                     [&s] {
+                       s.TAD.CD = s.TRN.CD;
+                       s.TAD.DT = s.TRN.DT;
+                     },
+                 .in_range = [&s, group] { return upper(s.TAD.EMPADJGRP()) == group; },
+                 .sort_key = [&s] { return upper(s.TAD.DEDUCTADD.view()); }};
+}
+
 }  // namespace pay

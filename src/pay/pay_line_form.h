@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/shapes/form.h"
+#include "frame/shapes/range_table.h"
 #include "session/session.h"
 
 namespace pay {
@@ -26,5 +27,9 @@ struct PayLineFormLayout {
 };
 
 void run_pay_line_form(Session& s, const PayLineFormLayout& lay);
+
+// The range of the pay-line lists: the lines of the check in the TRN buffer
+// (its employee and date, in any case), by kind.
+RangeOf lines_of_check(Session& s);
 
 }  // namespace pay

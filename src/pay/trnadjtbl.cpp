@@ -10,16 +10,9 @@
 namespace pay {
 
 void TRNADJTBL(Session& s) {
-  const std::string group = upper(s.TRN.CD.str() + s.TRN.DT.str());
   const RangeLayout lay{.row = 8, .col = 29, .height = 15, .width = 41, .frame = Frame::Double,
                         .help = "TRNADJTB", .list_row = 7, .rows = 7, .bar_col = 5, .bar_width = 33};
-  RangeOf range{[&s] {
-                  s.TAD.CD = s.TRN.CD;
-                  s.TAD.DT = s.TRN.DT;
-                },
-                [&s, group] { return upper(s.TAD.EMPADJGRP()) == group; },
-                [&s] { return upper(s.TAD.DEDUCTADD.view()); }};
-  RangeTable t(s, s.TAD, s.TAD.TADKEY, lay, range);
+  RangeTable t(s, s.TAD, s.TAD.TADKEY, lay, lines_of_check(s));
   t.text(2, 3, "EARNINGS / DEDUCTIONS  IN  PAY OF");
   t.text(2, 37, s.TRN.CD.str());
   t.text(4, 19, "Earned/");

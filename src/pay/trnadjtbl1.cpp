@@ -3,11 +3,11 @@
 // viewer closes.
 #include "frame/procedures.h"
 #include "frame/shapes/range_table.h"
+#include "pay/pay_line_form.h"
 
 namespace pay {
 
 void TRNADJTBL1(Session& s) {
-  const std::string group = upper(s.TRN.CD.str() + s.TRN.DT.str());
   RangeTable t(s, s.TAD, s.TAD.TADKEY,
                RangeLayout{.row = 8,
                            .col = 8,
@@ -19,13 +19,7 @@ void TRNADJTBL1(Session& s) {
                            .rows = 8,
                            .bar_col = 4,
                            .bar_width = 39},
-               RangeOf{.set_range =
-                           [&s] {
-                             s.TAD.CD = s.TRN.CD;
-                             s.TAD.DT = s.TRN.DT;
-                           },
-                       .in_range = [&s, group] { return upper(s.TAD.EMPADJGRP()) == group; },
-                       .sort_key = [&s] { return upper(s.TAD.DEDUCTADD.view()); }});
+               lines_of_check(s));
   t.text(2, 3, "SALARY DETAILS IN PAY OF");
   t.text(2, 28, s.TRN.CD.str());
   t.text(2, 32, "ON");

@@ -8,7 +8,6 @@
 namespace pay {
 
 void TRNADJTBL2(Session& s) {
-  const std::string group = upper(s.TRN.CD.str() + s.TRN.DT.str());
   RangeTable t(s, s.TAD, s.TAD.TADKEY,
                RangeLayout{.row = 5,
                            .col = 21,
@@ -20,13 +19,7 @@ void TRNADJTBL2(Session& s) {
                            .rows = 8,
                            .bar_col = 5,
                            .bar_width = 34},
-               RangeOf{.set_range =
-                           [&s] {
-                             s.TAD.CD = s.TRN.CD;
-                             s.TAD.DT = s.TRN.DT;
-                           },
-                       .in_range = [&s, group] { return upper(s.TAD.EMPADJGRP()) == group; },
-                       .sort_key = [&s] { return upper(s.TAD.DEDUCTADD.view()); }});
+               lines_of_check(s));
   t.text(2, 3, "EARNINGS / DEDUCTIONS  IN PAY OF");
   t.text(2, 37, s.TRN.CD.str());
   t.text(4, 20, "Earned/");
