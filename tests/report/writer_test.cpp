@@ -13,18 +13,14 @@
 
 #include "data/fault_env.h"
 #include "data/test_util.h"
+#include "golden.h"
 
 namespace pay::report {
 namespace {
 
 using test::TempDir;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 void write_file(const std::string& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -33,22 +29,7 @@ void write_file(const std::string& path, const std::string& data) {
 
 // Compares with tests/report/golden/<name>, or rewrites it under PAY_REGOLD.
 void expect_golden(const std::string& name, const std::string& got) {
-  const char* src = std::getenv("PAY_SOURCE_DIR");
-  ASSERT_NE(src, nullptr) << "PAY_SOURCE_DIR is not set (run the tests through ctest)";
-  const std::string path = std::string(src) + "/tests/report/golden/" + name;
-  const char* regold = std::getenv("PAY_REGOLD");
-  if (regold && std::string(regold) == "1") {
-    write_file(path, got);
-    return;
-  }
-  const std::string want = read_file(path);
-  ASSERT_FALSE(want.empty()) << path << " is missing; PAY_REGOLD=1 writes it";
-  if (got == want) return;
-  size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  const size_t line = static_cast<size_t>(std::count(want.begin(), want.begin() + static_cast<long>(i), '\n')) + 1;
-  ADD_FAILURE() << name << " differs from line " << line << " on (byte " << i << ")\n got: "
-                << got.substr(i, 60) << "\nwant: " << want.substr(i, 60);
+  test::expect_golden("tests/report/golden", name, got, 60);
 }
 
 // A salary summary shaped like the real one: a 5-line header, 4-line

@@ -15,6 +15,7 @@
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 #include "../data/test_util.h"
+#include "golden.h"
 #include "../procs/screen_util.h"
 #include "tax_fixture.h"
 
@@ -24,30 +25,10 @@ namespace {
 using test::TaxFixture;
 using test::TempDir;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 void expect_golden(const std::string& name, const std::string& got) {
-  const char* src = std::getenv("PAY_SOURCE_DIR");
-  ASSERT_NE(src, nullptr) << "PAY_SOURCE_DIR is not set (run the tests through ctest)";
-  const std::string path = std::string(src) + "/tests/reports/golden/" + name;
-  const char* regold = std::getenv("PAY_REGOLD");
-  if (regold && std::string(regold) == "1") {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << got;
-    return;
-  }
-  const std::string want = read_file(path);
-  ASSERT_FALSE(want.empty()) << path << " is missing; PAY_REGOLD=1 writes it";
-  if (got == want) return;
-  size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  const auto line = std::count(want.begin(), want.begin() + static_cast<long>(i), '\n') + 1;
-  ADD_FAILURE() << name << " differs from line " << line << " on (byte " << i << ")\n got: " << got.substr(i, 80)
-                << "\nwant: " << want.substr(i, 80);
+  test::expect_golden("tests/reports/golden", name, got);
 }
 
 class TaxReportsTest : public ::testing::Test {
