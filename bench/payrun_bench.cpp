@@ -13,48 +13,12 @@
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
+#include "data/counting_env.h"
 #include "fixtures/payroll_company.h"
 
 using namespace pay;
 
-namespace {
-
-// Counts the syncs of every file opened through it.
-class CountingEnv : public EnvWrapper {
- public:
-  CountingEnv() : EnvWrapper(posix_env()) {}
-  long long syncs = 0;
-  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override { return wrap(base_->open(p, o), o); }
-  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
-    return wrap(base_->open_or_create(p, o), o);
-  }
-
- private:
-  struct File : EnvFile {
-    File(CountingEnv* e, std::unique_ptr<EnvFile> b) : env(e), base(std::move(b)) {}
-    IoStatus read(uint64_t o, void* b, size_t n, size_t* g) override { return base->read(o, b, n, g); }
-    IoStatus write(uint64_t o, const void* b, size_t n) override { return base->write(o, b, n); }
-    IoStatus sync() override {
-      env->syncs++;
-      return base->sync();
-    }
-    IoStatus truncate(uint64_t n) override { return base->truncate(n); }
-    IoStatus size(uint64_t* n) override { return base->size(n); }
-    IoStatus lock(uint64_t o, uint64_t l, LockKind k, bool w) override { return base->lock(o, l, k, w); }
-    IoStatus unlock(uint64_t o, uint64_t l) override { return base->unlock(o, l); }
-    bool locked_by_other(uint64_t o, uint64_t l) override { return base->locked_by_other(o, l); }
-    IoStatus read_fresh(uint64_t o, void* b, size_t n, size_t* g) override { return base->read_fresh(o, b, n, g); }
-    IoStatus revalidate() override { return base->revalidate(); }
-    CountingEnv* env;
-    std::unique_ptr<EnvFile> base;
-  };
-  IoStatus wrap(IoStatus st, std::unique_ptr<EnvFile>* o) {
-    if (st.ok()) *o = std::make_unique<File>(this, std::move(*o));
-    return st;
-  }
-};
-
-}  // namespace
+using test::CountingEnv;
 
 int main(int argc, char** argv) {
   int employees = argc > 1 ? std::atoi(argv[1]) : 1000;

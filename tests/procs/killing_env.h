@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "data/forwarding_file.h"
 #include "platform/env.h"
 
 namespace pay::test {
@@ -37,32 +38,24 @@ class KillingEnv : public EnvWrapper {
   }
 
  private:
-  class File : public EnvFile {
+  class File : public ForwardingFile {
    public:
-    File(KillingEnv* env, std::unique_ptr<EnvFile> f) : env_(env), f_(std::move(f)) {}
-    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override { return f_->read(off, buf, n, got); }
+    File(KillingEnv* env, std::unique_ptr<EnvFile> f) : ForwardingFile(std::move(f)), env_(env) {}
     IoStatus write(uint64_t off, const void* buf, size_t n) override {
       env_->tick();
-      return f_->write(off, buf, n);
+      return ForwardingFile::write(off, buf, n);
     }
     IoStatus sync() override {
       env_->tick();
-      return f_->sync();
+      return ForwardingFile::sync();
     }
     IoStatus truncate(uint64_t size) override {
       env_->tick();
-      return f_->truncate(size);
+      return ForwardingFile::truncate(size);
     }
-    IoStatus size(uint64_t* size) override { return f_->size(size); }
-    IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override { return f_->lock(off, len, k, wait); }
-    IoStatus unlock(uint64_t off, uint64_t len) override { return f_->unlock(off, len); }
-    bool locked_by_other(uint64_t off, uint64_t len) override { return f_->locked_by_other(off, len); }
-    IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override { return f_->read_fresh(off, buf, n, got); }
-    IoStatus revalidate() override { return f_->revalidate(); }
 
    private:
     KillingEnv* env_;
-    std::unique_ptr<EnvFile> f_;
   };
   int at_;
   int done_ = 0;

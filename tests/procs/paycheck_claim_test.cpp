@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "../data/counting_env.h"
 #include "../data/fault_env.h"
 #include "../data/test_util.h"
 #include "frame/procedures.h"
@@ -15,6 +16,7 @@
 namespace pay {
 namespace {
 
+using test::CountingEnv;
 using test::FaultEnv;
 using test::TempDir;
 
@@ -248,41 +250,6 @@ TEST_F(ClaimTest, LineWrittenThroughF2IsSpelledAsItsCategoryAndCarriesTheBar) {
   ASSERT_EQ(s.TAD.error(), 0);
   EXPECT_EQ(s.TAD.ADJNM.str(), "BONUS   ");
 }
-
-// Syncs of the files through the Env, whoever asks for them.
-class CountingEnv : public EnvWrapper {
- public:
-  CountingEnv() : EnvWrapper(posix_env()) {}
-  int syncs = 0;
-  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override { return wrap(base_->open(p, o), o); }
-  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
-    return wrap(base_->open_or_create(p, o), o);
-  }
-
- private:
-  struct File : EnvFile {
-    File(CountingEnv* e, std::unique_ptr<EnvFile> b) : env(e), base(std::move(b)) {}
-    IoStatus read(uint64_t o, void* b, size_t n, size_t* g) override { return base->read(o, b, n, g); }
-    IoStatus write(uint64_t o, const void* b, size_t n) override { return base->write(o, b, n); }
-    IoStatus sync() override {
-      env->syncs++;
-      return base->sync();
-    }
-    IoStatus truncate(uint64_t n) override { return base->truncate(n); }
-    IoStatus size(uint64_t* n) override { return base->size(n); }
-    IoStatus lock(uint64_t o, uint64_t l, LockKind k, bool w) override { return base->lock(o, l, k, w); }
-    IoStatus unlock(uint64_t o, uint64_t l) override { return base->unlock(o, l); }
-    bool locked_by_other(uint64_t o, uint64_t l) override { return base->locked_by_other(o, l); }
-    IoStatus read_fresh(uint64_t o, void* b, size_t n, size_t* g) override { return base->read_fresh(o, b, n, g); }
-    IoStatus revalidate() override { return base->revalidate(); }
-    CountingEnv* env;
-    std::unique_ptr<EnvFile> base;
-  };
-  IoStatus wrap(IoStatus st, std::unique_ptr<EnvFile>* o) {
-    if (st.ok()) *o = std::make_unique<File>(this, std::move(*o));
-    return st;
-  }
-};
 
 TEST(StoringACheck, FourSyncsOneForEachFileItWritesAndOneForTheCardsOldImage) {
   TempDir dir;
