@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dates.h"
+#include "fixtures/weekly_year.h"
 #include "frame/procedures.h"
 #include "pay/year_close.h"
 #include "platform/memory_console.h"
@@ -31,21 +31,6 @@ using namespace pay;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string code_of(int i) {
-  std::string c = "AAA";
-  c[0] = char('A' + i / 676 % 26);
-  c[1] = char('A' + i / 26 % 26);
-  c[2] = char('A' + i % 26);
-  return c;
-}
-
-// The n-th Friday of 2026 (January 2 the first).
-std::string week(int n) {
-  int m = 1, d = 2 + 7 * n;
-  while (d > days_in_month(2026, m)) d -= days_in_month(2026, m++);
-  return format_date(2026, m, d);
-}
 
 void fill(const std::string& dir, int employees, int weeks, int lines_per_check) {
   MemoryConsole con;
@@ -61,8 +46,8 @@ void fill(const std::string& dir, int employees, int weeks, int lines_per_check)
   const char* taxes[] = {"SO SEC", "MEDI", "FED", "NYS"};
   for (int e = 0; e < employees; ++e) {
     s.MST.clear();
-    s.MST.CD = code_of(e);
-    s.MST.NM = "EMPLOYEE " + code_of(e);
+    s.MST.CD = fixture::person_code(e);
+    s.MST.NM = "EMPLOYEE " + fixture::person_code(e);
     s.MST.EMPCONT = "E";
     s.MST.MTHHRLY = "A";
     s.MST.GROSS = 52000;
@@ -72,16 +57,16 @@ void fill(const std::string& dir, int employees, int weeks, int lines_per_check)
     s.MST.add();
     for (int w = 0; w < weeks; ++w) {
       s.TRN.clear();
-      s.TRN.CD = code_of(e);
-      s.TRN.DT = week(w);
+      s.TRN.CD = fixture::person_code(e);
+      s.TRN.DT = fixture::friday(w);
       s.TRN.GROSS = 1000.0;
       s.TRN.TOTDED = 200.0;
       s.TRN.NETAMT = 800.0;
       s.TRN.add();
       for (int l = 0; l < lines_per_check; ++l) {
         s.TAD.clear();
-        s.TAD.CD = code_of(e);
-        s.TAD.DT = week(w);
+        s.TAD.CD = fixture::person_code(e);
+        s.TAD.DT = fixture::friday(w);
         s.TAD.DEDUCTADD = "T";
         s.TAD.ADJNM = taxes[l % 4];
         s.TAD.ADJAMT = 50.0;
@@ -117,7 +102,7 @@ void lists(const std::string& parent) {
         con.type(round % 2 ? "10" : "1");
         keys += round % 2 ? 2 : 1;
       } else {
-        con.type(code_of(round * 37).substr(0, 2));
+        con.type(fixture::person_code(round * 37).substr(0, 2));
         keys += 2;
       }
       press(kHome, 1);

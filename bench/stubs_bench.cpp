@@ -8,12 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "data/dates.h"
+#include "fixtures/weekly_year.h"
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
 #include "reports/mthlyrpt.h"
@@ -23,33 +22,7 @@ using namespace pay;
 
 namespace {
 
-std::string code(int i) {
-  std::string c = "AAA";
-  c[0] = char('A' + i / 676 % 26);
-  c[1] = char('A' + i / 26 % 26);
-  c[2] = char('A' + i % 26);
-  return c;
-}
-
-void line(Session& s, const std::string& cd, const std::string& dt, const char* type, const char* name, double v) {
-  s.TAD.clear();
-  s.TAD.CD = cd;
-  s.TAD.DT = dt;
-  s.TAD.DEDUCTADD = type;
-  s.TAD.ADJNM = name;
-  s.TAD.ADJAMT = v;
-  s.TAD.add();
-}
-
-std::string friday(int week) {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 0;
-  t.tm_mday = 2 + 7 * week;
-  t.tm_hour = 12;
-  std::mktime(&t);
-  return format_date(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-}
+using fixture::friday;
 
 void build(Session& s, int people) {
   s.PRM.clear();
@@ -64,47 +37,35 @@ void build(Session& s, int people) {
     s.ADJ.TAXABLE = "Y";
     s.ADJ.add();
   }
-  for (DataFile* f : {static_cast<DataFile*>(&s.MST), static_cast<DataFile*>(&s.TRN),
-                      static_cast<DataFile*>(&s.TAD)})
-    f->begin_batch();
-  for (int i = 0; i < people; ++i) {
-    s.MST.clear();
-    s.MST.CD = code(i);
+  auto card = [&](int i) {
     s.MST.NM = "EMPLOYEE NUMBER " + std::to_string(i);
     s.MST.SSNO = "123-45-6789";
     s.MST.EMPCONT = "E";
     s.MST.MTHHRLY = "H";
     s.MST.GROSS = 20.00;
     s.MST.SALPERIOD = "W";
-    s.MST.add();
-  }
-  for (int week = 0; week < 52; ++week) {
-    const std::string dt = friday(week);
-    for (int i = 0; i < people; ++i) {
-      const std::string cd = code(i);
-      const double base = 800.00, bonus = 25.00;
-      const double ded[] = {40.00, 30.00, 8.00, 12.00};
-      const double tax[] = {51.15, 11.96, 90.00, 35.00, 12.50};
-      const char* dn[] = {"401K", "HEALTH", "DENTAL", "UNION"};
-      const char* tn[] = {"SO SEC", "MEDI", "FED", "NYS", "NYC"};
-      double d = 0;
-      line(s, cd, dt, "E", "BONUS", bonus);
-      for (int k = 0; k < 4; ++k) line(s, cd, dt, "D", dn[k], ded[k]), d += ded[k];
-      for (int k = 0; k < 5; ++k) line(s, cd, dt, "T", tn[k], tax[k]), d += tax[k];
-      s.TRN.clear();
-      s.TRN.CD = cd;
-      s.TRN.DT = dt;
-      s.TRN.HRSWRKD = 40;
-      s.TRN.GROSS = base + bonus;
-      s.TRN.TOTADD = bonus;
-      s.TRN.TOTDED = d;
-      s.TRN.NETAMT = base + bonus - d;
-      s.TRN.add();
-    }
-  }
-  for (DataFile* f : {static_cast<DataFile*>(&s.MST), static_cast<DataFile*>(&s.TRN),
-                      static_cast<DataFile*>(&s.TAD)})
-    f->end_batch();
+  };
+  auto check = [&](const std::string& cd, const std::string& dt, int, int) {
+    const double base = 800.00, bonus = 25.00;
+    const double ded[] = {40.00, 30.00, 8.00, 12.00};
+    const double tax[] = {51.15, 11.96, 90.00, 35.00, 12.50};
+    const char* dn[] = {"401K", "HEALTH", "DENTAL", "UNION"};
+    const char* tn[] = {"SO SEC", "MEDI", "FED", "NYS", "NYC"};
+    double d = 0;
+    fixture::pay_line(s, cd, dt, "E", "BONUS", bonus);
+    for (int k = 0; k < 4; ++k) fixture::pay_line(s, cd, dt, "D", dn[k], ded[k]), d += ded[k];
+    for (int k = 0; k < 5; ++k) fixture::pay_line(s, cd, dt, "T", tn[k], tax[k]), d += tax[k];
+    s.TRN.clear();
+    s.TRN.CD = cd;
+    s.TRN.DT = dt;
+    s.TRN.HRSWRKD = 40;
+    s.TRN.GROSS = base + bonus;
+    s.TRN.TOTADD = bonus;
+    s.TRN.TOTDED = d;
+    s.TRN.NETAMT = base + bonus - d;
+    s.TRN.add();
+  };
+  fixture::weekly_year(s, people, card, check);
 }
 
 struct Run {

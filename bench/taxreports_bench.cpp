@@ -12,94 +12,52 @@
 #include <functional>
 #include <string>
 
-#include "data/dates.h"
+#include "fixtures/weekly_year.h"
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
 #include "reports/taxreports.h"
 #include "reports/taxsums.h"
+#include "reports/tax_fixture.h"
 
 using namespace pay;
 
 namespace {
 
-std::string code(int i) {
-  std::string c = "AAA";
-  c[0] = char('A' + i / 676 % 26);
-  c[1] = char('A' + i / 26 % 26);
-  c[2] = char('A' + i % 26);
-  return c;
-}
-
-void line(Session& s, const std::string& cd, const std::string& dt, const char* type, const char* name, double v) {
-  s.TAD.clear();
-  s.TAD.CD = cd;
-  s.TAD.DT = dt;
-  s.TAD.DEDUCTADD = type;
-  s.TAD.ADJNM = name;
-  s.TAD.ADJAMT = v;
-  s.TAD.add();
-}
+using test::TaxFixture;
 
 void build(Session& s, int people) {
   s.PRM.clear();
   s.PRM.CONM = "ACME TOOL AND DIE";
-  s.PRM.STATE = "NY";
-  s.PRM.FICARATE = 6.2;
-  s.PRM.FICALIMIT = 50000;
-  s.PRM.MEDICRATE = 1.45;
-  s.PRM.MEDILIMIT = 999999;
-  s.PRM.SUTARATE = 3.4;
-  s.PRM.SUTALIMIT = 40000;
-  s.PRM.FUTARATE = 0.8;
-  s.PRM.FUTALIMIT = 38000;
+  TaxFixture::rates(s);
   s.PRM.add();
   s.PRM.get(1);
-  for (DataFile* f : {static_cast<DataFile*>(&s.MST), static_cast<DataFile*>(&s.TRN),
-                      static_cast<DataFile*>(&s.TAD)})
-    f->begin_batch();
-  for (int i = 0; i < people; ++i) {
-    s.MST.clear();
-    s.MST.CD = code(i);
+  auto card = [&](int i) {
     s.MST.NM = "PERSON " + std::to_string(i);
     s.MST.SSNO = "123-45-6789";
     s.MST.EMPCONT = i % 10 == 9 ? "C" : "E";
-    s.MST.add();
-  }
-  // Pay day by pay day, as pay runs store them: Fridays from 1/02/26.
-  for (int week = 0; week < 52; ++week) {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 0;
-    t.tm_mday = 2 + 7 * week;
-    t.tm_hour = 12;
-    std::mktime(&t);
-    const std::string dt = format_date(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    for (int i = 0; i < people; ++i) {
-      const std::string cd = code(i);
-      const double gross = 800 + (i % 50) * 20;
-      const double ytd = gross * week;
-      s.TRN.clear();
-      s.TRN.CD = cd;
-      s.TRN.DT = dt;
-      s.TRN.GROSS = gross;
-      auto above = [&](double limit) { return ytd >= limit ? gross : gross + ytd <= limit ? 0 : gross + ytd - limit; };
-      s.TRN.FICAEXEMPT = above(50000);
-      s.TRN.SUTAEXEMPT = above(40000);
-      s.TRN.FUTAEXEMPT = above(38000);
-      const double so_sec = round_to((gross - s.TRN.FICAEXEMPT.value()) * 0.062, 2);
-      const double medi = round_to(gross * 0.0145, 2);
-      line(s, cd, dt, "T", "SO SEC", so_sec);
-      line(s, cd, dt, "T", "MEDI", medi);
-      line(s, cd, dt, "T", "FED", round_to(gross * 0.12, 2));
-      line(s, cd, dt, "T", "NYS", round_to(gross * 0.04, 2));
-      line(s, cd, dt, "D", "UNION", 12.50);
-      s.TRN.NETAMT = gross - so_sec - medi - round_to(gross * 0.16, 2) - 12.5;
-      s.TRN.add();
-    }
-  }
-  for (DataFile* f : {static_cast<DataFile*>(&s.MST), static_cast<DataFile*>(&s.TRN),
-                      static_cast<DataFile*>(&s.TAD)})
-    f->end_batch();
+  };
+  auto check = [&](const std::string& cd, const std::string& dt, int i, int week) {
+    const double gross = 800 + (i % 50) * 20;
+    const double ytd = gross * week;
+    s.TRN.clear();
+    s.TRN.CD = cd;
+    s.TRN.DT = dt;
+    s.TRN.GROSS = gross;
+    s.TRN.FICAEXEMPT = TaxFixture::above(gross, ytd, 50000);
+    s.TRN.SUTAEXEMPT = TaxFixture::above(gross, ytd, 40000);
+    s.TRN.FUTAEXEMPT = TaxFixture::above(gross, ytd, 38000);
+    const double so_sec = round_to((gross - s.TRN.FICAEXEMPT.value()) * 0.062, 2);
+    const double medi = round_to(gross * 0.0145, 2);
+    fixture::pay_line(s, cd, dt, "T", "SO SEC", so_sec);
+    fixture::pay_line(s, cd, dt, "T", "MEDI", medi);
+    fixture::pay_line(s, cd, dt, "T", "FED", round_to(gross * 0.12, 2));
+    fixture::pay_line(s, cd, dt, "T", "NYS", round_to(gross * 0.04, 2));
+    fixture::pay_line(s, cd, dt, "D", "UNION", 12.50);
+    s.TRN.NETAMT = gross - so_sec - medi - round_to(gross * 0.16, 2) - 12.5;
+    s.TRN.add();
+  };
+  // Pay day by pay day, as pay runs store them.
+  fixture::weekly_year(s, people, card, check);
 }
 
 }  // namespace

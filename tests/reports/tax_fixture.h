@@ -25,6 +25,7 @@
 #include <string>
 
 #include "data/dates.h"
+#include "fixtures/weekly_year.h"
 #include "frame/procedures.h"
 #include "session/session.h"
 
@@ -40,14 +41,9 @@ struct TaxFixture {
     s.set_options(o);
   }
 
-  void company() {
-    s.PRM.clear();
-    s.PRM.CONM = "Acme Tool & Die";
-    s.PRM.ADD1 = "12 Mill Road";
-    s.PRM.CITY = "Troy";
+  // The rates and limits above, into the PRM record in hand.
+  static void rates(Session& s) {
     s.PRM.STATE = "NY";
-    s.PRM.ZIP = "12180-4321";
-    s.PRM.EMPIDNO = "14-1234567";
     s.PRM.FICARATE = 6.2;
     s.PRM.FICALIMIT = 50000;
     s.PRM.MEDICRATE = 1.45;
@@ -56,6 +52,16 @@ struct TaxFixture {
     s.PRM.SUTALIMIT = 40000;
     s.PRM.FUTARATE = 0.8;
     s.PRM.FUTALIMIT = 38000;
+  }
+
+  void company() {
+    s.PRM.clear();
+    s.PRM.CONM = "Acme Tool & Die";
+    s.PRM.ADD1 = "12 Mill Road";
+    s.PRM.CITY = "Troy";
+    s.PRM.ZIP = "12180-4321";
+    s.PRM.EMPIDNO = "14-1234567";
+    rates(s);
     if (s.PRM.records() > 0) {
       s.PRM.put();
     } else {
@@ -80,13 +86,7 @@ struct TaxFixture {
   }
 
   void line(const char* cd, const std::string& dt, const char* type, const char* name, double amount) {
-    s.TAD.clear();
-    s.TAD.CD = cd;
-    s.TAD.DT = dt;
-    s.TAD.DEDUCTADD = type;
-    s.TAD.ADJNM = name;
-    s.TAD.ADJAMT = amount;
-    s.TAD.add();
+    fixture::pay_line(s, cd, dt, type, name, amount);
   }
 
   static double above(double gross, double ytd, double limit) {
