@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "pay/paylists.h"
@@ -29,25 +30,12 @@ class HistoryTest : public ::testing::Test {
  protected:
   HistoryTest() : s(con, dir.path()) {
     open_data_files(s);
-    s.PRM.clear();
-    s.PRM.STATE = "NY";
-    s.PRM.FICARATE = 6.2;
-    s.PRM.FICALIMIT = 53400;
-    s.PRM.MEDICRATE = 1.45;
-    s.PRM.MEDILIMIT = 999999;
-    s.PRM.add();
-    s.PRM.get(1);
+    fixture::company(s, {.fica_limit = 53400, .suta_limit = 0, .futa_limit = 0});
     s.MEM.DT = "12/22/26";
     category("BONUS", "E", "Y");
     category("UNION", "D", "Y");
   }
-  void category(const char* nm, const char* type, const char* taxable) {
-    s.ADJ.clear();
-    s.ADJ.NM = nm;
-    s.ADJ.DEDUCTADD = type;
-    s.ADJ.TAXABLE = taxable;
-    s.ADJ.add();
-  }
+  void category(const char* nm, const char* type, const char* taxable) { fixture::category(s, nm, type, taxable); }
   int32_t card(const char* cd, const char* name, const char* pay = "A", double rate = 52000) {
     s.MST.clear();
     s.MST.CD = cd;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "pay/year_close.h"
@@ -40,40 +41,12 @@ void make_year(const std::string& dir) {
   Session s(con, dir);
   no_sync(s);
   open_data_files(s);
-  s.PRM.clear();
-  s.PRM.STATE = "NY";
-  s.PRM.FICARATE = 6.2;
-  s.PRM.FICALIMIT = 53400;
-  s.PRM.MEDICRATE = 1.45;
-  s.PRM.MEDILIMIT = 999999;
-  s.PRM.add();
-  s.PRM.get(1);
-  s.ADJ.clear();
-  s.ADJ.NM = "UNION";
-  s.ADJ.DEDUCTADD = "D";
-  s.ADJ.TAXABLE = "Y";
-  s.ADJ.add();
+  fixture::company(s, {.fica_limit = 53400, .suta_limit = 0, .futa_limit = 0});
+  fixture::category(s, "UNION", "D", "Y");
   for (const char* cd : {"AB", "JD", "XY"}) {
-    s.MST.clear();
-    s.MST.CD = cd;
-    s.MST.NM = cd;
-    s.MST.EMPCONT = "E";
-    s.MST.FILESTAT = "S";
-    s.MST.MTHHRLY = "A";
-    s.MST.GROSS = 52000;
-    s.MST.SALPERIOD = "W";
-    s.MST.RESIGNED = std::string(cd) == "XY" ? "N" : "Y";
-    s.MST.add();
-    s.MAD.clear();
-    s.MAD.CD = cd;
-    s.MAD.ADJNM = "UNION";
-    s.MAD.DEDUCTADD = "D";
-    s.MAD.ADJAMT = 10;
-    s.MAD.add();
-    s.MTX.clear();
-    s.MTX.CD = cd;
-    s.MTX.TAXTYPE = "FED";
-    s.MTX.add();
+    fixture::employee(s, cd, {.resigned = std::string(cd) == "XY" ? "N" : "Y"});
+    fixture::standing(s, cd, "UNION", "D", 10);
+    fixture::assign_tax(s, cd, "FED");
     for (int w = 0; w < kChecks; ++w) {
       CheckState c;
       c.employee = s.MST.pointer();

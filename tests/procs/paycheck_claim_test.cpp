@@ -8,6 +8,7 @@
 #include "../data/counting_env.h"
 #include "../data/fault_env.h"
 #include "../data/test_util.h"
+#include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
@@ -25,37 +26,10 @@ constexpr const char* kDate = "12/22/26";
 // A company with two salaried employees (52,000.00 a year, weekly): JD with a
 // standing taxable bonus, AB without.
 void company(Session& s) {
-  s.PRM.clear();
-  s.PRM.STATE = "NY";
-  s.PRM.FICARATE = 6.2;
-  s.PRM.FICALIMIT = 106800;
-  s.PRM.MEDICRATE = 1.45;
-  s.PRM.MEDILIMIT = 999999;
-  s.PRM.add();
-  s.PRM.get(1);
-  s.ADJ.clear();
-  s.ADJ.NM = "BONUS";
-  s.ADJ.DEDUCTADD = "E";
-  s.ADJ.TAXABLE = "Y";
-  s.ADJ.add();
-  for (const char* cd : {"JD", "AB"}) {
-    s.MST.clear();
-    s.MST.CD = cd;
-    s.MST.NM = cd;
-    s.MST.EMPCONT = "E";
-    s.MST.FILESTAT = "S";
-    s.MST.MTHHRLY = "A";
-    s.MST.GROSS = 52000;
-    s.MST.SALPERIOD = "W";
-    s.MST.RESIGNED = "Y";
-    s.MST.add();
-  }
-  s.MAD.clear();
-  s.MAD.CD = "JD";
-  s.MAD.ADJNM = "BONUS";
-  s.MAD.DEDUCTADD = "E";
-  s.MAD.ADJAMT = 10.0;
-  s.MAD.add();
+  fixture::company(s, {.fica_limit = 106800, .suta_limit = 0, .futa_limit = 0});
+  fixture::category(s, "BONUS", "E", "Y");
+  for (const char* cd : {"JD", "AB"}) fixture::employee(s, cd);
+  fixture::standing(s, "JD", "BONUS", "E", 10.0);
 }
 
 int32_t card_of(Session& s, const char* cd) {
