@@ -12,8 +12,10 @@ namespace pay::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "paytest.XXXXXX").string();
+  TempDir() : TempDir(std::filesystem::temp_directory_path().string(), "paytest") {}
+  // A directory named <prefix>.XXXXXX below `parent`.
+  TempDir(const std::string& parent, const std::string& prefix) {
+    std::string t = parent + "/" + prefix + ".XXXXXX";
     char* p = mkdtemp(t.data());
     if (p) path_ = p;
   }
