@@ -35,9 +35,7 @@ namespace {
 void fill(const std::string& dir, int employees, int weeks, int lines_per_check) {
   MemoryConsole con;
   Session s(con, dir);
-  FileOptions o = s.PRM.options();
-  o.sync = false;
-  s.set_options(o);
+  fixture::no_sync(s);
   open_data_files(s);
   s.PRM.clear();
   s.PRM.STATE = "NY";

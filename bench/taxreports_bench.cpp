@@ -69,9 +69,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   MemoryConsole con;
   Session s(con, dir);
-  FileOptions o = s.PRM.options();
-  o.sync = false;
-  s.set_options(o);
+  fixture::no_sync(s);
   open_data_files(s);
   auto t0 = std::chrono::steady_clock::now();
   build(s, people);

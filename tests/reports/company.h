@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/weekly_year.h"
 #include "frame/procedures.h"
 #include "session/session.h"
 
@@ -75,13 +76,7 @@ inline void check(Session& s, const char* cd, const char* dt, double hours, doub
                   std::initializer_list<Line> lines) {
   double add = 0, ded = 0, pre = 0;
   for (const Line& l : lines) {
-    s.TAD.clear();
-    s.TAD.CD = cd;
-    s.TAD.DT = dt;
-    s.TAD.DEDUCTADD = l.kind;
-    s.TAD.ADJNM = l.name;
-    s.TAD.ADJAMT = l.amount;
-    s.TAD.add();
+    fixture::pay_line(s, cd, dt, l.kind, l.name, l.amount);
     need(s.TAD, "TAD");
     if (std::string(l.kind) == "E") add += l.amount;
     else ded += l.amount;
@@ -110,13 +105,7 @@ inline void check(Session& s, const char* cd, const char* dt, double hours, doub
 // Pay lines with no stored check: a calculation in progress on a station.
 inline void loose_line(Session& s, const char* cd, const char* dt, const char* kind, const char* name,
                        double amount) {
-  s.TAD.clear();
-  s.TAD.CD = cd;
-  s.TAD.DT = dt;
-  s.TAD.DEDUCTADD = kind;
-  s.TAD.ADJNM = name;
-  s.TAD.ADJAMT = amount;
-  s.TAD.add();
+  fixture::pay_line(s, cd, dt, kind, name, amount);
   need(s.TAD, "TAD");
 }
 
