@@ -37,7 +37,8 @@ wait_for "M A I N   M E N U"
 # Categories (entry 10).
 keys Down Down Down Down Down Down Down Down Down Enter
 wait_for "Categories  Earnings/Tax  Taxable"
-for c in "401K D N" "BONUS E Y"; do keys IC; wait_for "Earning/Deduction will be Added"; for v in $c; do type_field "$v"; done; done
+add_category 401K D N
+add_category BONUS E Y
 keys Escape
 wait_for "M A I N   M E N U"
 

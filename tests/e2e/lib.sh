@@ -115,3 +115,10 @@ e2e_finish() {
   fi
   echo "all checks passed"
 }
+
+# On the categories list: inserts one category, its values field by field
+# (add_category BONUS E Y).
+add_category() {
+  keys IC; wait_for "Earning/Deduction will be Added"
+  local v; for v in "$@"; do type_field "$v"; done
+}

@@ -58,9 +58,7 @@ wait_for "M A I N   M E N U"
 keys Down Down Down Down Down Down Down Down Down Enter
 wait_for "Categories  Earnings/Tax  Taxable"
 at 10 26 "NYS           T             Y"
-keys IC
-wait_for "Earning/Deduction will be Added"
-for v in BONUS e y; do type_field "$v"; done
+add_category BONUS e y
 wait_for "Categories  Earnings/Tax  Taxable"
 keys Escape
 wait_for "M A I N   M E N U"

@@ -28,8 +28,7 @@ wait_for "M A I N   M E N U"
 # A category for a one-time earning (entry 10).
 keys Down Down Down Down Down Down Down Down Down Enter
 wait_for "Categories  Earnings/Tax  Taxable"
-keys IC; wait_for "Earning/Deduction will be Added"
-for v in BONUS E Y; do type_field "$v"; done
+add_category BONUS E Y
 wait_for "Categories  Earnings/Tax  Taxable"
 keys Escape
 wait_for "M A I N   M E N U"

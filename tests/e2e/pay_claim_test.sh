@@ -32,8 +32,7 @@ keys C-j
 sign_on
 keys Down Down Down Down Down Down Down Down Down Enter
 wait_for "Categories  Earnings/Tax  Taxable"
-keys IC; wait_for "Earning/Deduction will be Added"
-for v in BONUS E Y; do type_field "$v"; done
+add_category BONUS E Y
 wait_for "BONUS"
 keys Escape; wait_for "M A I N   M E N U"
 keys Up Up Enter

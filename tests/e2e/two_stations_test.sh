@@ -20,8 +20,7 @@ keys Enter Enter
 wait_for "M A I N   M E N U"
 keys Down Down Down Down Down Down Down Down Down Enter
 wait_for "Categories  Earnings/Tax  Taxable"
-keys IC; wait_for "Earning/Deduction will be Added"
-for v in BONUS E Y; do type_field "$v"; done
+add_category BONUS E Y
 wait_for "BONUS"
 
 # Station B signs on and opens the same list.
