@@ -14,14 +14,25 @@ trap 'E2E_SOCK=$A; e2e_stop; E2E_SOCK=$B; e2e_stop; rm -rf "$tmp"' EXIT
 cp "$src/data/PAY.HLP" "$tmp/"
 sign_on() { wait_for "Enter The Password :"; keys Enter Enter; wait_for "M A I N   M E N U"; }
 pay_form() { keys Enter; wait_for "S A L A R Y  E N T R Y  F O R M"; }
-# The pid of the program in the current station's pane.
 # wait_records FILE N: until the data tool counts N records in FILE.
 wait_records() {
   poll "$E2E_TIMEOUT" bash -c "'$build/paydata' -d '$tmp' dump $1 | grep -q '^# .*: $2 records'" && return 0
   e2e_fail "$1 never held $2 records"
 }
 sound() { "$build/paydata" -d "$tmp" check all >/dev/null; }
+# The pid of the program in the current station's pane.
 program_pid() { pgrep -P "$(tmux -L "$E2E_SOCK" list-panes -t pay -F '#{pane_pid}')" -x pay; }
+# On the check in hand: F2 lists exactly one line, BONUS (the station's own);
+# then the check is stored and TRN holds $1 records.
+store_with_own_line() {
+  keys F2
+  wait_for "EARNINGS / DEDUCTIONS  IN  PAY OF"
+  at 14 34 "BONUS"
+  at 15 34 "        "
+  keys Escape; wait_gone "EARNINGS / DEDUCTIONS"
+  type_field Y
+  wait_records TRN "$1"
+}
 
 # Station A: the company, a taxable BONUS category, and JD (hourly) with a
 # standing bonus of 10.00; no tax names, so each check has one pay line.
@@ -69,13 +80,7 @@ keys BSpace
 # A looks at its lines (only its own) and stores the check; B is then told
 # that it is paid.
 E2E_SOCK=$A
-keys F2
-wait_for "EARNINGS / DEDUCTIONS  IN  PAY OF"
-at 14 34 "BONUS"
-at 15 34 "        "
-keys Escape; wait_gone "EARNINGS / DEDUCTIONS"
-type_field Y
-wait_records TRN 1
+store_with_own_line 1
 E2E_SOCK=$B
 type_field JD; keys Enter
 wait_for "Already Paid This Employee"
@@ -97,13 +102,7 @@ check "the dead station's line is named" grep -q "pay line(s) of JD 12/29/26 bel
 E2E_SOCK=$B
 type_field 122926; type_field 40
 wait_for "Is it Correct"
-keys F2
-wait_for "EARNINGS / DEDUCTIONS  IN  PAY OF"
-at 14 34 "BONUS"
-at 15 34 "        "
-keys Escape; wait_gone "EARNINGS / DEDUCTIONS"
-type_field Y
-wait_records TRN 2
+store_with_own_line 2
 keys C-x; wait_for "M A I N   M E N U"
 keys C-x; wait_for "Do You Want To Quit"; type_field y
 wait_for "PROGRAM-ENDED=0"
