@@ -178,12 +178,7 @@ TEST_F(HistoryTest, ListsAddNothing) {
 
 TEST_F(HistoryTest, EnterShowsTheLinesToLookAtOnly) {
   card("JD", "JOHN DOE");
-  s.MAD.clear();
-  s.MAD.CD = "JD";
-  s.MAD.ADJNM = "UNION";
-  s.MAD.DEDUCTADD = "D";
-  s.MAD.ADJAMT = 12.5;
-  s.MAD.add();
+  fixture::standing(s, "JD", "UNION", "D", 12.5);
   paid("JD", "12/04/26");
   const int64_t lines = s.TAD.records();
   con.push(kEnter).then([&] {
