@@ -390,7 +390,9 @@ TEST(DeletingACheck, KilledAtAnyStepTheCheckIsWholeOrGone) {
     int status = 0;
     waitpid(kid, &status, 0);
     completed = WIFEXITED(status);
-    if (completed) ASSERT_EQ(WEXITSTATUS(status), 0);
+    if (completed) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
     MemoryConsole con;
     Session s(con, dir.path());
     open_data_files(s);
