@@ -184,6 +184,7 @@ class DataFile {
   // list_read: ... holds included (the records of a list).
   int read_op(const std::function<int()>& f, bool from_cache = false, bool list_read = false);
   int write_op(const std::function<int()>& f);
+  void change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change);
   int lock_for_write();
   int lock_state(bool exclusive);
   void unlock_state();

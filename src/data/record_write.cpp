@@ -184,23 +184,18 @@ void DataFile::add() {
   ok();
 }
 
-void DataFile::put() {
+// put and del: the record under the pointer, which no other station may
+// hold, changed by `change` from its old image under the write lock. A hold
+// this station had on it ends with the change.
+void DataFile::change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change) {
   if (!open_) return fail(kNotOpen);
   if (pointer_ <= 0) return fail(kRecordNotFound);
   int32_t recno = pointer_;
   int rc = write_op([&]() -> int {
     if (held_ != recno && dat_->locked_by_other(kLockHold + uint64_t(recno), 1)) return kNotAvailable;
     std::vector<uint8_t> old;
-    int r = read_slot(recno, &old);
-    if (r) return r;
-    if ((r = unique_check(buf_, recno))) return r;
-    if ((r = begin_change())) return r;
-    if ((r = write_slot(recno, kLive, buf_, true))) {
-      // Put the old record back; if that fails too, the counter stays odd.
-      if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
-      return r;
-    }
-    return change_keys(old.data(), buf_, recno);
+    if (int r = read_slot(recno, &old)) return r;
+    return change(recno, old);
   });
   if (rc) return fail(rc, err_detail_);
   if (held_ == recno) {
@@ -210,15 +205,23 @@ void DataFile::put() {
   ok();
 }
 
+void DataFile::put() {
+  change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
+    int r;
+    if ((r = unique_check(buf_, recno))) return r;
+    if ((r = begin_change())) return r;
+    if ((r = write_slot(recno, kLive, buf_, true))) {
+      // Put the old record back; if that fails too, the counter stays odd.
+      if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
+      return r;
+    }
+    return change_keys(old.data(), buf_, recno);
+  });
+}
+
 void DataFile::del() {
-  if (!open_) return fail(kNotOpen);
-  if (pointer_ <= 0) return fail(kRecordNotFound);
-  int32_t recno = pointer_;
-  int rc = write_op([&]() -> int {
-    if (held_ != recno && dat_->locked_by_other(kLockHold + uint64_t(recno), 1)) return kNotAvailable;
-    std::vector<uint8_t> old;
-    int r = read_slot(recno, &old);
-    if (r) return r;
+  change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
+    int r;
     if ((r = begin_change())) return r;
     if ((r = write_slot(recno, kDeleted, old.data(), true))) {
       if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
@@ -227,12 +230,6 @@ void DataFile::del() {
     if ((r = change_keys(old.data(), nullptr, recno))) return r;
     return add_count(-1, -1);
   });
-  if (rc) return fail(rc, err_detail_);
-  if (held_ == recno) {
-    release_lock(held_);
-    held_ = 0;
-  }
-  ok();
 }
 
 void DataFile::sync() {
