@@ -72,19 +72,7 @@ IoStatus ReadOnlyFile::open(const std::string& path) {
 }
 
 IoStatus ReadOnlyFile::read(uint64_t off, void* buf, size_t n, size_t* got) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      *got = done;
-      return IoStatus::Errno(errno, "read " + path_);
-    }
-    if (r == 0) break;
-    done += size_t(r);
-  }
-  *got = done;
-  return {};
+  return read_at(fd_, path_, off, buf, n, got);
 }
 
 }  // namespace pay

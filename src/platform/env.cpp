@@ -18,6 +18,22 @@ IoStatus IoStatus::Errno(int e, const std::string& what) {
   return IoStatus{e, what + ": " + std::strerror(e)};
 }
 
+IoStatus read_at(int fd, const std::string& path, uint64_t off, void* buf, size_t n, size_t* got) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = done;
+      return IoStatus::Errno(errno, "read " + path);
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  *got = done;
+  return {};
+}
+
 namespace {
 
 class PosixFile : public EnvFile {
@@ -29,19 +45,7 @@ class PosixFile : public EnvFile {
   ~PosixFile() override { close(fd_); }
 
   IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        *got = done;
-        return IoStatus::Errno(errno, "read " + path_);
-      }
-      if (r == 0) break;
-      done += static_cast<size_t>(r);
-    }
-    *got = done;
-    return {};
+    return read_at(fd_, path_, off, buf, n, got);
   }
 
   IoStatus write(uint64_t off, const void* buf, size_t n) override {

@@ -19,6 +19,11 @@ struct IoStatus {
   static IoStatus Errno(int e, const std::string& what);
 };
 
+// Reads up to `n` bytes at `off` of the open file `fd`, going on after
+// interruptions and short reads; *got is what was read (less only at the end
+// of the file or on an error). `path` names the file in an error's message.
+IoStatus read_at(int fd, const std::string& path, uint64_t off, void* buf, size_t n, size_t* got);
+
 enum class LockKind { Shared, Exclusive };
 
 class EnvFile {
