@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/payroll_names.h"
 #include "session/session.h"
 
 namespace pay {
@@ -27,9 +28,6 @@ class ReportSink {
   virtual bool write(std::string_view bytes) = 0;
   virtual std::string error() const = 0;
 };
-
-// The port map of the data directory (see platform/printer_port.h).
-inline constexpr const char* kPortMapFile = "PORTMAP.TXT";
 
 // The control marker: this byte, then the code byte of the control string.
 inline constexpr char kControlMarker = 7;

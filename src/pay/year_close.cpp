@@ -113,7 +113,7 @@ IoStatus copy_year(Session& s, const std::string& folder) {
 
 IoStatus mark_new_year(Session& s, const std::string& folder) {
   Env* env = env_of(s);
-  const std::string tmp = path_in(s, std::string(kNewYearMark) + ".TMP");
+  const std::string tmp = path_in(s, std::string(kNewYearMarkTemp));
   std::unique_ptr<EnvFile> f;
   IoStatus st = env->open_or_create(tmp, &f);
   const std::string text = folder + "\n";

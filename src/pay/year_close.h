@@ -26,12 +26,11 @@
 
 #include <string>
 
+#include "data/payroll_names.h"
 #include "session/session.h"
 
 namespace pay {
 
-inline constexpr const char* kNewYearMark = "NEWYEAR.RUN";
-inline constexpr const char* kNewYearStaging = "NEWYEAR.TMP";
 
 // "YEAR-2026": the year most pay checks were paid in (the payroll date's
 // when there are none), with "-2", "-3" ... when the folder exists already.

@@ -1,0 +1,44 @@
+// The names of everything a payroll keeps in its data directory, in one place,
+// so that the checks of names typed by the operator (a report saved to disk),
+// the new year, the backup and the data tool all know the same list.
+//
+// A directory holds a payroll when it has the company file (PRMPAY.DAT).
+// Names are compared upper-cased: the program writes its names in capitals,
+// and a name that differs only in case is refused as well.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pay {
+
+inline constexpr const char* kCompanyFileName = "PRMPAY.DAT";
+inline constexpr const char* kHelpFileName = "PAY.HLP";
+inline constexpr const char* kPortMapFile = "PORTMAP.TXT";
+// The new year's marker (written while a new year is decided and not yet
+// completed), the file it is written through, and the folder the closed year
+// is copied into before it is renamed YEAR-yyyy.
+inline constexpr const char* kNewYearMark = "NEWYEAR.RUN";
+inline constexpr const char* kNewYearMarkTemp = "NEWYEAR.RUN.TMP";
+inline constexpr const char* kNewYearStaging = "NEWYEAR.TMP";
+inline constexpr const char* kClosedYearPrefix = "YEAR-";
+// The backup archives (PAY-*.tar.gz) of the backup command.
+inline constexpr const char* kBackupFolder = "BACKUP";
+
+// A control name of the program: the new year's marker, its temporary file
+// and the staging folder. Refused as a name for anything else, in any folder.
+bool is_control_name(std::string_view name);
+
+// "YEAR-2026", "YEAR-2026-2": the name of a closed year's folder.
+bool is_closed_year_name(std::string_view name);
+
+// A name the program gives to a file of a payroll's directory: the twelve
+// data files and their key files, the help file, the lock files, the port
+// map, the salvage copies ("MSTEMP.DAT.OLD", "MSTEMP.DAT.OLD2", "MSTEMP.DAT.NEW"),
+// and any *.DAT, *.IDX, *.LCK or *.JNL file.
+bool is_payroll_file_name(std::string_view name);
+
+// Whether `dir` holds a payroll (its company file is there).
+bool holds_payroll(const std::string& dir);
+
+}  // namespace pay
