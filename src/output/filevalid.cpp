@@ -1,7 +1,8 @@
 // FILEVALID: whether a typed name can take a copy of the report. Names are
 // compared as the file system sees them (the real folder, the file a link
 // leads to, the same file under another name), so no spelling reaches the
-// report file or the payroll's own files.
+// report file or a file of any payroll: this one, its closed years, the live
+// payroll seen from a closed year, or another company's directory.
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,15 +15,12 @@
 
 #include "output/output.h"
 #include "output/report_file.h"
+#include "data/payroll_names.h"
+#include "platform/dirs.h"
 
 namespace pay {
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string real(const std::string& path) {
   char buf[PATH_MAX];
@@ -34,15 +32,58 @@ bool same_file(const struct stat& a, const std::string& path) {
   return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The names of the files the payroll keeps in its data directory.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The names of the files a payroll keeps in its data directory.
 std::vector<std::string> program_files() {
-  std::vector<std::string> names = {"PAY.HLP", kPortMapFile};
+  std::vector<std::string> names = {kHelpFileName, kPortMapFile, Stations::kFileName, Claims::kFileName};
   for (const FileDesc& f : file_catalog()) {
     const std::string& n = f.def.file_name;
     names.push_back(n);
     names.push_back(n.substr(0, n.find('.')) + ".IDX");
   }
   return names;
+}
+
+// The directories whose payroll files the data directory knows by inode: its
+// own, the live payroll's when it is a closed year, and its closed years.
+std::vector<std::string> payroll_dirs(const std::string& data_dir) {
+  std::vector<std::string> dirs = {data_dir};
+  const std::string parent = folder_of(data_dir);
+  if (is_closed_year_name(base_of(data_dir)) && holds_payroll(parent)) dirs.push_back(parent);
+  std::vector<DirEntry> entries;
+  if (list_dir(data_dir, &entries).ok())
+    for (const DirEntry& e : entries)
+      if (e.is_dir && is_closed_year_name(e.name)) dirs.push_back(data_dir + "/" + e.name);
+  return dirs;
+}
+
+// Whether the file at `target` (a real path: the file, or where a new one
+// would be made) belongs to a payroll: a control name of the program
+// anywhere; a payroll's file name in a directory that holds a payroll or
+// inside the data directory; anything in a payroll's closed-year or backup
+// folder.
+bool payroll_target(const std::string& target, const std::string& data_dir) {
+  const std::string folder = folder_of(target);
+  const std::string base = base_of(target);
+  if (is_control_name(base)) return true;
+  for (size_t from = 1; from < folder.size();) {
+    size_t to = folder.find('/', from);
+    if (to == std::string::npos) to = folder.size();
+    if (is_control_name(folder.substr(from, to - from))) return true;
+    from = to + 1;
+  }
+  if (is_payroll_file_name(base) &&
+      (holds_payroll(folder) || folder == data_dir || folder.starts_with(data_dir + "/")))
+    return true;
+  const std::string folder_name = upper(base_of(folder));
+  return (is_closed_year_name(folder_name) || folder_name == kBackupFolder) && folder != "/" &&
+         holds_payroll(folder_of(folder));
 }
 
 }  // namespace
@@ -111,22 +152,13 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
     return name;
   }
   const std::string data_dir = real(s.dir);
-  const size_t tslash = target.rfind('/');
-  const std::string target_folder = tslash == 0 ? "/" : target.substr(0, tslash);
-  const std::string target_base = upper(target.substr(tslash + 1));
-  bool payroll = false;
-  for (const std::string& f : program_files()) {
-    if (target_folder == data_dir && target_base == f) payroll = true;
-    if (exists && same_file(st, s.dir + "/" + f)) payroll = true;
-  }
-  // The kinds of file the payroll keeps, here and in the folders inside the
-  // data directory (a closed year's copy is a data directory of its own).
-  if (target_folder == data_dir || target_folder.starts_with(data_dir + "/")) {
-    for (const char* ext : {".DAT", ".IDX", ".HLP", ".LCK"})
-      if (target_base.ends_with(ext)) payroll = true;
-  }
+  bool payroll = payroll_target(target, data_dir);
+  if (exists)
+    for (const std::string& d : payroll_dirs(data_dir))
+      for (const std::string& f : program_files())
+        if (same_file(st, d + "/" + f)) payroll = true;
   if (payroll) {
-    *error = "A file of the payroll data: choose another";
+    *error = "A file of a payroll: choose another";
     return name;
   }
 
