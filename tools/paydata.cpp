@@ -6,21 +6,40 @@
 //   paydata [-d DIR] salvage FILE  copy every readable record into a new file,
 //                                  name each damaged slot, keep the old file
 //   paydata list                   the files and their keys
+//   paydata [-d DIR] station COMMAND [ARG...]
+//                                  runs COMMAND as a station signed on to DIR
+//                                  (a seat and the shared lock of STATIONS.LCK);
+//                                  refused while a new year or a restore runs
+//   paydata [-d DIR] alone COMMAND [ARG...]
+//                                  runs COMMAND while no other station is signed
+//                                  on to DIR or to one of its closed-year folders
+//                                  (the stations lock held exclusively, as a new
+//                                  year holds it); refused with their count
 //
 // FILE is a prefix (MST) or a file name (MSTEMP.DAT), in any case; "all" means
 // every file, and `check all` also checks the payroll's own rules across the
 // files (data/payroll_check.h): pay lines that belong to no stored check,
 // checks whose lines do not add up to their totals, year-to-date gross that
-// is not the sum of the employee's checks. Exit status: 0 success, 1 a problem found or an error, 2 usage.
+// is not the sum of the employee's checks. Exit status: 0 success, 1 a problem found or an error, 2 usage;
+// station and alone return COMMAND's status, or 3 when refused.
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/files.h"
 #include "data/payroll_check.h"
+#include "data/payroll_names.h"
+#include "data/stations.h"
 
 using namespace pay;
 
@@ -30,6 +49,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: paydata [-d DIR] dump|check|build|salvage FILE\n"
                "       paydata list\n"
+               "       paydata [-d DIR] station|alone COMMAND [ARG...]\n"
                "FILE is a prefix such as MST or a file name such as MSTEMP.DAT, or \"all\".\n");
   return 2;
 }
@@ -120,6 +140,96 @@ int check_payroll_rules(const std::string& dir) {
   return f.problems.empty() ? 0 : 1;
 }
 
+// --- station, alone: a command run under the stations lock (PAYBAKUP) -------
+//
+// A script cannot take the open-file-description locks of STATIONS.LCK
+// (data/stations.h) itself, so this process takes them and runs the command
+// as its child, holding them until the command has ended. Meanwhile it
+// ignores the signals of the keyboard and of a hang-up and a plain kill, so
+// the lock cannot go while the command still works on the files.
+
+constexpr int kRefused = 3;
+
+// NEWYEAR's words for the stations that keep it from starting.
+std::string others_signed_on(int n) {
+  return n == 1 ? "1 Other Station Is Signed On" : std::to_string(n) + " Other Stations Are Signed On";
+}
+
+// The closed-year folders of `dir` in which a program has signed on at some
+// time (they have a STATIONS.LCK): one may be running there now.
+std::vector<std::string> closed_years_with_stations(const std::string& dir) {
+  std::vector<std::string> found;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (!is_closed_year_name(name)) continue;
+    struct stat st;
+    const std::string sub = dir + "/" + name;
+    if (::lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (::lstat((sub + "/" + Stations::kFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Runs argv[0] with its arguments and waits for it; its exit status, 128 + the
+// signal that ended it, or 127 when it cannot be started.
+int run_child(char** argv) {
+  const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  struct sigaction ignore {}, old[4];
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int i = 0; i < 4; ++i) ::sigaction(signals[i], &ignore, &old[i]);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    std::fprintf(stderr, "paydata: cannot start %s: %s\n", argv[0], std::strerror(errno));
+    return 1;
+  }
+  if (pid == 0) {
+    for (int i = 0; i < 4; ++i) ::sigaction(signals[i], &old[i], nullptr);  // the command's as they came
+    ::execvp(argv[0], argv);
+    std::fprintf(stderr, "paydata: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    ::_exit(127);
+  }
+  int ws = 0;
+  while (::waitpid(pid, &ws, 0) < 0)
+    if (errno != EINTR) return 1;
+  if (WIFEXITED(ws)) return WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) return 128 + WTERMSIG(ws);
+  return 1;
+}
+
+// paydata station|alone COMMAND...: see the top of the file.
+int hold_stations(const std::string& dir, bool alone, char** argv) {
+  std::vector<std::string> where = {""};  // "" is `dir` itself
+  if (alone)
+    for (const std::string& y : closed_years_with_stations(dir)) where.push_back(y);
+  std::vector<std::unique_ptr<Stations>> held;
+  bool refused = false;
+  for (const std::string& w : where) {
+    auto st = std::make_unique<Stations>(nullptr, w.empty() ? dir : dir + "/" + w);
+    IoStatus s = st->open();
+    if (!s.ok()) {
+      std::fprintf(stderr, "paydata: %s\n", s.msg.c_str());
+      return 1;
+    }
+    if (alone ? !st->try_exclusive() : !st->try_shared()) {
+      refused = true;
+      if (alone)
+        std::fprintf(stderr, "%s%s\n", others_signed_on(std::max(1, st->others())).c_str(),
+                     w.empty() ? "" : (" In " + w).c_str());
+      else
+        std::fprintf(stderr, "Another Station Is Starting A New Year Or Restoring The Data\n");
+    }
+    held.push_back(std::move(st));
+  }
+  if (refused) return kRefused;
+  return run_child(argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +247,10 @@ int main(int argc, char** argv) {
                     k.all_records ? "" : " blank-excluded");
     }
     return 0;
+  }
+  if (i < argc && (std::strcmp(argv[i], "station") == 0 || std::strcmp(argv[i], "alone") == 0)) {
+    if (i + 1 >= argc) return usage();
+    return hold_stations(dir, std::strcmp(argv[i], "alone") == 0, argv + i + 1);
   }
   if (argc - i != 2) return usage();
   std::string cmd = argv[i], name = argv[i + 1];

@@ -7,6 +7,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "frame/shapes/menu.h"
+#include "pay/year_close.h"
 #include "platform/commands.h"
 
 namespace pay {
@@ -129,6 +130,35 @@ void backup_problem(Session& s, const std::string& what) {
   s.con.get_key();
 }
 
+// The mark the backup command leaves while a restore is under way
+// (tools/PAYBAKUP): when it is there after the command, the restore was cut
+// off and the files are a mix until it is completed.
+constexpr const char* kRestoreMark = "RESTORE.RUN";
+
+bool restore_cut_off(Session& s) { return (s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark); }
+
+// The backup command's command line: the data tool of this installation
+// (beside the program first, then on the path), through which the command
+// takes the stations lock, goes to it in PAYDATA.
+std::string backup_command_line(const std::string& command) {
+  const std::string tool = find_command("paydata", command_dirs());
+  return (tool.empty() ? std::string() : "PAYDATA=" + shell_quoted(tool) + " ") + shell_quoted(command);
+}
+
+// After the backup command: the station signs on again before a file is
+// opened. The sign-on waits while another station holds the stations lock
+// alone (a restore or a new year under way), so the files are never opened
+// half written; a restore cut off is completed (by the command again) first.
+void sign_on_after_backup(Session& s, const std::string& command, bool signed_on) {
+  for (;;) {
+    if (signed_on) sign_on_station(s);
+    if (!restore_cut_off(s)) return;
+    if (signed_on) s.stations->release();
+    program_stop(s, "A Restore Was Cut Off: Enter Runs " + s.backup_command + " To Complete It");
+    s.con.run_external(backup_command_line(command));
+  }
+}
+
 void backup_restore(Session& s) {
   // Beside the program first (an installation brings its own), then on the path.
   const std::string command = find_command(s.backup_command, command_dirs());
@@ -136,16 +166,21 @@ void backup_restore(Session& s) {
     backup_problem(s, s.backup_command + " was not found beside the program or on the path.");
     return;
   }
+  const bool signed_on = s.stations && s.stations->is_open();
   int status = 0;
   {
     Window w(s.con, 10, 26, 3, 32, Frame::Single, colours::kWindow, true);
     w.put(2, 3, "Wait...Processing the choice");
     s.con.refresh();
-    // The command may restore other files under us: let go of them first and
-    // open what is there afterwards, so no station works on replaced files.
+    // The command may restore the files: let go of them first and open what
+    // is there afterwards. The station signs off meanwhile: a restore runs
+    // only while no other station is signed on, and the command is this
+    // station's own.
     for (DataFile* f : s.all()) f->close();
-    status = s.con.run_external(shell_quoted(command));
+    if (signed_on) s.stations->release();
+    status = s.con.run_external(backup_command_line(command));
   }
+  sign_on_after_backup(s, command, signed_on);
   open_data_files(s);
   s.PRM.get(1);
   if (status < 0 || status == 126 || status == 127)
