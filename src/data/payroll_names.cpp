@@ -57,4 +57,25 @@ bool holds_payroll(const std::string& dir) {
   return ::stat((dir + "/" + kCompanyFileName).c_str(), &st) == 0;
 }
 
+int closed_year_of(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const std::string name = d.substr(d.rfind('/') + 1);  // the whole of a name without a '/'
+  // "dir/.." is the directory above as the file system sees it, also for a
+  // relative or linked path.
+  if (!is_closed_year_name(name) || !holds_payroll(d + "/..")) return 0;
+  return std::stoi(name.substr(std::string_view(kClosedYearPrefix).size(), 4));
+}
+
+std::string linked_payroll_file(const std::string& dir) {
+  for (const FileDesc& f : file_catalog()) {
+    const std::string& n = f.def.file_name;
+    for (const std::string& name : {n, n.substr(0, n.find('.')) + ".IDX"}) {
+      struct stat st;
+      if (::lstat((dir + "/" + name).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return name;
+    }
+  }
+  return {};
+}
+
 }  // namespace pay

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/dates.h"
+#include "data/payroll_names.h"
 #include "data/password.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
@@ -68,6 +69,10 @@ void PAY(Session& s) {
     FileOptions o = s.PRM.options();
     o.hold_wait = 60;
     s.set_options(o);
+    // The payroll works on its own files only: a link would carry what it
+    // writes (and what a new year empties) to another file.
+    if (const std::string linked = linked_payroll_file(s.dir); !linked.empty())
+      for (;;) program_stop(s, linked + " is a link: keep the file itself here");
     // Signed on from here to exit; completes a new year a crash cut off.
     sign_on_station(s);
     open_data_files(s);
