@@ -197,6 +197,23 @@ TEST_F(StartupTest, UnopenableFileHoldsStartUpInTheStopWindow) {
   EXPECT_TRUE(ended_by_stop);
 }
 
+// A data file that leads elsewhere: the program does not start on it, and
+// the file it leads to is not touched.
+TEST_F(StartupTest, ALinkedDataFileHoldsStartUp) {
+  set_up_company();
+  TempDir elsewhere;
+  std::filesystem::rename(dir.file("EMPTRN.DAT"), elsewhere.file("EMPTRN.DAT"));
+  std::filesystem::create_symlink(elsewhere.file("EMPTRN.DAT"), dir.file("EMPTRN.DAT"));
+  const auto before = std::filesystem::last_write_time(elsewhere.file("EMPTRN.DAT"));
+  bool told = false;
+  con.then([&] { told = con.text().find("EMPTRN.DAT is a link: keep the file itself here") != std::string::npos; })
+      .push(kEsc);
+  run();
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(ended_by_stop);
+  EXPECT_EQ(std::filesystem::last_write_time(elsewhere.file("EMPTRN.DAT")), before);
+}
+
 // A rebuild that cannot be done stops start-up with its reason, not with the
 // request to rebuild.
 TEST_F(StartupTest, FailedRebuildShowsItsReason) {
