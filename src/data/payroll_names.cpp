@@ -1,5 +1,7 @@
 #include "data/payroll_names.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include "data/claims.h"
@@ -58,7 +60,8 @@ bool holds_payroll(const std::string& dir) {
 }
 
 int closed_year_of(const std::string& dir) {
-  std::string d = dir;
+  char real[PATH_MAX];
+  std::string d = ::realpath(dir.c_str(), real) ? std::string(real) : dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
   const std::string name = d.substr(d.rfind('/') + 1);  // the whole of a name without a '/'
   // "dir/.." is the directory above as the file system sees it, also for a

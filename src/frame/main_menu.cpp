@@ -173,6 +173,8 @@ void MAIN(Session& s) {
   for (;;) {
     Window menu(s.con, 1, 1, 22, 80, Frame::Single, kFace);
     draw_menu(menu);
+    if (s.closed_year)
+      menu.put(4, 24, centred("CLOSED YEAR " + std::to_string(s.closed_year) + " (ARCHIVE)", 34), kHeading);
     Menu m(s, menu, items, 27, "MAINM");
     m.current = current;
     for (int k : {kF2, kCtrlEsc, kCtrlEnter, kEsc}) m.arm(k);
@@ -194,7 +196,10 @@ void MAIN(Session& s) {
       } else if (k == kEnter) {
         menu.close();
         const Entry& e = entries()[size_t(current)];
-        if (e.run)
+        if (e.run == CALPAYFRM && !write_refusal(s, "TRN").empty())
+          backup_problem(s, "Closed year " + std::to_string(s.closed_year) +
+                                ", an archive: pay checks are made in the live payroll.");
+        else if (e.run)
           e.run(s);
         else
           backup_restore(s);

@@ -44,6 +44,19 @@ void open_at_start(Session& s, DataFile& f) {
   for (;;) program_stop(s, message);
 }
 
+// A closed year's folder is an archive: its cards, pay checks and pay lines
+// stay as the year was closed; reports, viewing and backups work.
+void open_as_archive(Session& s) {
+  s.closed_year = closed_year_of(s.dir);
+  if (!s.closed_year) return;
+  const std::string why = "Closed Year " + std::to_string(s.closed_year) + ": Read Only";
+  s.write_refused = [why](std::string_view prefix) {
+    for (const char* kept : {"MST", "MTX", "MAD", "TRN", "TAD"})
+      if (prefix == kept) return why;
+    return std::string();
+  };
+}
+
 }  // namespace
 
 void open_data_files(Session& s) {
@@ -66,6 +79,7 @@ void PAY(Session& s) {
     s.con.hide_cursor();
     s.con.refresh();
     s.help = HelpFile::load(s.dir + "/PAY.HLP");
+    open_as_archive(s);
     FileOptions o = s.PRM.options();
     o.hold_wait = 60;
     s.set_options(o);
@@ -124,6 +138,10 @@ void MOMANDPOP(Session& s) {
   Window title(s.con, 3, 23, 13, 37, Frame::Double, colours::kWindow, true);
   title.put_centred(2, "T A V R I N   P A Y R O L L", colours::kFrame);
   title.put_centred(5, "Version 1.11", colours::kWindow);
+  if (s.closed_year) {
+    title.put_centred(8, "The Closed Year " + std::to_string(s.closed_year), colours::kFrame);
+    title.put_centred(9, "An Archive: Reports Only", colours::kWindow);
+  }
   Window band(s.con, 18, 1, 7, 80, Frame::Single, colours::kWindow);
   band.put(2, 23, "Enter The Password :");
   band.put(3, 23, "Payroll Date is    :");

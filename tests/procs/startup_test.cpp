@@ -378,6 +378,47 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
   EXPECT_TRUE(s.TAD.is_open());  // files opened again after the backup command
 }
 
+// A closed year's folder says so, and keeps its cards and checks as the year
+// was closed: pay checks, card changes and a new year are refused there.
+TEST_F(StartupTest, AClosedYearIsAnArchive) {
+  set_up_company();
+  const std::string year = dir.file("YEAR-2026");
+  std::filesystem::create_directory(year);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), year + "/" + e.path().filename().string());
+  MemoryConsole c;
+  Session closed(c, year);
+  bool signon = false, title = false, no_pay = false, no_card = false, no_new_year = false;
+  c.then([&] { signon = c.text().find("The Closed Year 2026") != std::string::npos; }).push({kEnter, kEnter});
+  c.then([&] { title = c.row_text(4).find("CLOSED YEAR 2026 (ARCHIVE)") != std::string::npos; });
+  c.push(kEnter).then([&] {  // Calculate Pay Checks
+    no_pay = c.text().find("Closed year 2026, an archive: pay checks are made in the live payroll.") !=
+             std::string::npos;
+  });
+  c.push(kEnter);
+  for (int i = 0; i < 7; ++i) c.push(kDown);
+  c.push(kEnter);  // Employee Cards: an empty list opens the card to add
+  for (const char* v : {"AB", "Ann Baker", "1 Elm St", "Troy", "NY", "12180", "5185551234", "123456789", "Clerk",
+                        "010526", "C", "A", "52000", "W", "Y"})
+    c.type(v).push(kEnter);
+  c.then([&] { no_card = c.text().find("Closed Year 2026: Read Only") != std::string::npos; });
+  c.push(kCtrlEsc);  // the form, and with it the empty list
+  for (int i = 0; i < 9; ++i) c.push(kDown);
+  c.push(kEnter).then([&] {  // Start A New Year
+    no_new_year = c.text().find("Closed Year 2026: A New Year Starts In The Live") != std::string::npos;
+  });
+  c.push(kEnter).push({kCtrlEsc}).type("y").push(kEnter);
+  PAY(closed);
+  EXPECT_TRUE(signon);
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(no_pay);
+  EXPECT_TRUE(no_card);
+  EXPECT_TRUE(no_new_year);
+  EXPECT_EQ(closed.MST.records(), 0);
+  EXPECT_FALSE(std::filesystem::exists(year + "/YEAR-2026"));
+  EXPECT_EQ(c.script_left(), 0u);
+}
+
 TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {
   struct Case {
     const char* command;
