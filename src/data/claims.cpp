@@ -116,6 +116,8 @@ void Claims::release_employee(std::string_view employee) {
   if (first + kEmployeeSpan > from) file_->unlock(from, first + kEmployeeSpan - from);
 }
 
+bool Claims::holds_employee(std::string_view employee) const { return ranges_.count(employee_first(employee)) != 0; }
+
 bool Claims::employee_held_elsewhere(std::string_view employee) {
   if (open(false, nullptr)) return false;
   return file_->locked_by_other(employee_first(employee), kEmployeeSpan);

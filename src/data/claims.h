@@ -62,6 +62,8 @@ class Claims {
   // holder gets one. Same results as take.
   int take_employee(std::string_view employee, std::string* why = nullptr);
   void release_employee(std::string_view employee);
+  // Whether this holder has every claim of the employee (take_employee).
+  bool holds_employee(std::string_view employee) const;
   bool employee_held_elsewhere(std::string_view employee);
 
   // The lock byte of a pair, and the first byte and length of an employee's

@@ -18,6 +18,7 @@ namespace pay {
 struct Page {
   uint64_t id;  // key file page number, or kDataSpace | data file page number
   bool dirty = false;
+  uint32_t filled = format::kPage;  // bytes of it the file had (the last page of a data file)
   std::list<Page*>::iterator lru;
   uint8_t d[format::kPage];
 };

@@ -140,4 +140,25 @@ PayrollFindings check_payroll(const std::string& dir, Env* env) {
   return out;
 }
 
+std::vector<std::string> damaged_files(const std::vector<DataFile*>& files) {
+  std::vector<std::string> out;
+  for (DataFile* f : files) {
+    if (!f->is_open()) continue;
+    const std::string name = f->def().file_name;
+    const std::vector<int32_t> damaged = f->find_damaged();
+    if (f->error()) {
+      out.push_back((name + ": " + f->error_text()).substr(0, 66));
+      continue;
+    }
+    if (damaged.empty()) continue;
+    const std::string n = std::to_string(damaged.size());
+    const std::string salvage = "paydata salvage " + name.substr(0, name.find('.'));
+    std::string line = name + ": " + n + " damaged record" + (damaged.size() == 1 ? "" : "s") +
+                       "; quit and run " + salvage;
+    if (line.size() > 66) line = name + ": " + n + " damaged; quit, run " + salvage;
+    out.push_back(line);
+  }
+  return out;
+}
+
 }  // namespace pay

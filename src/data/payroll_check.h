@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record_file.h"
 #include "platform/env.h"
 
 namespace pay {
@@ -29,5 +30,13 @@ struct PayrollFindings {
 // Reads EMPTRN.DAT, TRNADJ.DAT and MSTEMP.DAT of `dir` (env nullptr: the
 // real OS) and reports every break of the rules above.
 PayrollFindings check_payroll(const std::string& dir, Env* env = nullptr);
+
+// For start-up: one line (at most 66 characters) for each open file of
+// `files` that has damaged records, or records missing because the file was
+// cut short, with the data tool's command that saves the others:
+//   "MSTEMP.DAT: 1 damaged record; quit and run paydata salvage MSTEMP"
+// and for a file that cannot be checked, its name and error text. One pass
+// over each file's records and no key, no rule across files.
+std::vector<std::string> damaged_files(const std::vector<DataFile*>& files);
 
 }  // namespace pay

@@ -1,6 +1,7 @@
 // The tools' view: every record in slot order, and the keys checked against the records.
 #include "data/record_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/btree.h"
@@ -23,6 +24,27 @@ void DataFile::scan(const std::function<void(int32_t, const uint8_t*)>& fn) {
   });
   if (rc == 0 && !damaged.empty()) return fail(kInvalidFile, damaged_list(damaged));
   rc ? fail(rc, err_detail_) : ok();
+}
+
+std::vector<int32_t> DataFile::find_damaged() {
+  std::vector<int32_t> damaged;
+  if (!open_) {
+    fail(kNotOpen);
+    return damaged;
+  }
+  int rc = read_op([&]() -> int {
+    damaged.clear();
+    int r = scan_slots([](int32_t, const uint8_t*) {}, false, &damaged);
+    uint32_t n = 0, slots = 0, left_out = 0;
+    if (r == 0) r = slot_count(&n);
+    if (r == 0) r = slots_expected(&slots, &left_out);
+    if (r) return r;
+    for (uint32_t rn = std::max(n, uint32_t(damaged.empty() ? 0 : damaged.back())) + 1; rn <= slots; ++rn)
+      damaged.push_back(int32_t(rn));  // beyond the end of a file cut short
+    return 0;
+  });
+  rc ? fail(rc, err_detail_) : ok();
+  return damaged;
 }
 
 std::vector<std::string> DataFile::check() {

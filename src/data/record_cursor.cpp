@@ -69,6 +69,7 @@ void DataFile::remember_position(uint32_t leaf, int idx) {
 
 int DataFile::step(int dir) {
   if (!open_) return kNotOpen;
+  damaged_at_ = 0;
   int64_t deadline = -1;  // set at the first conflict
   bool repaired = false;
   for (;;) {
@@ -83,9 +84,7 @@ int DataFile::step(int dir) {
       if (!found) return kEndOfFile;
       int32_t rn = recno_of_entry(e);
       if ((r = held_check(rn))) return r;
-      r = read_slot(rn, &rec);
-      if (r == kRecordNotFound) r = kRebuildKeys;  // the key names a record that is gone
-      return r;
+      return read_named(rn, &rec, true);  // a deleted slot in the key: the keys are rebuilt
     }, true, true);
     if (rc == kRebuildKeys && !repaired) {
       repaired = true;
@@ -102,6 +101,14 @@ int DataFile::step(int dir) {
       cur_entry_ = e;
       return rc;
     }
+    if (rc == kDamagedRecord) {
+      // Reported, and passed: the next read goes on from beyond it.
+      drop_new_hold();
+      cur_mode_ = dir > 0 ? 3 : 2;
+      cur_entry_ = e;
+      remember_damaged(e);
+      return rc;
+    }
     if (rc) {
       drop_new_hold();
       return rc;
@@ -115,6 +122,16 @@ int DataFile::step(int dir) {
     stats_.records_read++;
     return 0;
   }
+}
+
+// Where a damaged record sits in the key being read, so that set_at can
+// find it again by its number.
+void DataFile::remember_damaged(const std::string& e) {
+  const std::pair<int, int32_t> at{cur_key_, recno_of_entry(e)};
+  for (auto& [k, entry] : damaged_entries_)
+    if (k == at) return;
+  if (damaged_entries_.size() >= 64) damaged_entries_.erase(damaged_entries_.begin());
+  damaged_entries_.push_back({at, e});
 }
 
 void DataFile::next() {
@@ -194,11 +211,21 @@ void DataFile::set(const Key& k, int32_t recno) {
 void DataFile::set_at(const Key& k, int32_t recno, bool after) {
   if (!open_) return fail(kNotOpen);
   std::vector<uint8_t> rec;
-  int rc = read_op([&]() -> int { return read_slot(recno, &rec); });
-  if (rc) return fail(rc, err_detail_);
+  int rc = read_op([&]() -> int { return read_named(recno, &rec, false); });
+  std::string at;
+  if (rc == kDamagedRecord) {
+    // Unreadable, but a read met it in this key: its place is known.
+    for (auto& [kr, entry] : damaged_entries_)
+      if (kr == std::pair<int, int32_t>{k.index, recno}) at = entry;
+    if (at.empty()) return fail(rc, err_detail_);
+  } else if (rc) {
+    return fail(rc, err_detail_);
+  } else {
+    at = entry_of(k.index, rec.data(), recno);
+  }
   cur_key_ = k.index;
   cur_mode_ = after ? 3 : 2;
-  cur_entry_ = entry_of(k.index, rec.data(), recno);
+  cur_entry_ = at;
   ok();
 }
 
@@ -219,14 +246,14 @@ void DataFile::set_end(const Key& k) {
 // ----- direct access ---------------------------------------------------------
 
 int DataFile::read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
-                              int32_t* recno) {
+                              int32_t* recno, bool by_key) {
   int64_t deadline = -1;  // set at the first conflict
   for (;;) {
     int rc = read_op([&]() -> int {
       int r = locate(recno);
       if (r) return r;
       if ((r = held_check(*recno))) return r;
-      return read_slot(*recno, rec);
+      return read_named(*recno, rec, by_key);
     }, true);
     if ((rc == kNotAvailable || rc == kAlreadyHeld) && deadline < 0)
       deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
@@ -239,6 +266,18 @@ int DataFile::read_with_holds(const std::function<int(int32_t*)>& locate, std::v
   }
 }
 
+// A get by key that found no entry: 35, unless the last rebuild left damaged
+// records out of the keys, one of which may be the record asked for.
+int DataFile::not_found_in_keys() {
+  uint32_t slots = 0, left_out = 0;
+  if (int r = slots_expected(&slots, &left_out)) return r;
+  if (left_out == 0) return kRecordNotFound;
+  err_detail_ = def_.file_name + " has " + std::to_string(left_out) + " damaged record" +
+                (left_out == 1 ? "" : "s") + " outside its keys, which may hold it; paydata salvage " + base_name() +
+                " saves the others";
+  return kDamagedRecord;
+}
+
 void DataFile::get(const Key& k) {
   if (!open_) return fail(kNotOpen);
   std::string target = entry_of(k.index, buf_, 0);
@@ -246,6 +285,7 @@ void DataFile::get(const Key& k) {
   bool blank = excluded(k.index, buf_);
   std::vector<uint8_t> rec;
   int32_t recno = 0;
+  damaged_at_ = 0;
   int rc = read_with_holds(
       [&](int32_t* rn) -> int {
         if (blank) return kRecordNotFound;
@@ -254,14 +294,13 @@ void DataFile::get(const Key& k) {
         bool found;
         int r = t.seek_ge(target, false, &pos, &found);
         if (r) return r;
-        if (!found) return kRecordNotFound;
         std::string e;
-        if ((r = t.entry(pos, &e))) return r;
-        if (std::memcmp(e.data(), target.data(), kw) != 0) return kRecordNotFound;
+        if (found && (r = t.entry(pos, &e))) return r;
+        if (!found || std::memcmp(e.data(), target.data(), kw) != 0) return not_found_in_keys();
         *rn = recno_of_entry(e);
         return 0;
       },
-      &rec, &recno);
+      &rec, &recno, true);
   if (rc) return fail(rc, err_detail_);
   take_new_hold();
   std::memcpy(buf_, rec.data(), rec.size());
@@ -274,7 +313,8 @@ void DataFile::get(int32_t recno) {
   if (!open_) return fail(kNotOpen);
   std::vector<uint8_t> rec;
   int32_t rn = recno;
-  int rc = read_with_holds([&](int32_t*) { return 0; }, &rec, &rn);
+  damaged_at_ = 0;
+  int rc = read_with_holds([&](int32_t*) { return 0; }, &rec, &rn, false);
   if (rc) return fail(rc, err_detail_);
   take_new_hold();
   std::memcpy(buf_, rec.data(), rec.size());

@@ -21,6 +21,19 @@ uint32_t format::journal_crc(const uint8_t* j, uint32_t slot_size) {
   return crc32c(j + kJnImage, slot_size, crc32c(j, kJnCrc));
 }
 
+bool format::key_tail(const uint8_t* ih, uint32_t* slots, uint32_t* left_out) {
+  const bool known = get32(ih + kHxTailCrc) == crc32c(ih + kHxSlots, kHxTailCrc - kHxSlots);
+  *slots = known ? get32(ih + kHxSlots) : 0;
+  *left_out = known ? get32(ih + kHxLeftOut) : 0;
+  return known;
+}
+
+void format::set_key_tail(uint8_t* ih, uint32_t slots, uint32_t left_out) {
+  put32(ih + kHxSlots, slots);
+  put32(ih + kHxLeftOut, left_out);
+  put32(ih + kHxTailCrc, crc32c(ih + kHxSlots, kHxTailCrc - kHxSlots));
+}
+
 namespace {
 
 // Checksum of the record length and the key definitions.
@@ -51,6 +64,8 @@ const char* error_text_of(int code) {
     case kAlreadyHeld: return "RECORD IS ALREADY HELD";
     case kRebuildKeys: return "KEY FILE MUST BE REBUILT";
     case kInvalidDeclaration: return "INVALID RECORD DECLARATION";
+    case kDamagedRecord: return "RECORD DAMAGED";
+    case kKeysBehind: return "CHANGE MADE; KEYS NOT UPDATED";
     default: return "FILE SYSTEM ERROR";
   }
 }
@@ -75,10 +90,21 @@ std::string DataFile::key_path() const {
 }
 
 void DataFile::fail(int code, const std::string& detail) {
+  if (code != kDamagedRecord) damaged_at_ = 0;
   err_ = code;
   err_text_ = error_text_of(code);
-  if ((code == kSystemError || code == kAccessDenied || code == kInvalidFile) && !detail.empty())
+  if ((code == kSystemError || code == kAccessDenied || code == kInvalidFile || code == kDamagedRecord ||
+       code == kKeysBehind) &&
+      !detail.empty())
     err_text_ += ": " + detail;
+}
+
+void DataFile::fail_write(int code, const char* done, const char* maybe) {
+  if (code != kKeysBehind) return fail(code, err_detail_);
+  damaged_at_ = 0;
+  err_ = code;
+  err_text_ = std::string(unsure_ ? maybe : done) + "; KEYS NOT UPDATED: " + err_detail_ +
+              " (they are rebuilt from the records at the next use of the file)";
 }
 
 void DataFile::clear() {

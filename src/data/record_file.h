@@ -31,7 +31,18 @@ enum FileError : int {
   kAlreadyHeld = 43,        // "RECORD IS ALREADY HELD"
   kRebuildKeys = 46,        // "KEY FILE MUST BE REBUILT"
   kInvalidDeclaration = 47, // "INVALID RECORD DECLARATION"
+  // A read met a damaged record (or one missing from a file cut short), or a
+  // get by key found nothing where a damaged record may be the one asked
+  // for: never "not found". The text names the record; damaged_recno() is
+  // its number, and a next or previous after it goes on past it.
+  kDamagedRecord = 48,      // "RECORD DAMAGED: ..."
+  // The operation failed, and nothing changed.
   kSystemError = 90,        // "FILE SYSTEM ERROR: ..."
+  // An add, put or delete failed after its record was written and could not
+  // be undone: the text says what changed ("RECORD ADDED; KEYS NOT UPDATED:
+  // ..."), or that it may have ("RECORD MAY BE ADDED; ..."). The keys are
+  // rebuilt from the records at the next operation of any station.
+  kKeysBehind = 91,         // "CHANGE MADE; KEYS NOT UPDATED"
 };
 const char* error_text_of(int code);
 
@@ -141,6 +152,13 @@ class DataFile {
   int64_t records();       // live records of the file
   int error() const { return err_; }
   const std::string& error_text() const { return err_text_; }
+  // After error 48 from a read: the number of the damaged record it met (0
+  // when it met none, as for a get by key that found nothing readable).
+  int32_t damaged_recno() const { return damaged_at_; }
+  // For start-up: the damaged records of the open file, by one pass over its
+  // slots (no key is read): unsound slots, a slot cut short at the end, and
+  // the record numbers beyond the end of a file cut short. Sets error().
+  std::vector<int32_t> find_damaged();
 
   bool is_open() const { return open_; }
   const FileDef& def() const { return def_; }
@@ -177,6 +195,9 @@ class DataFile {
 
   Env* env() const;
   void fail(int code, const std::string& detail = {});
+  // The end of a failed add, put or delete: when its record was written and
+  // not undone, says what changed (91).
+  void fail_write(int code, const char* done, const char* maybe);
   const KeyDef& key_def(int key) const { return def_.keys[size_t(key)]; }
 
   // locks and the change protocol (record_protocol.cpp)
@@ -184,7 +205,10 @@ class DataFile {
   // list_read: ... holds included (the records of a list).
   int read_op(const std::function<int()>& f, bool from_cache = false, bool list_read = false);
   int write_op(const std::function<int()>& f);
-  void change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change);
+  // done, maybe: what error 91 says of the change (see fail_write).
+  void change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change, const char* done,
+                     const char* maybe);
+  void overwritten(int32_t recno, const std::vector<uint8_t>& old);
   int lock_for_write();
   int lock_state(bool exclusive);
   void unlock_state();
@@ -199,7 +223,11 @@ class DataFile {
   void take_new_hold();
   void drop_new_hold();
   void release_lock(int32_t recno);
-  void ok() { err_ = 0; err_text_.clear(); }
+  void ok() {
+    err_ = 0;
+    err_text_.clear();
+    damaged_at_ = 0;
+  }
 
   // pages (record_pages.cpp)
   int index_page(uint32_t pgno, Page** out);
@@ -213,7 +241,15 @@ class DataFile {
   int flush_index();
 
   // records and writes (record_write.cpp)
+  // 35 for a deleted or free slot, kSlotMissing beyond the end of the file,
+  // 48 for a damaged one (its number in damaged_at_).
+  static constexpr int kSlotMissing = -3;
   int read_slot(int32_t recno, std::vector<uint8_t>* rec);
+  int read_named(int32_t recno, std::vector<uint8_t>* rec, bool by_key);
+  int slots_expected(uint32_t* slots, uint32_t* left_out);
+  std::string base_name() const;
+  std::string damage_detail(int32_t recno, bool missing) const;
+  int undo_write();
   // overwrite: the slot holds a record now (put, del), which a tear must not lose.
   int write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite);
   int journal_overwrite(int32_t recno);
@@ -231,6 +267,7 @@ class DataFile {
   void data_header(uint8_t* head, uint64_t id, uint64_t seq) const;
   uint64_t new_file_id();
   static std::string damaged_list(const std::vector<int32_t>& recnos);
+  int slot_count(uint32_t* slots);
   int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool drop_torn_end,
                  std::vector<int32_t>* damaged);
   int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
@@ -244,7 +281,9 @@ class DataFile {
   int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
   void remember_position(uint32_t leaf, int idx);
   int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
-                      int32_t* recno);
+                      int32_t* recno, bool by_key);
+  int not_found_in_keys();
+  void remember_damaged(const std::string& entry);
   int step(int dir);
 
   FileDef def_;
@@ -266,6 +305,7 @@ class DataFile {
   int32_t new_hold_ = 0;  // hold taken by the read in progress
   bool in_write_ = false;
   bool batch_ = false;
+  bool batch_broken_ = false;  // a write of the batch failed after its slot was written
   bool defer_sync_ = false;
   bool unsynced_ = false;  // a write of this object since the last sync
   uint64_t batch_slots_ = 0;  // slots in the file during a batch (0: not known yet)
@@ -276,6 +316,19 @@ class DataFile {
   std::string err_detail_;
   std::vector<uint8_t> blank_;  // a new record
   std::vector<int32_t> damaged_;  // damaged records the last rebuild found
+  int32_t damaged_at_ = 0;        // the damaged record the last read met
+  // Where the damaged records met by reads sat in their keys: a list
+  // positions itself at them by number (set_at) though their bytes are
+  // unreadable.
+  std::vector<std::pair<std::pair<int, int32_t>, std::string>> damaged_entries_;
+  // The undo of the write in progress once its slot is written: the old
+  // image (put, del) or the file's size before the add.
+  enum class Undo { None, Truncate, Restore } undo_ = Undo::None;
+  int32_t undo_recno_ = 0;
+  uint64_t undo_size_ = 0;
+  std::vector<uint8_t> undo_image_;
+  bool unsure_ = false;  // a failed write may or may not have reached the file
+  bool slot_tried_ = false;  // write_slot got as far as writing the slot
 
   // sequential position: between entries of key `cur_key_`
   int cur_key_ = -1;

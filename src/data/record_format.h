@@ -37,6 +37,12 @@
 //         only with the data file in exactly that state (a key file restored
 //         from a backup without its data file is rebuilt)
 //     216 u32 checksum of bytes 0..215
+//     220 u32 slots of the data file: the highest record number it has given
+//     224 u32 records the last rebuild found damaged and left out of the keys
+//     228 u32 checksum of bytes 220..227 (a key file written before these
+//         fields has none: then neither is known). A data file with fewer
+//         slots than 220 says was cut short: the records beyond its end are
+//         missing, and an add would give their numbers to new records.
 //   pages 1..: B+tree nodes of all keys, 4096 bytes each:
 //     0 u8 kind (1 leaf, 2 inner)  1 u8 key number  2 u16 entry count
 //     4 u32 next leaf  8 u32 previous leaf  12 u32 checksum of the page (this field zero)
@@ -47,6 +53,17 @@
 //   long and short as big-endian with the sign bit flipped; packed decimals as their
 //   scaled value in 8 bytes big-endian with the sign bit flipped.
 //   Deletes do not merge nodes (an empty leaf stays in the chain); `build` compacts.
+//
+// DAMAGED RECORDS
+//   A slot whose checksum fails, or whose state is neither 'L' nor 'D', or a
+//   slot that a key names but that lies beyond the end of a data file cut
+//   short, is a damaged record: a read that meets one reports 48 and names
+//   it, never 35, and the position moves past it, so a list can go on to the
+//   records after it. A get by key in a file whose last rebuild left damaged
+//   records out of the keys, or that is cut short, answers 48 where it would
+//   answer 35: the record looked for may be one of them. An add to a file
+//   cut short is refused (48). `paydata salvage` makes every damaged slot,
+//   and every missing one, a deleted record, and the file sound again.
 //
 // All integers are little-endian unless marked big-endian. Checksums are CRC32C.
 //
@@ -119,6 +136,7 @@ constexpr int kMaxKeys = 8;
 constexpr uint32_t kHxVersion = 8, kHxSignature = 12, kHxFileId = 16, kHxPageCount = 24, kHxKeys = 28,
                    kHxDirty = 32, kHxBoot = 36, kHxBootLen = 40, kHxLive = 76, kHxRoots = 80, kHxRootSize = 16,
                    kHxDataSeq = 208, kHxCrc = 216;
+constexpr uint32_t kHxSlots = 220, kHxLeftOut = 224, kHxTailCrc = 228;
 constexpr uint32_t hx_root(int key) { return kHxRoots + kHxRootSize * uint32_t(key); }
 constexpr uint32_t hx_count(int key) { return hx_root(key) + 8; }
 
@@ -175,5 +193,9 @@ inline uint64_t slot_offset(int32_t recno, uint32_t slot_size) { return kPage + 
 uint32_t slot_crc(int32_t recno, uint8_t state, const uint8_t* rec, size_t n);
 // Checksum of the overwrite journal at j with an image of slot_size bytes.
 uint32_t journal_crc(const uint8_t* j, uint32_t slot_size);
+// The slots and left-out fields of a key file's header page: false when the
+// page has none (a key file from before them), and then both are 0.
+bool key_tail(const uint8_t* ih, uint32_t* slots, uint32_t* left_out);
+void set_key_tail(uint8_t* ih, uint32_t slots, uint32_t left_out);
 
 }  // namespace pay::format

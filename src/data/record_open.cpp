@@ -211,6 +211,19 @@ void DataFile::empty_key_header(uint8_t* ih, uint64_t id, uint64_t seq) const {
   put32(ih + kHxPageCount, 1);
   put32(ih + kHxKeys, uint32_t(def_.keys.size()));
   put64(ih + kHxDataSeq, seq);
+  set_key_tail(ih, 0, 0);
+}
+
+// Whole slots in the data file (a piece of one at the end does not count).
+int DataFile::slot_count(uint32_t* slots) {
+  uint64_t size = 0;
+  IoStatus s = dat_->size(&size);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  *slots = size < kPage ? 0 : uint32_t((size - kPage) / slot_size_);
+  return 0;
 }
 
 // The header page of a new data file.
@@ -498,8 +511,25 @@ int DataFile::rebuild_locked(bool cut_off) {
   cache_seq_ = ~0ull;
   hint_key_ = -1;
   damaged_.clear();
+  // What the old keys knew of the slots, when they can tell: a data file
+  // now shorter than that was cut short, and its missing records count as
+  // damaged ones. After a write was cut off (a power cut may have dropped
+  // adds whose sync was deferred) the data file is the measure.
+  uint32_t had_slots = 0, had_left_out = 0;
+  {
+    uint8_t old[kPage];
+    size_t got = 0;
+    if (!cut_off && idx_->read_fresh(0, old, kPage, &got).ok() && got == kPage &&
+        std::memcmp(old, kKeyMagic, 8) == 0 && get32(old + kHxCrc) == crc32c(old, kHxCrc) &&
+        get64(old + kHxFileId) == file_id_)
+      key_tail(old, &had_slots, &had_left_out);
+  }
   if (cut_off && (rc = undo_torn_overwrite(seq))) return rc;
   if ((rc = scan_slots([](int32_t, const uint8_t*) {}, cut_off, &damaged_))) return rc;
+  uint32_t slots = 0;
+  if ((rc = slot_count(&slots))) return rc;
+  for (uint32_t rn = std::max(slots, uint32_t(damaged_.empty() ? 0 : damaged_.back())) + 1; rn <= had_slots; ++rn)
+    damaged_.push_back(int32_t(rn));
   IoStatus s = idx_->truncate(0);
   if (!s.ok()) {
     err_detail_ = s.msg;
@@ -508,6 +538,7 @@ int DataFile::rebuild_locked(bool cut_off) {
   const uint64_t final_seq = (seq | 1) + 1;
   uint8_t ih[kPage];
   empty_key_header(ih, file_id_, final_seq);
+  set_key_tail(ih, std::max(slots, had_slots), uint32_t(damaged_.size()));
   uint32_t next_page = 1;
   uint32_t live = 0;
   std::vector<uint8_t> out;  // pages waiting to be written, from page `out_first`

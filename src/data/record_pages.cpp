@@ -68,6 +68,7 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
   }
   stats_.pages_read++;
   std::memset(pg->d + got, 0, kPage - got);
+  pg->filled = uint32_t(got);
   Page* p = cache_->adopt(std::move(pg));
   cache_->trim(cache_cap_);
   *out = p;

@@ -234,9 +234,13 @@ int DataFile::lock_for_write() {
   return 0;
 }
 
+// An operation that fails after its slot was written is undone (undo_write):
+// an error means nothing changed, unless it is 91, whose text says what did.
 int DataFile::write_op(const std::function<int()>& f) {
   if (!open_) return kNotOpen;
   note_write();
+  undo_ = Undo::None;
+  unsure_ = false;
   if (batch_) {
     // The write lock is held and the counter odd for the whole batch; key
     // pages wait in the cache until the batch ends (or too many are dirty).
@@ -251,6 +255,12 @@ int DataFile::write_op(const std::function<int()>& f) {
       if (rc == 0 && !wrote) rc = f();
     }
     if (rc == 0 && cache_->dirty().size() > 2048) rc = flush_index();
+    if (rc && (undo_ != Undo::None || unsure_)) {
+      // Key pages of this write may wait in the cache half done: the batch
+      // ends with the counter odd, and the keys are rebuilt.
+      batch_broken_ = true;
+      if (undo_write()) rc = kKeysBehind;
+    }
     return rc;
   }
   if (int lrc = lock_for_write()) return lrc;
@@ -267,16 +277,20 @@ int DataFile::write_op(const std::function<int()>& f) {
     changing_ = false;
     index_touched_ = false;
     if (rc == 0 && !changed) rc = f();
+    if (rc == 0) undo_ = Undo::None;  // done, keys and all
   }
   if (changing_) {
     int frc = rc ? rc : flush_index();
-    if (frc && (index_touched_ || rc == 0)) {
+    // Failed after the record was written: put it back. Should that fail
+    // too, the change stands (91) and the counter stays odd.
+    const bool behind = frc && undo_write() != 0;
+    if (frc && (index_touched_ || rc == 0 || behind)) {
       // The keys no longer match the records: leave the counter odd so that
       // the next operation, of any station, rebuilds them.
       drop_cache();
       in_write_ = false;
       unlock_state();
-      return frc;
+      return behind ? kKeysBehind : frc;
     }
     // Done, or failed with nothing changed: the counter goes on to the value
     // the key file's header now carries, or back to where it was.
@@ -284,12 +298,19 @@ int DataFile::write_op(const std::function<int()>& f) {
     if (rc) drop_cache();
     int src = store_seq(next);
     if (src) {
+      // The counter stays odd (or is not known): the keys are rebuilt. A
+      // change that was done wholly but for the counter is undone first.
+      bool stands = false;
+      if (rc == 0 && undo_ != Undo::None) stands = undo_write() != 0 || store_seq(write_seq_ + 1) != 0;
       drop_cache();
       in_write_ = false;
       unlock_state();
-      return rc ? rc : src;
+      return stands ? kKeysBehind : rc ? rc : src;
     }
     cache_seq_ = rc ? ~0ull : next;
+  } else if (rc && (undo_ != Undo::None || unsure_)) {
+    // A rebuild after the record was written failed: the counter is odd.
+    if (undo_write()) rc = kKeysBehind;
   }
   in_write_ = false;
   unlock_state();

@@ -32,6 +32,19 @@ void DataFile::salvage(std::vector<int32_t>* damaged, std::string* kept_as) {
   const uint64_t body = size > kPage ? size - kPage : 0;
   const uint64_t n = body / slot_size_;
   const bool partial = body % slot_size_ != 0;
+  // The slots the file had, as far as its key file knows: those beyond its
+  // end are missing records, kept as deleted slots so that their numbers are
+  // never given to new records.
+  uint64_t had = n + (partial ? 1 : 0);
+  {
+    std::unique_ptr<EnvFile> keys;
+    uint8_t ih[kPage];
+    size_t got = 0;
+    uint32_t slots = 0, left_out = 0;
+    if (env()->open(key_path(), &keys).ok() && keys->read(0, ih, kPage, &got).ok() && got == kPage &&
+        std::memcmp(ih, kKeyMagic, 8) == 0 && key_tail(ih, &slots, &left_out))
+      had = std::max<uint64_t>(had, slots);
+  }
 
   const std::string fresh = path() + ".NEW";
   std::unique_ptr<EnvFile> out;
@@ -44,6 +57,12 @@ void DataFile::salvage(std::vector<int32_t>* damaged, std::string* kept_as) {
 
   std::vector<uint8_t> blank(def_.record_length, ' ');
   if (blank_.size() == def_.record_length) blank = blank_;
+  auto deleted_slot = [&](uint8_t* sl, int32_t recno) {
+    std::memset(sl, 0, slot_size_);
+    sl[kSlotState] = kDeleted;
+    std::memcpy(sl + kSlotHead, blank.data(), def_.record_length);
+    put32(sl + kSlotCrc, slot_crc(recno, kDeleted, sl + kSlotHead, def_.record_length));
+  };
   const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, (256 * 1024) / slot_size_));
   std::vector<uint8_t> buf(chunk * slot_size_);
   for (uint64_t first = 0; s.ok() && first < n; first += chunk) {
@@ -59,14 +78,16 @@ void DataFile::salvage(std::vector<int32_t>* damaged, std::string* kept_as) {
                          get32(sl + kSlotCrc) == slot_crc(recno, sl[kSlotState], sl + kSlotHead, def_.record_length);
       if (sound) continue;
       if (!std::all_of(sl, sl + slot_size_, [](uint8_t b) { return b == 0; })) damaged->push_back(recno);
-      std::memset(sl, 0, slot_size_);
-      sl[kSlotState] = kDeleted;
-      std::memcpy(sl + kSlotHead, blank.data(), def_.record_length);
-      put32(sl + kSlotCrc, slot_crc(recno, kDeleted, sl + kSlotHead, def_.record_length));
+      deleted_slot(sl, recno);
     }
     s = out->write(kPage + first * slot_size_, buf.data(), cnt * slot_size_);
   }
-  if (partial) damaged->push_back(int32_t(n + 1));
+  std::vector<uint8_t> sl(slot_size_);
+  for (uint64_t rn = n + 1; s.ok() && rn <= had; ++rn) {  // cut short: missing records
+    damaged->push_back(int32_t(rn));
+    deleted_slot(sl.data(), int32_t(rn));
+    s = out->write(kPage + (rn - 1) * slot_size_, sl.data(), slot_size_);
+  }
   if (s.ok()) s = out->sync();
   if (!s.ok()) {
     out.reset();

@@ -1,6 +1,7 @@
 // Slots, keys of a record, and the writes: add, put, del, batches.
 #include "data/record_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/btree.h"
@@ -28,10 +29,56 @@ int DataFile::read_slot(int32_t recno, std::vector<uint8_t>* rec) {
   Page* p;
   int rc = data_page(uint32_t(off / kPage), &p);
   if (rc) return rc;
-  const uint8_t* s = p->d + off % kPage;
-  if (s[0] != kLive) return s[0] == kDeleted || s[0] == 0 ? kRecordNotFound : kInvalidFile;
-  if (get32(s + kSlotCrc) != slot_crc(recno, s[0], s + kSlotHead, def_.record_length)) return kInvalidFile;
+  const uint32_t at = uint32_t(off % kPage);
+  if (p->filled <= at) return kSlotMissing;
+  const uint8_t* s = p->d + at;
+  const bool whole = p->filled >= at + slot_size_;
+  const bool sound = whole && (s[0] == kLive || s[0] == kDeleted) &&
+                     get32(s + kSlotCrc) == slot_crc(recno, s[0], s + kSlotHead, def_.record_length);
+  if (!sound) {
+    if (whole && std::all_of(s, s + slot_size_, [](uint8_t b) { return b == 0; }))
+      return kRecordNotFound;  // an add whose deferred sync never came: a free slot
+    damaged_at_ = recno;
+    err_detail_ = damage_detail(recno, false);
+    return kDamagedRecord;
+  }
+  if (s[0] == kDeleted) return kRecordNotFound;
   rec->assign(s + kSlotHead, s + kSlotHead + def_.record_length);
+  return 0;
+}
+
+// The name a user gives the data tool for this file: MSTEMP.
+std::string DataFile::base_name() const { return def_.file_name.substr(0, def_.file_name.find('.')); }
+
+std::string DataFile::damage_detail(int32_t recno, bool missing) const {
+  return def_.file_name + " record " + std::to_string(recno) +
+         (missing ? " is missing (the file is cut short)" : " is damaged") + "; paydata salvage " + base_name() +
+         " saves the others";
+}
+
+// A record a key (by_key) or a caller names, read: a slot beyond the end of
+// the file is a missing record when a key names it or the file had it once;
+// a key naming a deleted or free slot is a key to rebuild.
+int DataFile::read_named(int32_t recno, std::vector<uint8_t>* rec, bool by_key) {
+  int r = read_slot(recno, rec);
+  if (r == kSlotMissing) {
+    uint32_t slots = 0, left_out = 0;
+    if (!by_key && (r = slots_expected(&slots, &left_out))) return r;
+    if (!by_key && uint32_t(recno) > slots) return kRecordNotFound;
+    damaged_at_ = recno;
+    err_detail_ = damage_detail(recno, true);
+    return kDamagedRecord;
+  }
+  if (r == kRecordNotFound && by_key) return kRebuildKeys;
+  return r;
+}
+
+// What the key file's header knows of the data file: the slots it has had,
+// and the damaged records the last rebuild left out of the keys.
+int DataFile::slots_expected(uint32_t* slots, uint32_t* left_out) {
+  Page* h;
+  if (int rc = index_page(0, &h)) return rc;
+  key_tail(h->d, slots, left_out);
   return 0;
 }
 
@@ -70,6 +117,7 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
   std::memcpy(slot.data() + kSlotHead, rec, def_.record_length);
   put32(slot.data() + kSlotCrc, slot_crc(recno, state, rec, def_.record_length));
   uint64_t off = slot_offset(recno, slot_size_);
+  slot_tried_ = true;
   IoStatus s = dat_->write(off, slot.data(), slot.size());
   // Keep a cached copy of the page in step, whatever the outcome.
   const uint64_t id = PageCache::kDataSpace | (off / kPage);
@@ -77,6 +125,7 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
     cache_->forget(id);
   } else if (Page* p = cache_->find(id)) {
     std::memcpy(p->d + off % kPage, slot.data(), slot.size());
+    p->filled = std::max<uint32_t>(p->filled, uint32_t(off % kPage + slot.size()));
   }
   if (!s.ok()) {
     err_detail_ = s.msg;
@@ -163,23 +212,40 @@ void DataFile::add() {
     if (size < kPage) return kInvalidFile;
     uint64_t n = (size - kPage) / slot_size_;
     if (n >= 0x7FFFFFFE) return kSystemError;
+    uint32_t slots = 0, left_out = 0;
+    if ((r = slots_expected(&slots, &left_out))) return r;
+    if (n < slots) {
+      // Cut short: the next number belongs to a record that is missing.
+      damaged_at_ = int32_t(n + 1);
+      err_detail_ = def_.file_name + " is cut short after record " + std::to_string(n) + " of " +
+                    std::to_string(slots) + "; paydata salvage " + base_name() + " saves the others";
+      return kDamagedRecord;
+    }
     recno = int32_t(n + 1);
     if ((r = begin_change())) return r;
     if ((r = write_slot(recno, kLive, buf_, false))) {
       // The record is not there. Should the file keep a piece of it, the
       // counter stays odd and the next operation rebuilds the keys.
-      if (!dat_->truncate(size).ok()) index_touched_ = true;
+      if (!dat_->truncate(size).ok()) {
+        index_touched_ = true;
+        unsure_ = true;
+      }
       return r;
     }
+    undo_ = Undo::Truncate;
+    undo_recno_ = recno;
+    undo_size_ = size;
     if (batch_) batch_slots_ = n + 1;  // only now: a failed add leaves no hole
-    if (!opt_.cache_pages && (recno & 1023) == 0) {  // the file grows: so may its cache
-      Page* h;
-      if (index_page(0, &h) == 0) size_cache(size + slot_size_, get32(h->d + kHxPageCount));
-    }
+    Page* h;
+    if ((r = index_page(0, &h))) return r;
+    set_key_tail(h->d, uint32_t(recno), left_out);
+    cache_->mark_dirty(h);
+    if (!opt_.cache_pages && (recno & 1023) == 0)  // the file grows: so may its cache
+      size_cache(size + slot_size_, get32(h->d + kHxPageCount));
     if ((r = change_keys(nullptr, buf_, recno))) return r;
     return add_count(-1, +1);
   });
-  if (rc) return fail(rc, err_detail_);
+  if (rc) return fail_write(rc, "RECORD ADDED", "RECORD MAY BE ADDED");
   pointer_ = recno;
   ok();
 }
@@ -187,17 +253,18 @@ void DataFile::add() {
 // put and del: the record under the pointer, which no other station may
 // hold, changed by `change` from its old image under the write lock. A hold
 // this station had on it ends with the change.
-void DataFile::change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change) {
+void DataFile::change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change,
+                             const char* done, const char* maybe) {
   if (!open_) return fail(kNotOpen);
   if (pointer_ <= 0) return fail(kRecordNotFound);
   int32_t recno = pointer_;
   int rc = write_op([&]() -> int {
     if (held_ != recno && dat_->locked_by_other(kLockHold + uint64_t(recno), 1)) return kNotAvailable;
     std::vector<uint8_t> old;
-    if (int r = read_slot(recno, &old)) return r;
+    if (int r = read_named(recno, &old, false)) return r;
     return change(recno, old);
   });
-  if (rc) return fail(rc, err_detail_);
+  if (rc) return fail_write(rc, done, maybe);
   if (held_ == recno) {
     release_lock(held_);
     held_ = 0;
@@ -205,31 +272,77 @@ void DataFile::change_record(const std::function<int(int32_t, const std::vector<
   ok();
 }
 
+// The slot of a put or delete is written: a later failure puts the old
+// record back.
+void DataFile::overwritten(int32_t recno, const std::vector<uint8_t>& old) {
+  undo_ = Undo::Restore;
+  undo_recno_ = recno;
+  undo_image_ = old;
+}
+
 void DataFile::put() {
   change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
     int r;
     if ((r = unique_check(buf_, recno))) return r;
     if ((r = begin_change())) return r;
+    slot_tried_ = false;
     if ((r = write_slot(recno, kLive, buf_, true))) {
-      // Put the old record back; if that fails too, the counter stays odd.
-      if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
+      // Put the old record back (unless only its journal failed, before the
+      // slot was touched); if that fails too, the counter stays odd.
+      if (slot_tried_ && write_slot(recno, kLive, old.data(), false)) {
+        index_touched_ = true;
+        unsure_ = true;
+      }
       return r;
     }
+    overwritten(recno, old);
     return change_keys(old.data(), buf_, recno);
-  });
+  }, "RECORD CHANGED", "RECORD MAY BE CHANGED");
 }
 
 void DataFile::del() {
   change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
     int r;
     if ((r = begin_change())) return r;
+    slot_tried_ = false;
     if ((r = write_slot(recno, kDeleted, old.data(), true))) {
-      if (write_slot(recno, kLive, old.data(), false)) index_touched_ = true;
+      if (slot_tried_ && write_slot(recno, kLive, old.data(), false)) {
+        index_touched_ = true;
+        unsure_ = true;
+      }
       return r;
     }
+    overwritten(recno, old);
     if ((r = change_keys(old.data(), nullptr, recno))) return r;
     return add_count(-1, -1);
-  });
+  }, "RECORD DELETED", "RECORD MAY BE DELETED");
+}
+
+// Undoes the slot write of a failed add, put or delete: 0 done (nothing
+// changed), kKeysBehind when the change stands or may stand.
+int DataFile::undo_write() {
+  if (undo_ == Undo::None) return unsure_ ? kKeysBehind : 0;
+  const std::string why = err_detail_;
+  const uint64_t off = slot_offset(undo_recno_, slot_size_);
+  cache_->forget(PageCache::kDataSpace | (off / kPage));
+  bool undone = false;
+  if (undo_ == Undo::Truncate) {
+    IoStatus s = dat_->truncate(undo_size_);
+    undone = s.ok();
+    if (s.ok() && opt_.sync && !defer_sync_) {
+      stats_.syncs++;
+      if (!dat_->sync().ok()) unsure_ = true;  // gone from the file, perhaps not from the disk
+    }
+  } else {
+    op_wrote_ = false;
+    int r = write_slot(undo_recno_, kLive, undo_image_.data(), false);
+    undone = op_wrote_;
+    if (r && op_wrote_) unsure_ = true;  // back in the file, perhaps not on the disk
+  }
+  err_detail_ = why;
+  undo_ = Undo::None;
+  if (!undone) return kKeysBehind;
+  return unsure_ ? kKeysBehind : 0;
 }
 
 void DataFile::sync() {
@@ -260,17 +373,24 @@ void DataFile::begin_batch() {
 void DataFile::end_batch() {
   if (!batch_) return ok();
   batch_ = false;
-  int rc = flush_index();
-  if (rc == 0) rc = store_seq(write_seq_ + 2);
-  if (rc == 0) {
+  // A write of the batch that failed half way left its key pages unsure: the
+  // counter stays odd and the keys are rebuilt from the records.
+  int rc = batch_broken_ ? 0 : flush_index();
+  if (rc == 0 && !batch_broken_) rc = store_seq(write_seq_ + 2);
+  if (rc == 0 && !batch_broken_) {
     cache_seq_ = write_seq_ + 2;
   } else {
     drop_cache();  // the counter stays odd: the keys are rebuilt
   }
+  batch_broken_ = false;
   in_write_ = false;
   changing_ = false;
   unlock_state();
-  rc ? fail(rc, err_detail_) : ok();
+  if (rc == 0) return ok();
+  // Every write of the batch is in the file already; only the keys are not.
+  err_ = kKeysBehind;
+  err_text_ = "RECORDS WRITTEN; KEYS NOT UPDATED: " + err_detail_ +
+              " (they are rebuilt from the records at the next use of the file)";
 }
 
 }  // namespace pay

@@ -96,6 +96,7 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
       rc = calculate_check(s, c, &why);
     }
     if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
     if (rc) {
       program_stop(s, why);
       return Verdict::go(field);
@@ -132,11 +133,19 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                      program_stop(s, why);
                      return Verdict::go(kDt);
                    }
-                   if (check_stored(s)) {
+                   rc = check_stored(s, &why);
+                   if (rc == 0) {
                      abandon();  // a stored check's lines are not this form's
                      s.MESSAGE = "Already Paid This Employee";
                      c.paid = true;
                      return Verdict::stay();
+                   }
+                   // Unless the lookup says there is none, the date may be paid.
+                   if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+                   if (rc != kRecordNotFound) {
+                     abandon();
+                     program_stop(s, why);
+                     return Verdict::go(kDt);
                    }
                    // An annual salary needs no hours: calculated at once.
                    if (lay.annual_at_once && s.MST.MTHHRLY == "A") return calculate(l, kDt, kGross);
@@ -200,9 +209,25 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
       return Verdict::go(kDt);
     }
     if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
+    if (rc == kCheckRecalculated) {
+      // The new totals are shown; the operator answers again.
+      s.MESSAGE = kRecalculated;
+      s.con.beep();
+      l.show_all();
+      return Verdict::go_and_wait(kYn);
+    }
     if (rc) {
+      const char* left = c.store_left ? c.store_left : kNotStored;
       program_stop(s, why);
-      return Verdict::go(kYn);
+      s.MESSAGE = left;
+      if (left == kNotStored) return Verdict::go(kYn);  // the check is still the form's: Y tries again
+      // The check stays on disk with its lines, for start-up to complete
+      // (or to clear, when it did not reach the file): no longer the form's.
+      abandon();
+      new_check(lay.preset_employee ? paid_to : Text<3>{});
+      s.MESSAGE = left;
+      l.show_all();
+      return Verdict::go(kCd);
     }
     new_check(lay.preset_employee ? paid_to : Text<3>{});  // the history form stays with the employee
     l.show_all();

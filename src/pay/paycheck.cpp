@@ -1,6 +1,7 @@
 #include "pay/paycheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -20,11 +21,39 @@ double base_wages(const MstRec& card, double hours) {
   return round_to(card.GROSS.value() * hours, 2);
 }
 
-bool category_taxable(Session& s, std::string_view name) {
+namespace {
+
+// A record layer error as the operator reads it: the file's name first.
+std::string file_error(const DataFile& f) {
+  const std::string& n = f.def().file_name;
+  return n.substr(0, n.find('.')) + ": " + f.error_text();
+}
+
+int failed(const DataFile& f, std::string* why) {
+  if (why) *why = file_error(f);
+  return f.error();
+}
+
+// Whether the category counts as taxable; a missing one does. 0 or the error
+// of reading it.
+int category_of(Session& s, std::string_view name, bool* taxable, std::string* why) {
   s.ADJ.clear();
   s.ADJ.NM = name;
   s.ADJ.get(s.ADJ.KEY);
-  return s.ADJ.error() != 0 || s.ADJ.TAXABLE == "Y";
+  *taxable = true;
+  if (s.ADJ.error() == kRecordNotFound) return 0;
+  if (s.ADJ.error()) return failed(s.ADJ, why);
+  *taxable = s.ADJ.TAXABLE == "Y";
+  return 0;
+}
+
+}  // namespace
+
+bool category_taxable(Session& s, std::string_view name) {
+  bool taxable;
+  std::string why;
+  if (category_of(s, name, &taxable, &why)) program_stop(s, why);
+  return taxable;
 }
 
 void add_check_line(Session& s, std::string_view type, std::string_view name, double amount) {
@@ -55,17 +84,20 @@ void delete_check_lines(Session& s) {
 namespace {
 
 // The employee's standing adjustments of one type whose category is (or is
-// not) taxable, as pay lines, with the totals.
-void apply_standing(Session& s, const char* type, bool taxable, bool before_taxes) {
+// not) taxable, as pay lines, with the totals. 0 or the error of a read.
+int apply_standing(Session& s, const char* type, bool taxable, bool before_taxes, std::string* why) {
   const std::string employee = upper(s.TRN.CD.view());
   s.MAD.clear();
   s.MAD.CD = s.TRN.CD;
   s.MAD.DEDUCTADD = type;
   s.MAD.set(s.MAD.MADKEY);
+  if (s.MAD.error()) return failed(s.MAD, why);
   for (s.MAD.next(); s.MAD.error() == 0; s.MAD.next()) {
-    if (upper(s.MAD.CD.view()) != employee || upper(s.MAD.DEDUCTADD.view()) != type) break;
+    if (upper(s.MAD.CD.view()) != employee || upper(s.MAD.DEDUCTADD.view()) != type) return 0;
     const MadRec line = s.MAD.rec();
-    if (category_taxable(s, line.ADJNM.view()) != taxable) continue;
+    bool counts;
+    if (int rc = category_of(s, line.ADJNM.view(), &counts, why)) return rc;
+    if (counts != taxable) continue;
     add_check_line(s, line.DEDUCTADD.view(), line.ADJNM.view(), line.ADJAMT);
     const double amount = line.ADJAMT;
     if (line.DEDUCTADD == "E") {
@@ -78,6 +110,7 @@ void apply_standing(Session& s, const char* type, bool taxable, bool before_taxe
       s.TRN.NETAMT -= amount;
     }
   }
+  return s.MAD.error() == kEndOfFile ? 0 : failed(s.MAD, why);
 }
 
 }  // namespace
@@ -86,44 +119,67 @@ namespace {
 
 std::string code_of(std::string_view cd) { return std::string(rtrim(upper(cd))); }
 
-// Gives the card the gross of the employee's stored checks when it holds less
-// (a stop between adding a check and rewriting its card). Only while no other
-// station has a claim on any date of the employee: one that does may be
-// between those two writes itself. True when the card was rewritten.
-// Gross of the employee's stored checks, in cents.
-int64_t gross_of_checks(Session& s, const std::string& code) {
-  int64_t checks = 0;
+// Gross of the employee's stored checks, in cents, in *checks. 0 or the
+// error of a read (never taken for the end of the checks).
+int gross_of_checks(Session& s, const std::string& code, int64_t* checks, std::string* why) {
+  *checks = 0;
   s.TRN.clear();
   s.TRN.CD = code;
   s.TRN.set(s.TRN.KEY1);
+  if (s.TRN.error()) return failed(s.TRN, why);
   for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
-    checks += s.TRN.GROSS.scaled();
-  return checks;
+    *checks += s.TRN.GROSS.scaled();
+  return s.TRN.error() == 0 || s.TRN.error() == kEndOfFile ? 0 : failed(s.TRN, why);
 }
 
-bool mend_card(Session& s, const std::string& code, int32_t card) {
+// Gives the card the gross of the employee's stored checks when it holds less
+// (a stop between adding a check and rewriting its card). Only while no other
+// station has a claim on the employee: one that does may be between those two
+// writes itself. This station's own claim on the employee (a calculation)
+// serves and is kept. *mended tells whether the card was rewritten. 0 (also
+// when the card is gone or left alone) or the error of a read or the rewrite.
+int mend_card(Session& s, const std::string& code, int32_t card, bool* mended, std::string* why) {
+  *mended = false;
   s.MST.get(card);
-  if (s.MST.error() || code_of(s.MST.CD.view()) != code || s.MST.GROSS_TODT.scaled() >= gross_of_checks(s, code))
-    return false;  // the usual case: nothing to mend, nothing locked
+  if (s.MST.error() == kRecordNotFound) return 0;
+  if (s.MST.error()) return failed(s.MST, why);
+  if (code_of(s.MST.CD.view()) != code) return 0;
+  const int64_t on_card = s.MST.GROSS_TODT.scaled();
+  int64_t checks;
+  if (int rc = gross_of_checks(s, code, &checks, why)) return rc;
+  if (on_card >= checks) return 0;  // the usual case: nothing to mend, nothing locked
   // A code on several cards: whose checks are whose is not known.
   int cards = 0;
   s.MST.clear();
   s.MST.CD = code;
   s.MST.set(s.MST.KEY);
   for (s.MST.next(); s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && cards < 2; s.MST.next()) ++cards;
-  if (cards != 1 || s.claims.take_employee(code)) return false;
-  const int64_t checks = gross_of_checks(s, code);
-  bool mended = false;
-  s.MST.hold();
-  s.MST.get(card);
-  if (s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && s.MST.GROSS_TODT.scaled() < checks) {
-    s.MST.GROSS_TODT.set_scaled(checks);
-    s.MST.put();
-    mended = s.MST.error() == 0;
+  if (s.MST.error() && s.MST.error() != kEndOfFile) return failed(s.MST, why);
+  if (cards != 1) return 0;
+  const bool own = s.claims.holds_employee(code);
+  if (!own) {
+    std::string reason;
+    const int rc = s.claims.take_employee(code, &reason);
+    if (rc == kNotAvailable) return 0;  // being paid elsewhere: that station mends it
+    if (rc) {
+      if (why) *why = std::string(Claims::kFileName) + ": " + reason;
+      return rc;
+    }
   }
-  s.MST.release();
-  s.claims.release_employee(code);
-  return mended;
+  int rc = gross_of_checks(s, code, &checks, why);
+  if (rc == 0) {
+    s.MST.hold();
+    s.MST.get(card);
+    if (s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && s.MST.GROSS_TODT.scaled() < checks) {
+      s.MST.GROSS_TODT.set_scaled(checks);
+      s.MST.put();
+      *mended = s.MST.error() == 0;
+    }
+    if (s.MST.error() && s.MST.error() != kRecordNotFound) rc = failed(s.MST, why);
+    s.MST.release();
+  }
+  if (!own) s.claims.release_employee(code);
+  return rc;
 }
 
 }  // namespace
@@ -143,18 +199,32 @@ int sweep_lines(Session& s, std::string_view employee, std::string_view date, st
   const std::string group = upper(s.TAD.EMPADJGRP());
   std::vector<int32_t> found;
   s.TAD.set(s.TAD.TADKEY);
+  if (s.TAD.error()) return failed(s.TAD, why);
   for (s.TAD.next(); s.TAD.error() == 0 && upper(s.TAD.EMPADJGRP()) == group; s.TAD.next())
     found.push_back(s.TAD.pointer());
+  if (s.TAD.error() && s.TAD.error() != kEndOfFile) return failed(s.TAD, why);
   for (int32_t rn : found) {
     s.TAD.get(rn);
     if (s.TAD.error() == 0) s.TAD.del();
-    if (s.TAD.error() && s.TAD.error() != kRecordNotFound) {
-      if (why) *why = s.TAD.error_text();
-      return s.TAD.error();
-    }
+    if (s.TAD.error() && s.TAD.error() != kRecordNotFound) return failed(s.TAD, why);
   }
   s.TAD.clear();
   return 0;
+}
+
+// Looks for the stored check of the pair by TRN:KEY1: 0 when it is there,
+// kRecordNotFound when not, or the error of the read. The TRN buffer is left
+// with what it held.
+int find_check(Session& s, std::string_view employee, std::string_view date, std::string* why) {
+  const TrnRec form = s.TRN.rec();
+  s.TRN.clear();
+  s.TRN.CD = employee;
+  s.TRN.DT = date;
+  s.TRN.get(s.TRN.KEY1);
+  const int rc = s.TRN.error();
+  if (rc && rc != kRecordNotFound && why) *why = file_error(s.TRN);
+  s.TRN.rec() = form;
+  return rc;
 }
 
 }  // namespace
@@ -166,9 +236,9 @@ int claim_check(Session& s, CheckState& c, std::string_view employee_in, std::st
   const std::string employee(employee_in), date(date_in);
   release_claim(s, c);
   std::string reason;
-  int rc = s.claims.take(employee, date, &reason);
+  int rc = s.claims.take_employee(employee, &reason);
   if (rc) {
-    if (why) *why = rc == kNotAvailable ? kBeingPaidElsewhere : reason;
+    if (why) *why = rc == kNotAvailable ? kBeingPaidElsewhere : std::string(Claims::kFileName) + ": " + reason;
     return rc;
   }
   c.claimed = true;
@@ -177,24 +247,17 @@ int claim_check(Session& s, CheckState& c, std::string_view employee_in, std::st
   s.TAD.defer_sync(true);
   // Under the claim no other station writes lines of the pair; lines without
   // a stored check were left by a station that died.
-  const TrnRec form = s.TRN.rec();
-  s.TRN.clear();
-  s.TRN.CD = employee;
-  s.TRN.DT = date;
-  s.TRN.get(s.TRN.KEY1);
-  const int stored = s.TRN.error();
-  s.TRN.rec() = form;
+  const int stored = find_check(s, employee, date, why);
   if (stored == kRecordNotFound) {
     rc = sweep_lines(s, employee, date, why);
   } else if (stored == kNotAvailable) {
     rc = stored;  // the stored check is held: a station is working on it
     if (why) *why = kBeingPaidElsewhere;
-  } else if (stored) {
+  } else {
     rc = stored;
-    if (why) *why = s.TRN.error_text();
   }
   if (rc) {
-    s.claims.release(employee, date);
+    s.claims.release_employee(employee);
     c.claimed = false;
     s.TAD.defer_sync(false);
   }
@@ -203,8 +266,16 @@ int claim_check(Session& s, CheckState& c, std::string_view employee_in, std::st
 
 void release_claim(Session& s, CheckState& c) {
   if (!c.claimed) return;
+  if (c.store_left == kLeftToStartUp) {
+    // A store that failed could not tell whether its check reached the
+    // file: the lines go only when it can now be read that it did not.
+    const TrnRec form = s.TRN.rec();
+    if (find_check(s, c.claim_cd.view(), c.claim_dt.view(), nullptr) != kRecordNotFound) s.check_lines.clear();
+    s.TRN.rec() = form;
+    c.store_left = nullptr;
+  }
   delete_check_lines(s);
-  s.claims.release(c.claim_cd.view(), c.claim_dt.view());
+  s.claims.release_employee(c.claim_cd.view());
   s.TAD.defer_sync(false);
   c.claimed = false;
   c.first = true;
@@ -217,8 +288,7 @@ void release_claim(Session& s, CheckState& c) {
 
 int sync_check_lines(Session& s, std::string* why) {
   s.TAD.sync();
-  if (s.TAD.error() && why) *why = s.TAD.error_text();
-  return s.TAD.error();
+  return s.TAD.error() ? failed(s.TAD, why) : 0;
 }
 
 int calculate_check(Session& s, CheckState& c, std::string* why) {
@@ -238,23 +308,31 @@ int calculate_check(Session& s, CheckState& c, std::string* why) {
     c.base = 0;
   }
   c.first = false;
-  // The card as it is now: another station may have stored a check since,
-  // or stopped after storing one and before updating the card.
+  // The card as it is now: a stop after storing a check and before updating
+  // the card left it short.
   if (c.employee) {
     const TrnRec form = s.TRN.rec();
-    mend_card(s, code_of(form.CD.view()), c.employee);
+    bool mended;
+    int rc = mend_card(s, code_of(form.CD.view()), c.employee, &mended, why);
     s.TRN.rec() = form;
+    if (rc) return rc;
     s.MST.get(c.employee);
+    if (s.MST.error() == kRecordNotFound) {
+      if (why) *why = kEmployeeDeleted;
+      return kRecordNotFound;
+    }
+    if (s.MST.error()) return failed(s.MST, why);
   }
+  c.ytd = s.MST.GROSS_TODT.scaled();
   for (auto* ex : {&s.TRN.SUTAEXEMPT, &s.TRN.FUTAEXEMPT, &s.TRN.FICAEXEMPT, &s.TRN.MEDIEXEMPT}) *ex = 0.0;
   s.TRN.GROSS = base_wages(s.MST.rec(), s.TRN.HRSWRKD);
   c.base = s.TRN.GROSS;
   s.TRN.NETAMT = s.TRN.GROSS;
-  apply_standing(s, "E", true, true);    // taxable earnings
-  apply_standing(s, "D", false, true);   // pre-tax deductions
-  if (s.MST.EMPCONT == "E") TAXCALC(s);  // contractors have no taxes withheld
-  apply_standing(s, "D", true, false);   // after-tax deductions
-  apply_standing(s, "E", false, false);  // non-taxable earnings
+  if (int rc = apply_standing(s, "E", true, true, why)) return rc;    // taxable earnings
+  if (int rc = apply_standing(s, "D", false, true, why)) return rc;   // pre-tax deductions
+  if (s.MST.EMPCONT == "E") TAXCALC(s);                               // contractors have no taxes withheld
+  if (int rc = apply_standing(s, "D", true, false, why)) return rc;   // after-tax deductions
+  if (int rc = apply_standing(s, "E", false, false, why)) return rc;  // non-taxable earnings
   return 0;
 }
 
@@ -312,34 +390,87 @@ void line_written(Session& s, int16_t request, std::string_view type, double amo
   if (again) recompute_taxes(s);
 }
 
+namespace {
+
+// A store that failed: what it left, and why.
+int store_failed(CheckState& c, const char* left, int rc, const std::string& reason, std::string* why) {
+  c.store_left = left;
+  if (why) *why = std::string(left) + ": " + reason;
+  return rc;
+}
+
+// A store that failed once the check record was (or may have been) added:
+// its lines are the stored check's from now on, never this station's to
+// delete, and the claim goes. Start-up raises the card, or sweeps the lines
+// of a check that did not reach the file after all.
+int left_on_disk(Session& s, CheckState& c, const char* left, int rc, const std::string& reason,
+                 std::string* why) {
+  const TrnRec check = s.TRN.rec();
+  s.check_lines.clear();
+  release_claim(s, c);
+  s.TRN.rec() = check;
+  return store_failed(c, left, rc, reason, why);
+}
+
+}  // namespace
+
 int store_check(Session& s, CheckState& c, std::string* why) {
+  c.store_left = nullptr;
+  std::string reason;
   // The lines first: once the check record is on disk they must be too.
-  if (int rc = sync_check_lines(s, why)) return rc;
+  if (int rc = sync_check_lines(s, &reason)) return store_failed(c, kNotStored, rc, reason, why);
   const TrnRec check = s.TRN.rec();
   s.MST.hold();
   s.MST.get(c.employee);
   if (int rc = s.MST.error()) {
-    *why = s.MST.error_text();
+    reason = file_error(s.MST);
     s.MST.release();
+    s.TRN.rec() = check;
+    if (rc != kRecordNotFound) return store_failed(c, kNotStored, rc, reason, why);
+    if (why) *why = kEmployeeDeleted;
     return rc;
   }
+  if (!c.first && s.MST.GROSS_TODT.scaled() != c.ytd) {
+    // The taxes were computed from another year to date: the check is
+    // calculated again, for the operator to see before it is stored.
+    s.MST.release();
+    s.TRN.rec() = check;
+    if (int rc = calculate_check(s, c, why)) return rc;
+    if (why) *why = kRecalculated;
+    return kCheckRecalculated;
+  }
+  s.TRN.rec() = check;
   s.TRN.add();
   if (int rc = s.TRN.error()) {
-    *why = s.TRN.error_text();
+    reason = file_error(s.TRN);
     s.MST.release();
-    return rc;
+    s.TRN.rec() = check;
+    if (rc == kDuplicateKey) {
+      // Stored meanwhile (not by this check): the lines are still this
+      // station's own.
+      if (why) *why = s.TRN.error_text();
+      return rc;
+    }
+    // An add that reported an error may have reached the file all the same.
+    std::string unread;
+    const int there = find_check(s, check.CD.view(), check.DT.view(), &unread);
+    if (there == kRecordNotFound) return store_failed(c, kNotStored, rc, reason, why);
+    if (there == 0) return left_on_disk(s, c, kStoredCardLater, rc, reason, why);
+    // Not known: the claim and the lines stay until the form gives the
+    // check up (release_claim reads once more).
+    return store_failed(c, kLeftToStartUp, rc, reason, why);
   }
-  const int32_t stored = s.TRN.pointer();
   s.MST.GROSS_TODT += check.GROSS;
   s.MST.put();
   if (int rc = s.MST.error()) {
-    // Without the year-to-date gross the check must not stand.
-    *why = s.MST.error_text();
+    // The check is stored with its lines (the commit point); the card,
+    // rewritten or not, is mended from the checks. Taking the check out
+    // again could fail as well and leave it without its lines, or leave a
+    // card that was rewritten after all above its checks.
+    reason = file_error(s.MST);
     s.MST.release();
-    s.TRN.get(stored);
-    if (s.TRN.error() == 0) s.TRN.del();
     s.TRN.rec() = check;
-    return rc;
+    return left_on_disk(s, c, kStoredCardLater, rc, reason, why);
   }
   s.check_lines.clear();  // the lines belong to a stored check now
   release_claim(s, c);
@@ -351,6 +482,10 @@ bool find_employee(Session& s, CheckState& c) {
   s.MST.clear();
   s.MST.CD = s.TRN.CD;
   s.MST.get(s.MST.KEY);
+  if (s.MST.error() && s.MST.error() != kRecordNotFound) {
+    program_stop(s, file_error(s.MST));
+    return false;
+  }
   if (s.MST.error()) {
     const int16_t saved = s.REQUEST;
     s.REQUEST = kSelect;
@@ -364,12 +499,11 @@ bool find_employee(Session& s, CheckState& c) {
   return true;
 }
 
-bool check_stored(Session& s) {
+int check_stored(Session& s, std::string* why) {
   const TrnRec typed = s.TRN.rec();
-  s.TRN.get(s.TRN.KEY1);
-  const bool stored = s.TRN.error() == 0;
-  s.TRN.rec() = typed;
-  return stored;
+  const int rc = find_check(s, typed.CD.view(), typed.DT.view(), why);
+  if (rc == kNotAvailable && why) *why = kBeingPaidElsewhere;
+  return rc;
 }
 
 Verdict pay_line_category(Form& f, Session& s) {
@@ -462,8 +596,8 @@ int delete_check(Session& s, std::string* why) {
     s.TRN.rec() = stored;
     return err;
   };
-  if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) return give_up(err);
-  // The check's lines, as they are now: only these go.
+  // The check's lines, as they are now: only these go. Read before anything
+  // changes, so that a read error leaves the check as it is.
   std::vector<int32_t> lines;
   const std::string group = upper(stored.CD.str() + stored.DT.str());
   s.TAD.clear();
@@ -475,6 +609,8 @@ int delete_check(Session& s, std::string* why) {
       if (upper(s.TAD.EMPADJGRP()) != group) break;
       lines.push_back(s.TAD.pointer());
     }
+  if (s.TAD.error() && s.TAD.error() != kEndOfFile) return give_up(failed(s.TAD, why));
+  if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) return give_up(err);
   // The check before its lines: lines left by a crash in between belong to
   // no check and are swept, while a check without its lines would count. A
   // crash before the check goes leaves the card short of it, which start-up
@@ -504,7 +640,7 @@ int delete_check(Session& s, std::string* why) {
 }
 
 
-int repair_year_to_date(Session& s) {
+int repair_year_to_date(Session& s, std::string* why) {
   // Sums in cents: the year-to-date gross of the cards, and the gross of the
   // stored checks, by employee code as the keys compare it.
   struct Sums {
@@ -513,27 +649,113 @@ int repair_year_to_date(Session& s) {
     int32_t card = 0;
   };
   std::map<std::string, Sums> by_code;
+  std::string first_error;
+  auto note = [&](const std::string& text) {
+    if (first_error.empty()) first_error = text;
+  };
   s.TRN.scan([&](int32_t, const uint8_t* rec) {
     TrnRec t;
     std::memcpy(&t, rec, sizeof t);
     by_code[code_of(t.CD.view())].checks += t.GROSS.scaled();
   });
-  s.MST.scan([&](int32_t rn, const uint8_t* rec) {
-    MstRec m;
-    std::memcpy(&m, rec, sizeof m);
-    Sums& e = by_code[code_of(m.CD.view())];
-    e.cards += m.GROSS_TODT.scaled();
-    e.n_cards++;
-    e.card = rn;
-  });
+  // Without every check the sums say nothing: no card is mended.
+  if (s.TRN.error()) note(file_error(s.TRN));
+  if (first_error.empty())
+    s.MST.scan([&](int32_t rn, const uint8_t* rec) {
+      MstRec m;
+      std::memcpy(&m, rec, sizeof m);
+      Sums& e = by_code[code_of(m.CD.view())];
+      e.cards += m.GROSS_TODT.scaled();
+      e.n_cards++;
+      e.card = rn;
+    });
+  if (first_error.empty() && s.MST.error()) note(file_error(s.MST));
+  const bool read_all = first_error.empty();
   int mended = 0;
   for (auto& [code, e] : by_code) {
+    if (!read_all) break;
     if (e.n_cards != 1 || e.cards >= e.checks) continue;
-    if (mend_card(s, code, e.card)) ++mended;
+    bool done;
+    std::string reason;
+    if (mend_card(s, code, e.card, &done, &reason)) note(reason);  // the other cards are still mended
+    if (done) ++mended;
   }
   s.TRN.clear();
   s.MST.clear();
+  if (why && !first_error.empty()) *why = first_error;
   return mended;
+}
+
+namespace {
+
+// One pair of the sweep: its lines go when it has no stored check and no
+// station calculates a check of its employee. 0 or an error.
+int sweep_pair(Session& s, const std::string& employee, const std::string& date, std::string* why) {
+  if (s.claims.holds(employee, date)) return 0;  // this station's own check
+  std::string reason;
+  int rc = s.claims.take(employee, date, &reason);
+  if (rc == kNotAvailable) return 0;  // being calculated elsewhere: the lines are that station's
+  if (rc) {
+    if (why) *why = std::string(Claims::kFileName) + ": " + reason;
+    return rc;
+  }
+  rc = find_check(s, employee, date, why);
+  if (rc == 0) {
+    // Stored: the lines are the check's.
+  } else if (rc == kRecordNotFound) {
+    rc = sweep_lines(s, employee, date, why);
+  } else if (rc == kNotAvailable) {
+    rc = 0;  // the check is held: a station is deleting it, lines and all
+  }
+  s.claims.release(employee, date);
+  return rc;
+}
+
+}  // namespace
+
+int sweep_orphan_lines(Session& s, std::string* why) {
+  int first = 0, errors = 0;
+  std::string first_why;
+  auto note = [&](int rc, const std::string& text) {
+    if (errors++ == 0) {
+      first = rc;
+      first_why = text;
+    }
+  };
+  // One pair after the other in TAD:TADKEY order: the first line of a pair
+  // decides for all of its lines, and the cursor is then set past the pair.
+  std::string last;
+  s.TAD.clear();
+  s.TAD.set_start(s.TAD.TADKEY);
+  for (s.TAD.next();; s.TAD.next()) {
+    const int e = s.TAD.error();
+    if (e == kEndOfFile) break;
+    if (e == kNotAvailable) continue;  // a line held: it is being worked on
+    if (e) {
+      note(e, file_error(s.TAD));
+      break;
+    }
+    const std::string group = upper(s.TAD.EMPADJGRP());
+    if (group == last) continue;
+    last = group;
+    const std::string employee = s.TAD.CD.str(), date = s.TAD.DT.str();
+    std::string reason;
+    if (int rc = sweep_pair(s, employee, date, &reason)) note(rc, reason);
+    s.TAD.clear();
+    s.TAD.CD = employee;
+    s.TAD.DT = date;
+    s.TAD.DEDUCTADD = "\xFF";  // above every type: past the pair's lines
+    s.TAD.set(s.TAD.TADKEY, INT32_MAX);
+    if (s.TAD.error()) {
+      note(s.TAD.error(), file_error(s.TAD));
+      break;
+    }
+  }
+  s.TAD.clear();
+  s.TRN.clear();
+  if (errors == 0) return 0;
+  if (why) *why = errors == 1 ? first_why : first_why + " (" + std::to_string(errors - 1) + " more errors)";
+  return first;
 }
 
 }  // namespace pay

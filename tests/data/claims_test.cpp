@@ -36,8 +36,12 @@ TEST(Claims, OneHolderPerPairAndEmployeeRangesCoverTheirDates) {
   EXPECT_FALSE(a.holds("JD", "12/22/26"));
   EXPECT_FALSE(b.held_elsewhere("JD", "12/22/26"));
   ASSERT_EQ(b.take_employee("JD"), kOk);
+  EXPECT_TRUE(b.holds_employee("jd"));
+  EXPECT_TRUE(b.holds("JD", " 1/05/26"));
+  EXPECT_FALSE(a.holds_employee("JD"));
   EXPECT_EQ(a.take("JD", " 1/05/26"), kNotAvailable);
   b.release_employee("JD");
+  EXPECT_FALSE(b.holds_employee("JD"));
   // The date b claimed before it took the range is still b's.
   EXPECT_EQ(a.take("JD", "12/29/26"), kNotAvailable);
   EXPECT_EQ(a.take("JD", " 1/05/26"), kOk);

@@ -17,13 +17,17 @@
 #include <thread>
 
 #include "data/files.h"
+#include "data/payroll_check.h"
+#include "data/record_format.h"
 #include "fault_env.h"
+#include "step_env.h"
 #include "test_util.h"
 
 namespace pay {
 namespace {
 
 using test::FaultEnv;
+using test::StepEnv;
 using test::TempDir;
 
 using Image = std::map<int32_t, std::string>;  // record number -> record bytes
@@ -148,6 +152,28 @@ void expect_matches(const Image& got, const Image& model, const std::optional<Ch
   EXPECT_TRUE(got == model || got == with) << "records: " << got.size() << " model: " << model.size();
 }
 
+// After a failed change, the files hold exactly what its error says: 90,
+// nothing changed; 91, the change was made ("RECORD ADDED; KEYS NOT
+// UPDATED ..."), or may have been ("RECORD MAY BE ADDED ...").
+void expect_as_told(const Image& got, const Image& model, const Change& c, int error, const std::string& text) {
+  Image with = model;
+  if (c.kind == 'A') {
+    int32_t rn = model.empty() ? 1 : model.rbegin()->first + 1;
+    for (auto& [r, bytes] : got)
+      if (!model.count(r) && bytes == c.after) rn = r;
+    with[rn] = c.after;
+  } else {
+    follow(with, c);
+  }
+  if (error == kKeysBehind && text.find(" MAY BE ") != std::string::npos) {
+    EXPECT_TRUE(got == model || got == with) << text;
+  } else if (error == kKeysBehind) {
+    EXPECT_TRUE(got == with) << c.kind << ": the change is not there, but the error says: " << text;
+  } else {
+    EXPECT_TRUE(got == model) << c.kind << ": the change is there, but the error says: " << error << " " << text;
+  }
+}
+
 class FaultTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(FaultTest, PowerCutKeepsEveryAcknowledgedChange) {
@@ -225,17 +251,92 @@ TEST(Faults, FailedWriteReportsErrorAndLeavesFileWhole) {
           max_rn = std::max(max_rn, c->recno);
           continue;
         }
-        EXPECT_EQ(t.error(), kSystemError);
+        EXPECT_TRUE(t.error() == kSystemError || t.error() == kKeysBehind) << t.error();
         if (err == ENOSPC) {
           EXPECT_NE(t.error_text().find("No space left"), std::string::npos) << t.error_text();
         }
-        // The failed change is absent, or (when only the keys failed) wholly there.
-        expect_matches(live_records(t), model, c);
+        // The failed change is absent, or wholly there when the error says so.
+        const int error = t.error();
+        const std::string text = t.error_text();
+        expect_as_told(live_records(t), model, *c, error, text);
         Image now = live_records(t);
         model = now;
         max_rn = now.empty() ? 0 : now.rbegin()->first;
       }
       expect_sound(t);
+    }
+  }
+}
+
+// Every step of an add, put and delete failing in turn, once or for good (the
+// file server gone): after the error, the files reopened hold exactly what
+// the error says, and their keys match them.
+TEST(Faults, FailedChangeLeavesTheFilesAsItsErrorSays) {
+  for (char kind : {'A', 'P', 'D'}) {
+    for (StepEnv::Mode mode : {StepEnv::Once, StepEnv::Gone}) {
+      for (int at = 0;; ++at) {
+        TempDir dir;
+        StepEnv env;
+        FileOptions o;
+        o.dir = dir.path();
+        o.env = &env;
+        o.hold_wait = 0;
+        Image model;
+        Change c;
+        auto t = std::make_unique<TadFile>();
+        t->set_options(o);
+        t->create();
+        t->open();
+        ASSERT_EQ(t->error(), 0);
+        for (const char* cd : {"AAA", "BBB", "CCC"}) {
+          t->clear();
+          t->CD = cd;
+          t->DT = " 1/05/26";
+          t->ADJNM = "FED";
+          t->add();
+          ASSERT_EQ(t->error(), 0);
+          model[t->pointer()] = bytes_of(*t);
+        }
+        if (kind == 'A') {
+          t->clear();
+          t->CD = "DDD";
+          t->ADJNM = "MEDI";
+          c = {'A', 0, {}, bytes_of(*t)};
+        } else {
+          t->get(2);
+          c = {kind, 2, bytes_of(*t), {}};
+          t->ADJNM = "SO SEC";  // another place in two of the keys
+          t->CD = "ZZZ";
+          if (kind == 'P') c.after = bytes_of(*t);
+        }
+        env.arm(mode, at);
+        kind == 'A' ? t->add() : kind == 'P' ? t->put() : t->del();
+        const int error = t->error();
+        const std::string text = t->error_text();
+        const bool past_the_end = env.steps <= at;  // no step of it failed
+        env.arm(StepEnv::Pass, -1);
+        t.reset();
+        if (past_the_end) {
+          EXPECT_EQ(error, 0) << text;
+          break;
+        }
+        const std::string what = std::string(1, kind) + (mode == StepEnv::Once ? " once" : " gone") +
+                                 " at step " + std::to_string(at) + ": " + std::to_string(error) + " " + text;
+        if (error == 0) {
+          follow(model, c);  // a step whose failure the layer rides over
+          continue;
+        }
+        EXPECT_TRUE(error == kSystemError || error == kKeysBehind) << what;
+        if (mode == StepEnv::Once) {
+          EXPECT_EQ(error, kSystemError) << what << " (the undo could be done)";
+        }
+        TadFile after;
+        after.set_options(o);
+        open_or_rebuild(after);
+        SCOPED_TRACE(what);
+        expect_as_told(live_records(after), model, c, error, text);
+        expect_sound(after);
+      }
     }
   }
 }
@@ -530,12 +631,154 @@ TEST_F(DamagedFiles, DamagedRecordIsReportedNotMisread) {
   a.open();
   ASSERT_EQ(a.error(), 0);
   a.get(11);
-  EXPECT_EQ(a.error(), kInvalidFile);
+  EXPECT_EQ(a.error(), kDamagedRecord);
   a.get(12);
   EXPECT_EQ(a.error(), 0);
   a.close();
   a.build();
   EXPECT_EQ(a.error(), kInvalidFile);
+}
+
+// A byte flipped in the fourth of eleven employee cards: start-up names the
+// file, a read of the card by key or number reports the damage (never "not
+// found"), and a list in either direction reads the ten others and passes it.
+TEST_F(DamagedFiles, DamagedCardIsNamedAndPassedNeverNotFound) {
+  MstFile m;
+  m.set_options(o);
+  m.create();
+  m.open();
+  const char* const codes[] = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH", "III", "JJJ", "KKK"};
+  for (const char* cd : codes) {
+    m.clear();
+    m.CD = cd;
+    m.NM = std::string("card of ") + cd;
+    m.add();
+    ASSERT_EQ(m.error(), 0);
+  }
+  EXPECT_TRUE(damaged_files({&m}).empty());
+  m.close();
+  const long slot = 256;  // an employee card's slot
+  ASSERT_EQ(format::slot_size_for(sizeof(MstRec)), uint32_t(slot));
+  write_at("MSTEMP.DAT", 4096 + 3 * slot + 40, "#");  // inside the name of card 4, DDD
+  m.open();
+  ASSERT_EQ(m.error(), 0) << m.error_text();
+
+  EXPECT_EQ(damaged_files({&m}),
+            std::vector<std::string>{"MSTEMP.DAT: 1 damaged record; quit and run paydata salvage MSTEMP"});
+
+  m.clear();
+  m.CD = "ddd";
+  m.get(m.KEY);
+  EXPECT_EQ(m.error(), kDamagedRecord);
+  EXPECT_EQ(m.damaged_recno(), 4);
+  EXPECT_EQ(m.error_text(), "RECORD DAMAGED: MSTEMP.DAT record 4 is damaged; paydata salvage MSTEMP saves the others");
+  m.get(4);
+  EXPECT_EQ(m.error(), kDamagedRecord);
+
+  for (int dir : {+1, -1}) {
+    std::vector<std::string> seen;
+    dir > 0 ? m.set_start(m.KEY) : m.set_end(m.KEY);
+    for (int guard = 0; guard < 20; ++guard) {
+      dir > 0 ? m.next() : m.previous();
+      if (m.error() == kEndOfFile) break;
+      if (m.error() == kDamagedRecord) {
+        seen.push_back("damaged " + std::to_string(m.damaged_recno()));
+        continue;
+      }
+      ASSERT_EQ(m.error(), 0) << m.error_text();
+      seen.push_back(m.CD.str());
+    }
+    std::vector<std::string> want = {"AAA", "BBB", "CCC", "damaged 4", "EEE", "FFF", "GGG", "HHH", "III", "JJJ", "KKK"};
+    if (dir < 0) std::reverse(want.begin(), want.end());
+    EXPECT_EQ(seen, want) << dir;
+  }
+  // A list that met it can stand just before or after it again.
+  m.set_at(m.KEY, 4, true);
+  ASSERT_EQ(m.error(), 0) << m.error_text();
+  m.next();
+  EXPECT_EQ(m.CD.str(), "EEE");
+  m.set_at(m.KEY, 4, false);
+  m.previous();
+  EXPECT_EQ(m.CD.str(), "CCC");
+}
+
+// A data file cut short: the pay checks beyond the cut are missing, and a
+// lookup of one says so; an add does not give their numbers to new checks;
+// and after a rebuild and a salvage the numbers stay taken.
+TEST_F(DamagedFiles, FileCutShortNeverAnswersNotFound) {
+  TrnFile t;
+  t.set_options(o);
+  t.create();
+  t.open();
+  auto check_of = [&](int i) {
+    t.clear();
+    t.CD = "ABC";
+    t.DT = " 1/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/26";
+  };
+  for (int i = 1; i <= 10; ++i) {
+    check_of(i);
+    t.add();
+    ASSERT_EQ(t.error(), 0);
+  }
+  t.close();
+  const uint32_t slot = format::slot_size_for(sizeof(TrnRec));
+  truncate_to("EMPTRN.DAT", long(4096 + 7 * slot));
+  t.open();
+  ASSERT_EQ(t.error(), 0) << t.error_text();
+
+  check_of(9);
+  t.get(t.KEY1);
+  EXPECT_EQ(t.error(), kDamagedRecord) << t.error_text();
+  EXPECT_EQ(t.damaged_recno(), 9);
+  EXPECT_NE(t.error_text().find("record 9 is missing"), std::string::npos) << t.error_text();
+  check_of(5);
+  t.get(t.KEY1);
+  EXPECT_EQ(t.error(), 0);
+  t.get(9);
+  EXPECT_EQ(t.error(), kDamagedRecord);
+  t.get(11);
+  EXPECT_EQ(t.error(), kRecordNotFound);  // never there
+  check_of(20);
+  t.add();
+  EXPECT_EQ(t.error(), kDamagedRecord);
+  EXPECT_EQ(t.records(), 10);  // the count of the keys, untouched
+  EXPECT_EQ(damaged_files({&t}),
+            std::vector<std::string>{"EMPTRN.DAT: 3 damaged records; quit and run paydata salvage EMPTRN"});
+  int read = 0, damaged = 0;
+  t.set_start(t.KEY1);
+  for (t.next(); t.error() != kEndOfFile; t.next()) (t.error() == kDamagedRecord ? damaged : read)++;
+  EXPECT_EQ(read, 7);
+  EXPECT_EQ(damaged, 3);
+  t.close();
+
+  // Rebuilt, the keys lose the missing checks but not the knowledge of them.
+  t.build();
+  EXPECT_EQ(t.error(), kInvalidFile);
+  t.open();
+  ASSERT_EQ(t.error(), 0) << t.error_text();
+  check_of(9);
+  t.get(t.KEY1);
+  EXPECT_EQ(t.error(), kDamagedRecord) << t.error_text();
+  t.get(9);
+  EXPECT_EQ(t.error(), kDamagedRecord);
+  EXPECT_EQ(t.find_damaged(), (std::vector<int32_t>{8, 9, 10}));
+  t.close();
+
+  std::vector<int32_t> lost;
+  std::string kept;
+  t.salvage(&lost, &kept);
+  ASSERT_EQ(t.error(), 0) << t.error_text();
+  EXPECT_EQ(lost, (std::vector<int32_t>{8, 9, 10}));
+  t.open();
+  ASSERT_EQ(t.error(), 0);
+  check_of(9);
+  t.get(t.KEY1);
+  EXPECT_EQ(t.error(), kRecordNotFound);  // salvaged: now it is known to be gone
+  check_of(20);
+  t.add();
+  ASSERT_EQ(t.error(), 0) << t.error_text();
+  EXPECT_EQ(t.pointer(), 11);
+  expect_sound(t);
 }
 
 // A slot cut short at the end is an add that never returned only when a write
@@ -585,7 +828,13 @@ TEST_F(DamagedFiles, DamagedRecordSurvivesRebuildAndSalvage) {
   a.get(a.KEY);
   EXPECT_EQ(a.error(), 0);
   a.get(7);
-  EXPECT_EQ(a.error(), kInvalidFile);
+  EXPECT_EQ(a.error(), kDamagedRecord);
+  // Out of the keys, it may still be the one a lookup asks for: never 35.
+  a.clear();
+  a.NM = "N6";
+  a.get(a.KEY);
+  EXPECT_EQ(a.error(), kDamagedRecord) << a.error_text();
+  EXPECT_EQ(a.find_damaged(), std::vector<int32_t>{7});
   auto problems = a.check();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "record 7 is damaged (paydata salvage copies the rest)");
@@ -605,6 +854,11 @@ TEST_F(DamagedFiles, DamagedRecordSurvivesRebuildAndSalvage) {
   EXPECT_EQ(a.NM.trimmed(), "N7");
   a.get(7);
   EXPECT_EQ(a.error(), kRecordNotFound);
+  a.clear();
+  a.NM = "N6";
+  a.get(a.KEY);
+  EXPECT_EQ(a.error(), kRecordNotFound);  // salvaged: nothing damaged is left
+  EXPECT_TRUE(a.find_damaged().empty());
   expect_sound(a);
 }
 

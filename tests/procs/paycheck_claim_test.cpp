@@ -3,6 +3,8 @@
 // any point leaves all of it or none, and the salary entry form around them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 
 #include "../data/counting_env.h"
@@ -19,7 +21,73 @@ namespace {
 
 using test::CountingEnv;
 using test::FaultEnv;
+using test::ForwardingFile;
 using test::TempDir;
+
+// A disk that fails on demand: syncs (fdatasync) from the n-th one counted
+// from fail_syncs_from, that one alone or every one from there on, with
+// ENOSPC as a full disk answers; and every read of the files whose names end
+// with a suffix, with EIO (with `after_a_sync`, only once a sync has failed).
+class FailingDiskEnv : public EnvWrapper {
+ public:
+  FailingDiskEnv() : EnvWrapper(posix_env()) {}
+  void fail_syncs_from(int n, bool only_that_one) {
+    syncs_ = 0;
+    fail_from_ = n;
+    only_one_ = only_that_one;
+  }
+  void fail_reads_of(std::string suffix, bool after_a_sync = false) {
+    read_suffix_ = std::move(suffix);
+    reads_after_sync_ = after_a_sync;
+  }
+  void heal() {
+    fail_from_ = 0;
+    read_suffix_.clear();
+  }
+  int failed_syncs = 0;
+  IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override { return wrap(p, base_->open(p, o), o); }
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    return wrap(p, base_->open_or_create(p, o), o);
+  }
+
+ private:
+  struct File : ForwardingFile {
+    File(FailingDiskEnv* e, std::string p, std::unique_ptr<EnvFile> b)
+        : ForwardingFile(std::move(b)), env(e), path(std::move(p)) {}
+    IoStatus sync() override {
+      if (env->fail_from_ > 0) {
+        const int n = ++env->syncs_;
+        if (n == env->fail_from_ || (n > env->fail_from_ && !env->only_one_)) {
+          env->failed_syncs++;
+          return IoStatus::Errno(ENOSPC, "fdatasync " + path);
+        }
+      }
+      return ForwardingFile::sync();
+    }
+    bool unreadable() const {
+      const std::string& x = env->read_suffix_;
+      if (env->reads_after_sync_ && env->failed_syncs == 0) return false;
+      return !x.empty() && path.size() >= x.size() && path.compare(path.size() - x.size(), x.size(), x) == 0;
+    }
+    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (unreadable()) return IoStatus::Errno(EIO, "read " + path);
+      return ForwardingFile::read(off, buf, n, got);
+    }
+    IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (unreadable()) return IoStatus::Errno(EIO, "read " + path);
+      return ForwardingFile::read_fresh(off, buf, n, got);
+    }
+    FailingDiskEnv* env;
+    std::string path;
+  };
+  IoStatus wrap(const std::string& p, IoStatus st, std::unique_ptr<EnvFile>* o) {
+    if (st.ok()) *o = std::make_unique<File>(this, p, std::move(*o));
+    return st;
+  }
+  int syncs_ = 0, fail_from_ = 0;
+  bool only_one_ = false, reads_after_sync_ = false;
+  std::string read_suffix_;
+};
 
 constexpr const char* kDate = "12/22/26";
 
@@ -338,6 +406,349 @@ TEST_F(ClaimTest, ShortCardIsMendedUnlessTheEmployeeIsBeingPaid) {
   s.MST.get(card_of(s, "JD"));
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1234.56);
   EXPECT_EQ(repair_year_to_date(s), 0);  // nothing left to mend
+}
+
+
+std::string base_name(const std::string& file) { return file.substr(0, file.find('.')); }
+
+// Every pay line, counted by employee and date as stored.
+std::map<std::string, int> all_lines(Session& s) {
+  std::map<std::string, int> n;
+  s.TAD.scan([&](int32_t, const uint8_t* rec) {
+    TadRec l;
+    std::memcpy(&l, rec, sizeof l);
+    n[l.CD.str() + l.DT.str()]++;
+  });
+  EXPECT_EQ(s.TAD.error(), 0);
+  return n;
+}
+
+// What start-up does to the data before the first station's work: cards
+// short of their checks raised, lines of no check and no live claim deleted.
+void start_up(Session& s) {
+  std::string why;
+  repair_year_to_date(s, &why);
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+}
+
+// The pair's check is there with every one of its lines, or neither the
+// check nor any line is; with `settled`, the card's year-to-date gross is
+// also the sum of the stored checks. Whether the check is there.
+bool expect_whole_or_none(Session& s, const char* cd, bool settled) {
+  s.TRN.clear();
+  s.TRN.CD = cd;
+  s.TRN.DT = kDate;
+  s.TRN.get(s.TRN.KEY1);
+  const bool there = s.TRN.error() == 0;
+  if (there) {
+    const TrnRec t = s.TRN.rec();
+    const Lines l = lines_of(s, cd);
+    EXPECT_GT(l.count, 0) << "a stored check without its lines";
+    EXPECT_EQ(l.earned, t.TOTADD.scaled());
+    EXPECT_EQ(l.deducted, t.TOTDED.scaled());
+  } else {
+    EXPECT_EQ(s.TRN.error(), kRecordNotFound);
+    EXPECT_EQ(lines_of(s, cd).count, 0) << "lines of no check";
+  }
+  if (settled) {
+    s.MST.get(card_of(s, cd));
+    EXPECT_EQ(s.MST.GROSS_TODT.scaled(), there ? s.TRN.GROSS.scaled() : 0);
+  }
+  return there;
+}
+
+// The salary entry form stores a check while a sync fails, the operator
+// goes on past the program-stop window and leaves the form. Each sync of the
+// store in turn fails: that one alone, every one from there on (a disk that
+// stays full), or every one from there on with the checks unreadable from the
+// first failure, so that a failed add cannot be read back until the operator
+// has seen the program-stop window. After the form and after the next
+// start-up the check is whole or absent, never a check without its lines,
+// and the form said which.
+TEST(StoringACheck, SyncFailingAtAnyOfItsSyncsLeavesTheWholeCheckOrNone) {
+  enum Disk { kOneSyncFails, kStaysFull, kStaysFullChecksUnreadable };
+  std::map<std::string, int> told;
+  int stored = 0, absent = 0;
+  for (Disk disk : {kOneSyncFails, kStaysFull, kStaysFullChecksUnreadable}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("disk " + std::to_string(disk) + ", sync " + std::to_string(n) + " fails");
+      ASSERT_LT(n, 20) << "the store never got past its syncs";
+      TempDir dir;
+      FailingDiskEnv env;
+      bool stops = false;
+      {
+        MemoryConsole con;
+        Session s(con, dir.path(), &env);
+        open_data_files(s);
+        company(s);
+        s.MEM.DT = kDate;
+        con.type("JD").push({kEnter, kEnter, kEnter}).then([&] {
+          ASSERT_EQ(lines_of(s, "JD").count, 3);
+          env.fail_syncs_from(n, disk == kOneSyncFails);
+          if (disk == kStaysFullChecksUnreadable) env.fail_reads_of("EMPTRN.DAT", true);
+        });
+        con.type("Y").push(kEnter);
+        // Enter on each program-stop window, then Ctrl-Esc out of the form.
+        std::function<void()> answer = [&] {
+          if (con.text().find("Program Stop") != std::string::npos) {
+            stops = true;
+            env.fail_reads_of("");  // readable again by the time the operator goes on; still full
+            con.push(kEnter).then([&] {
+              for (const char* text : {kNotStored, kStoredCardLater, kLeftToStartUp})
+                if (con.text().find(text) != std::string::npos) told[text]++;
+              answer();
+            });
+          } else {
+            con.push(kCtrlEsc);
+          }
+        };
+        con.then(answer);
+        CALPAYFRM(s);
+        env.heal();
+        if (env.failed_syncs == 0) {
+          EXPECT_TRUE(expect_whole_or_none(s, "JD", true));
+          break;  // past the last sync of the store
+        }
+        EXPECT_TRUE(stops) << "a store that failed said nothing";
+        expect_whole_or_none(s, "JD", false);
+      }
+      MemoryConsole con;
+      Session s(con, dir.path());
+      open_data_files(s);
+      start_up(s);
+      (expect_whole_or_none(s, "JD", true) ? stored : absent)++;
+    }
+  }
+  EXPECT_GT(stored, 0) << "no failure left a stored check";
+  EXPECT_GT(absent, 0) << "no failure left nothing";
+  EXPECT_GT(told[kNotStored], 0);
+  EXPECT_GT(told[kStoredCardLater], 0);
+  EXPECT_GT(told[kLeftToStartUp], 0);
+}
+
+// A year-to-date gross of 500.00 below the social security wage base. One
+// station calculates a check (1,010.00) for one date; another station wants
+// the same employee for another date. Whichever order the checks are then
+// stored in, the employee's social security for the year is 6.2 % of the
+// 500.00 left below the base, never 6.2 % of it twice.
+TEST(PayingAnEmployee, NearTheWageBaseAtTwoStationsNoCheckUsesAStaleYearToDate) {
+  constexpr const char* kOther = "12/29/26";
+  for (bool later_date_first : {false, true}) {
+    SCOPED_TRACE(later_date_first ? "the later date stored first" : "the first date stored first");
+    TempDir dir;
+    MemoryConsole con_a, con_b;
+    Session a(con_a, dir.path()), b(con_b, dir.path());
+    open_data_files(a);
+    company(a);
+    a.MST.get(card_of(a, "JD"));
+    a.MST.GROSS_TODT = 106800 - 500.0;
+    a.MST.put();
+    ASSERT_EQ(a.MST.error(), 0);
+    open_data_files(b);
+    b.PRM.get(1);
+    CheckState ca, cb;
+    calculate(a, ca, "JD", kDate);
+    cb.employee = card_of(b, "JD");
+    b.TRN.clear();
+    b.TRN.CD = "JD";
+    b.TRN.DT = kOther;
+    std::string why;
+    const int rc = calculate_check(b, cb, &why);
+    std::string why_a, why_b;
+    if (rc == 0) {
+      // Both calculated from the same year to date.
+      Session& first = later_date_first ? b : a;
+      Session& second = later_date_first ? a : b;
+      EXPECT_EQ(store_check(first, later_date_first ? cb : ca, &why_a), 0) << why_a;
+      EXPECT_EQ(store_check(second, later_date_first ? ca : cb, &why_b), 0) << why_b;
+    } else {
+      EXPECT_EQ(rc, kNotAvailable);
+      EXPECT_EQ(why, kBeingPaidElsewhere);
+      // Another employee is paid at the same time.
+      CheckState other;
+      calculate(b, other, "AB", kOther);
+      ASSERT_EQ(store_check(b, other, &why_b), 0) << why_b;
+      ASSERT_EQ(store_check(a, ca, &why_a), 0) << why_a;
+      calculate(b, cb, "JD", kOther);
+      ASSERT_EQ(store_check(b, cb, &why_b), 0) << why_b;
+    }
+    int64_t social = 0;
+    a.TAD.clear();
+    a.TAD.CD = "JD";
+    a.TAD.set(a.TAD.TADKEY);
+    for (a.TAD.next(); a.TAD.error() == 0 && a.TAD.CD == "JD"; a.TAD.next())
+      if (a.TAD.ADJNM.trimmed() == "SO SEC") social += a.TAD.ADJAMT.scaled();
+    EXPECT_EQ(social, 3100);  // 500.00 x 6.2 %
+    EXPECT_EQ(a.TRN.records(), 3);
+    a.MST.get(card_of(a, "JD"));
+    EXPECT_DOUBLE_EQ(a.MST.GROSS_TODT.value(), 106800 - 500.0 + 2 * 1010.0);
+  }
+}
+
+// The card's year-to-date gross moves between the calculation and "Y" (here
+// rewritten at another station): the form stores nothing computed from the
+// old one. It shows the check calculated again, and stores that on the next
+// "Y".
+TEST_F(ClaimTest, YearToDateMovedBeforeTheStoreIsRecalculatedAndShownFirst) {
+  Station other(dir.path());
+  con.type("JD").push({kEnter, kEnter, kEnter}).then([&] {
+    EXPECT_NE(con.text().find("932.73"), std::string::npos) << con.text();  // net pay: 62.62 social security
+    other.s.MST.hold();
+    other.s.MST.get(card_of(other.s, "JD"));
+    other.s.MST.GROSS_TODT = 106800 - 500.0;
+    other.s.MST.put();
+    ASSERT_EQ(other.s.MST.error(), 0);
+  });
+  con.type("Y").push(kEnter).then([&] {
+    EXPECT_NE(con.text().find(kRecalculated), std::string::npos) << con.text();
+    EXPECT_NE(con.text().find("964.35"), std::string::npos) << con.text();  // 31.00 social security
+    EXPECT_EQ(s.TRN.records(), 0);
+    EXPECT_EQ(lines_of(s, "JD").count, 3);
+  });
+  con.push(kEnter).push(kEsc);
+  CALPAYFRM(s);
+  s.TRN.clear();
+  s.TRN.CD = "JD";
+  s.TRN.DT = kDate;
+  s.TRN.get(s.TRN.KEY1);
+  ASSERT_EQ(s.TRN.error(), 0);
+  EXPECT_EQ(s.TRN.NETAMT.scaled(), 96435);
+  EXPECT_EQ(lines_of(s, "JD").deducted, s.TRN.TOTDED.scaled());
+  s.MST.get(card_of(s, "JD"));
+  EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 106800 - 500.0 + 1010.0);
+}
+
+// Lines of no stored check go at start-up, whichever employee and date they
+// have and wherever they lie among the lines of stored checks; the lines of
+// a stored check (in any case of its code) and of a check being calculated
+// at a live station stay.
+TEST_F(ClaimTest, StartUpSweepsTheLinesOfNoCheckAndNoLiveClaim) {
+  auto stray = [&](const char* cd, const char* dt, int n) {
+    for (int i = 0; i < n; ++i) {
+      s.TAD.clear();
+      s.TAD.CD = cd;
+      s.TAD.DT = dt;
+      s.TAD.DEDUCTADD = i % 2 ? "E" : "T";
+      s.TAD.ADJNM = "LEFT";
+      s.TAD.ADJAMT = 1.0 + i;
+      s.TAD.add();
+      ASSERT_EQ(s.TAD.error(), 0);
+    }
+  };
+  for (const char* dt : {"12/08/26", "12/22/26"}) {
+    CheckState c;
+    calculate(s, c, "JD", dt);
+    std::string why;
+    ASSERT_EQ(store_check(s, c, &why), 0) << why;
+  }
+  stray("JD", " 1/05/26", 2);   // before every stored check of the employee
+  stray("JD", "12/15/26", 3);   // between two of them
+  stray("jd", "12/22/26", 1);   // a stored check's, in small letters
+  stray("AA", "12/22/26", 2);   // an employee with no card
+  stray("ZZZ", "12/31/26", 1);  // the last pair of the file
+  Station working(dir.path());
+  CheckState theirs;
+  calculate(working.s, theirs, "AB", "12/29/26");
+  const Lines being_calculated = lines_of(s, "AB", "12/29/26");
+  stray("AB", "12/30/26", 2);  // the same employee, another date: claimed with him
+
+  std::string why;
+  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  std::map<std::string, int> expected = {{"JD 12/08/26", 3},  {"JD 12/22/26", 3}, {"jd 12/22/26", 1},
+                                         {"AB 12/29/26", being_calculated.count}, {"AB 12/30/26", 2}};
+  EXPECT_EQ(all_lines(s), expected);
+  expect_whole(s, "JD", "12/08/26");
+  // Once the station has given up the employee, lines left of him are no
+  // one's: the next sweep takes them too.
+  release_claim(working.s, theirs);
+  stray("AB", "12/29/26", 1);
+  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  expected.erase("AB 12/29/26");
+  expected.erase("AB 12/30/26");
+  EXPECT_EQ(all_lines(s), expected);
+}
+
+// A read error in the sweep is reported with the file's name, never taken
+// for the end of the lines or for a pair without a check; nothing whose
+// check could not be read is deleted.
+TEST(SweepingPayLines, ReadErrorIsReportedAndDeletesNothingUndecided) {
+  for (const char* file : {"EMPTRN.DAT", "TRNADJ.DAT"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    FailingDiskEnv env;
+    MemoryConsole con;
+    Session s(con, dir.path(), &env);
+    open_data_files(s);
+    company(s);
+    CheckState c;
+    calculate(s, c, "JD");
+    std::string why;
+    ASSERT_EQ(store_check(s, c, &why), 0) << why;
+    {
+      Session dead(con, dir.path());
+      open_data_files(dead);
+      CheckState lost;
+      calculate(dead, lost, "AB");
+    }
+    const int64_t lines = s.TAD.records();
+    env.fail_reads_of(file);
+    EXPECT_NE(sweep_orphan_lines(s, &why), 0);
+    EXPECT_EQ(why.rfind(base_name(file) + ": ", 0), 0u) << why;
+    env.heal();
+    EXPECT_EQ(s.TAD.records(), lines);
+    ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+    EXPECT_EQ(lines_of(s, "AB").count, 0);
+    expect_whole(s, "JD");
+  }
+}
+
+// A lookup that cannot read its file says so; it never answers "not there",
+// which would let a paid date be paid again or a check go without the
+// employee's standing adjustments.
+TEST(ReadingForACheck, ReadErrorIsNeverTakenForAMissingRecord) {
+  TempDir dir;
+  FailingDiskEnv env;
+  MemoryConsole con;
+  Session s(con, dir.path(), &env);
+  open_data_files(s);
+  company(s);
+  CheckState paid;
+  calculate(s, paid, "JD");
+  std::string why;
+  ASSERT_EQ(store_check(s, paid, &why), 0) << why;
+
+  // The paid date, with the checks unreadable.
+  s.TRN.clear();
+  s.TRN.CD = "JD";
+  s.TRN.DT = kDate;
+  env.fail_reads_of("EMPTRN.DAT");
+  why.clear();
+  const int rc = check_stored(s, &why);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(rc, kRecordNotFound);
+  EXPECT_EQ(why.rfind("EMPTRN: FILE SYSTEM ERROR", 0), 0u) << why;
+  EXPECT_EQ(s.TRN.DT.str(), kDate);  // what was typed stays
+  env.heal();
+  EXPECT_EQ(check_stored(s, &why), 0);
+
+  // JD's standing bonus or its category unreadable: no check without it.
+  for (const char* file : {"MSTADJ.DAT", "ADJFILE.DAT"}) {
+    SCOPED_TRACE(file);
+    CheckState c;
+    c.employee = card_of(s, "JD");
+    s.TRN.clear();
+    s.TRN.CD = "JD";
+    s.TRN.DT = "12/29/26";
+    env.fail_reads_of(file);
+    why.clear();
+    const int calc = calculate_check(s, c, &why);
+    env.heal();
+    EXPECT_NE(calc, 0);
+    EXPECT_EQ(why.rfind(base_name(file) + ": ", 0), 0u) << why;
+    release_claim(s, c);
+    EXPECT_EQ(lines_of(s, "JD", "12/29/26").count, 0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // stations on one directory.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "shape_fixture.h"
 
 namespace pay::test {
@@ -128,6 +130,81 @@ TEST_F(ShapeTest, PagingAndScrollingAtBothEnds) {
     EXPECT_EQ(v.rows, c.rows) << c.what;
     EXPECT_EQ(v.bar, c.bar) << c.what;
   }
+}
+
+// A damaged record (a byte flipped in the fourth of eleven): its row is
+// marked, the rows of the ten others are reached around it by every key of
+// the list, and Enter on it only beeps.
+TEST_F(ShapeTest, DamagedRecordHasAMarkedRowAndTheListGoesOnPastIt) {
+  for (const char* n : {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "FOX", "GRANT", "HILL", "IRWIN", "JONES", "KING"})
+    a.add(n);
+  ASSERT_EQ(a.recno_of("DAVIS"), 4);
+  a.ADJ.close();
+  {
+    std::fstream f(dir.file("ADJFILE.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 3 * 16 + 8);  // inside the name of record 4
+    f.put('#');
+  }
+  a.ADJ.open();
+  ASSERT_EQ(a.ADJ.error(), 0) << a.ADJ.error_text();
+  const std::string D = "** damaged record 4 **";
+  auto texts = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < screen::kRows; ++i)
+      r.push_back(trimmed(cells(a.mc, screen::kListRow + i, screen::kNameCol, screen::kBarWidth - 2)));
+    return r;
+  };
+  auto page = [](std::initializer_list<std::string> l) {
+    std::vector<std::string> r;
+    for (const std::string& n : l) r.push_back(n.size() > 8 ? n : n + std::string(10 - n.size(), ' ') + "E    Y");
+    return r;
+  };
+  const auto first = page({"ADAMS", "BAKER", "CLARK", D, "EVANS"});
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::vector<std::string> rows;
+    int bar;
+  };
+  const Case cases[] = {
+      {"opening", {}, first, 1},
+      {"down onto and past it", {kDown, kDown, kDown, kDown}, first, 5},
+      {"down at the bottom scrolls past it", {kEnd, kDown, kDown, kDown, kDown},
+       page({"EVANS", "FOX", "GRANT", "HILL", "IRWIN"}), 5},
+      {"down and back up across it", {kDown, kDown, kDown, kDown, kUp, kUp}, first, 3},
+      {"pgdn", {kPgDn}, page({"FOX", "GRANT", "HILL", "IRWIN", "JONES"}), 1},
+      {"ctrl-pgdn", {kCtrlPgDn}, page({"GRANT", "HILL", "IRWIN", "JONES", "KING"}), 5},
+      {"up scrolls it in at the top", {kCtrlPgDn, kHome, kUp, kUp, kUp},
+       page({D, "EVANS", "FOX", "GRANT", "HILL"}), 1},
+      {"and up past it", {kCtrlPgDn, kHome, kUp, kUp, kUp, kUp, kUp},
+       page({"BAKER", "CLARK", D, "EVANS", "FOX"}), 1},
+      {"pgup from the last page", {kCtrlPgDn, kPgUp}, page({"BAKER", "CLARK", D, "EVANS", "FOX"}), 5},
+      {"ctrl-pgup", {kCtrlPgDn, kCtrlPgUp}, first, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows;
+    int bar = 0;
+    for (int k : c.keys) a.mc.push(k);
+    a.mc.then([&] {
+      rows = texts();
+      bar = a.bar();
+    });
+    a.mc.push(kEsc);
+    ASSERT_TRUE(a.run_table()) << c.what;
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(bar, c.bar) << c.what;
+  }
+
+  // Enter on it: a beep, no form, the page as it was.
+  const int beeps = a.mc.beeps();
+  a.mc.push(kDown).push(kDown).push(kDown).push(kEnter).then([&] {
+    EXPECT_FALSE(a.form_shown());
+    EXPECT_EQ(texts(), first);
+    EXPECT_EQ(a.bar(), 4);
+  });
+  a.mc.push(kEsc);
+  ASSERT_TRUE(a.run_table());
+  EXPECT_EQ(a.mc.beeps(), beeps + 1);
 }
 
 // One record per one-row scroll, one page of records per page fill.

@@ -1,9 +1,16 @@
 #include "frame/shapes/list_rows.h"
 
+#include <algorithm>
+
 namespace pay {
 
 void ListRows::blank(Window& w, int i) const {
   w.fill(first_ + i - 1, bar_col_, 1, bar_width_, ' ', colours::kWindow);
+}
+
+void ListRows::note(Window& w, int i, const std::string& text) const {
+  blank(w, i);
+  w.put(first_ + i - 1, bar_col_ + 1, text.substr(0, size_t(std::max(0, bar_width_ - 2))), colours::kWindow);
 }
 
 void ListRows::render(Window& w, int i) const {

@@ -3,6 +3,7 @@
 // selector bar. Shared by the paged table and the range table.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "frame/shapes/entry.h"
@@ -20,6 +21,8 @@ class ListRows {
   // Row i (1-based) from the buffer, or blank.
   void render(Window& w, int i) const;
   void blank(Window& w, int i) const;
+  // Row i holds a text of its own in place of a record (a damaged one).
+  void note(Window& w, int i, const std::string& text) const;
   // The bar on row `bar` when it is one of the `filled` first rows.
   void paint_bar(Window& w, int bar, int filled) const;
   void scroll_up(Window& w) const { w.scroll_up(first_, bar_col_, rows_, bar_width_); }

@@ -16,6 +16,21 @@ void Table::extra(int key, std::function<void(Table&, int32_t)> handler) {
   extras_.push_back({key, std::move(handler)});
 }
 
+namespace {
+
+// The row of a damaged record, as much of it as fits.
+std::string damaged_mark(int32_t recno, int width) {
+  const std::string n = std::to_string(recno);
+  for (std::string t : {"** damaged record " + n + ": see paydata salvage **",
+                        "** damaged record " + n + ": paydata salvage **", "** damaged record " + n + " **"})
+    if (int(t.size()) <= width - 2) return t;
+  return "** damaged " + n;
+}
+
+}  // namespace
+
+void Table::show_damaged(int row, int32_t recno) { list_.note(*win_, row, damaged_mark(recno, lay_.bar_width)); }
+
 // Reads up to `count` records from the position, showing them from row 1 on.
 void Table::read_ahead(int count) {
   rows_.clear();
@@ -23,6 +38,11 @@ void Table::read_ahead(int count) {
   while (int(rows_.size()) < count && guard++ < count + 64) {
     file_.next();
     if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) continue;  // held: passed over
+    if (damaged_read()) {
+      rows_.push_back(file_.damaged_recno());
+      show_damaged(int(rows_.size()), rows_.back());
+      continue;
+    }
     if (file_.error()) break;
     rows_.push_back(file_.pointer());
     list_.render(*win_, int(rows_.size()));
@@ -100,8 +120,13 @@ void Table::search() {
   } else {
     file_.next();
   }
-  if (file_.error()) return;
-  target_ = file_.pointer();
+  if (damaged_read()) {
+    target_ = file_.damaged_recno();
+  } else if (file_.error()) {
+    return;
+  } else {
+    target_ = file_.pointer();
+  }
   file_.skip(-1);
   fill_page();
 }
@@ -110,6 +135,12 @@ int Table::read_bar_record() {
   if (bar_ < 1 || bar_ > last_row()) return kRecordNotFound;
   file_.get(rows_[size_t(bar_ - 1)]);
   if (file_.error() == 0) return 0;
+  if (file_.error() == kDamagedRecord) {
+    // Its row says so already; the page stays as it is.
+    ui_.MESSAGE = file_.error_text();
+    ui_.con.beep();
+    return kDamagedRecord;
+  }
   // Deleted (or held) by another station meanwhile: say so and show the page again.
   int e = file_.error();
   ui_.MESSAGE = file_.error_text();
@@ -227,11 +258,16 @@ void Table::run() {
           if (bar_ > last_row()) bar_ = 1;  // passed over the blank rows: nothing further
         } else {
           file_.next();
-          if (file_.error() == 0) {
+          if (file_.error() == 0 || damaged_read()) {
             list_.scroll_up(w);
             rows_.erase(rows_.begin());
-            rows_.push_back(file_.pointer());
-            list_.render(*win_, n);
+            if (file_.error()) {
+              rows_.push_back(file_.damaged_recno());
+              show_damaged(n, rows_.back());
+            } else {
+              rows_.push_back(file_.pointer());
+              list_.render(*win_, n);
+            }
             file_.clear();
           } else if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) {
             file_.skip(-1);  // held by another station: stay just after the last shown record
@@ -248,11 +284,16 @@ void Table::run() {
           file_.set_at(key_, rows_.front(), false);
           if (file_.error()) file_.skip(-last_row());
           file_.previous();
-          if (file_.error() == 0) {
+          if (file_.error() == 0 || damaged_read()) {
             list_.scroll_down(w);
             if (last_row() == n) rows_.pop_back();
-            rows_.insert(rows_.begin(), file_.pointer());
-            list_.render(*win_, 1);
+            if (file_.error()) {
+              rows_.insert(rows_.begin(), file_.damaged_recno());
+              show_damaged(1, rows_.front());
+            } else {
+              rows_.insert(rows_.begin(), file_.pointer());
+              list_.render(*win_, 1);
+            }
             file_.clear();
           }
           // Back to just after the last record shown.

@@ -19,6 +19,10 @@
 //   typing, Backspace the locator (tables with one)
 //   Esc, Ctrl-Esc     leave
 //   F1                help
+//
+// A damaged record (one the file cannot read back) has a marked row of its
+// own, "** damaged record 4: see paydata salvage **" (shortened to fit), and
+// the list goes on past it; Enter or Del on it beeps.
 #pragma once
 
 #include <functional>
@@ -87,6 +91,9 @@ class Table {
   void search();
   int last_row() const { return int(rows_.size()); }
   int read_bar_record();  // into the buffer; 0 or the error
+  // After a read: a damaged record met gets a marked row of its own.
+  bool damaged_read() const { return file_.error() == kDamagedRecord && file_.damaged_recno() > 0; }
+  void show_damaged(int row, int32_t recno);
 
   Ui& ui_;
   DataFile& file_;
