@@ -213,16 +213,24 @@ int sweep_lines(Session& s, std::string_view employee, std::string_view date, st
 }
 
 // Looks for the stored check of the pair by TRN:KEY1: 0 when it is there,
-// kRecordNotFound when not, or the error of the read. The TRN buffer is left
-// with what it held.
-int find_check(Session& s, std::string_view employee, std::string_view date, std::string* why) {
+// kRecordNotFound when not, kNotAvailable when it is held elsewhere, or the
+// error of the read. `fresh`: read as the file is now, never from what this
+// station read a moment before (a read with a hold checks the file first),
+// for a decision to delete lines. The TRN buffer is left with what it held.
+int find_check(Session& s, std::string_view employee, std::string_view date, std::string* why,
+               bool fresh = false) {
   const TrnRec form = s.TRN.rec();
   s.TRN.clear();
   s.TRN.CD = employee;
   s.TRN.DT = date;
+  if (fresh) s.TRN.hold();
   s.TRN.get(s.TRN.KEY1);
-  const int rc = s.TRN.error();
+  int rc = s.TRN.error();
   if (rc && rc != kRecordNotFound && why) *why = file_error(s.TRN);
+  if (fresh) {
+    s.TRN.release();
+    if (rc == kAlreadyHeld) rc = kNotAvailable;
+  }
   s.TRN.rec() = form;
   return rc;
 }
@@ -247,7 +255,7 @@ int claim_check(Session& s, CheckState& c, std::string_view employee_in, std::st
   s.TAD.defer_sync(true);
   // Under the claim no other station writes lines of the pair; lines without
   // a stored check were left by a station that died.
-  const int stored = find_check(s, employee, date, why);
+  const int stored = find_check(s, employee, date, why, true);
   if (stored == kRecordNotFound) {
     rc = sweep_lines(s, employee, date, why);
   } else if (stored == kNotAvailable) {
@@ -270,7 +278,8 @@ void release_claim(Session& s, CheckState& c) {
     // A store that failed could not tell whether its check reached the
     // file: the lines go only when it can now be read that it did not.
     const TrnRec form = s.TRN.rec();
-    if (find_check(s, c.claim_cd.view(), c.claim_dt.view(), nullptr) != kRecordNotFound) s.check_lines.clear();
+    if (find_check(s, c.claim_cd.view(), c.claim_dt.view(), nullptr, true) != kRecordNotFound)
+      s.check_lines.clear();
     s.TRN.rec() = form;
     c.store_left = nullptr;
   }
@@ -692,14 +701,17 @@ namespace {
 // station calculates a check of its employee. 0 or an error.
 int sweep_pair(Session& s, const std::string& employee, const std::string& date, std::string* why) {
   if (s.claims.holds(employee, date)) return 0;  // this station's own check
+  // The usual case first, without a lock: a stored check keeps its lines.
+  int rc = find_check(s, employee, date, why);
+  if (rc != kRecordNotFound) return rc == kNotAvailable ? 0 : rc;
   std::string reason;
-  int rc = s.claims.take(employee, date, &reason);
+  rc = s.claims.take(employee, date, &reason);
   if (rc == kNotAvailable) return 0;  // being calculated elsewhere: the lines are that station's
   if (rc) {
     if (why) *why = std::string(Claims::kFileName) + ": " + reason;
     return rc;
   }
-  rc = find_check(s, employee, date, why);
+  rc = find_check(s, employee, date, why, true);
   if (rc == 0) {
     // Stored: the lines are the check's.
   } else if (rc == kRecordNotFound) {
