@@ -1,10 +1,13 @@
 // PAY: start-up (opening every data file, the current printer, the company
 // record) and MOMANDPOP, the sign-on screen.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/dates.h"
-#include "data/payroll_names.h"
 #include "data/password.h"
+#include "data/payroll_check.h"
+#include "data/payroll_names.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "pay/paycheck.h"
@@ -90,9 +93,26 @@ void PAY(Session& s) {
     // Signed on from here to exit; completes a new year a crash cut off.
     sign_on_station(s);
     open_data_files(s);
+    // Records that cannot be read: which files, and how to save the rest.
+    const std::vector<std::string> damaged = damaged_files(s.all());
+    if (!damaged.empty()) {
+      const int shown = std::min(int(damaged.size()), 10);
+      Window list(s.con, 8, 6, 5 + shown, 70, Frame::Double, attr(kBrightWhite, kRed), true);
+      list.put(2, 3, "Damaged records were found:", attr(kBrightWhite, kRed));
+      for (int i = 0; i < shown; ++i) list.put(3 + i, 3, damaged[size_t(i)].substr(0, 66), attr(kBrightWhite, kRed));
+      list.put(4 + shown, 3, "Press any key to go on", attr(kBrightWhite, kRed));
+      s.con.hide_cursor();
+      s.con.get_key();
+    }
     // A stop between storing a check and updating its card left the card
-    // short of its year-to-date gross; the checks say what it is.
-    repair_year_to_date(s);
+    // short of its year-to-date gross; the checks say what it is. Pay lines
+    // left by a crash or a full disk belong to no check and no station: they
+    // go before anything sums them. Errors are shown unless damaged records,
+    // named above, are the reason.
+    std::string repair_why, sweep_why;
+    repair_year_to_date(s, &repair_why);
+    if (!repair_why.empty() && damaged.empty()) program_stop(s, repair_why);
+    if (sweep_orphan_lines(s, &sweep_why) != 0 && damaged.empty()) program_stop(s, sweep_why);
 
     // The current printer.
     s.CFG.get(1);

@@ -214,6 +214,37 @@ TEST_F(StartupTest, ALinkedDataFileHoldsStartUp) {
   EXPECT_EQ(std::filesystem::last_write_time(elsewhere.file("EMPTRN.DAT")), before);
 }
 
+// A card damaged on disk: start-up names the file and how to save the rest.
+TEST_F(StartupTest, DamagedRecordsAreNamedAtStartUp) {
+  set_up_company();
+  {
+    Session init(con, dir.path());
+    open_data_files(init);
+    for (const char* cd : {"AAA", "BBB", "CCC", "DDD", "EEE"}) {
+      init.MST.clear();
+      init.MST.CD = cd;
+      init.MST.add();
+      ASSERT_EQ(init.MST.error(), 0);
+    }
+    for (DataFile* f : init.all()) f->close();
+  }
+  {
+    std::fstream f(dir.file("MSTEMP.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 3 * 256 + 40);  // inside the name of the fourth card
+    f.put('#');
+  }
+  // The first window after the files are checked names the damage; the
+  // sign-on follows.
+  std::string shown;
+  con.then([&] { shown = con.text(); }).push(kEnter);
+  con.push({kEnter, kEnter});
+  quit_keys();
+  run();
+  EXPECT_NE(shown.find("Damaged records were found:"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("MSTEMP.DAT: 1 damaged record; quit and run paydata salvage MSTEMP"), std::string::npos);
+  EXPECT_FALSE(ended_by_stop);
+}
+
 // A rebuild that cannot be done stops start-up with its reason, not with the
 // request to rebuild.
 TEST_F(StartupTest, FailedRebuildShowsItsReason) {
