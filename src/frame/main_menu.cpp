@@ -196,10 +196,7 @@ void MAIN(Session& s) {
       } else if (k == kEnter) {
         menu.close();
         const Entry& e = entries()[size_t(current)];
-        if (e.run == CALPAYFRM && !write_refusal(s, "TRN").empty())
-          backup_problem(s, "Closed year " + std::to_string(s.closed_year) +
-                                ", an archive: pay checks are made in the live payroll.");
-        else if (e.run)
+        if (e.run)
           e.run(s);
         else
           backup_restore(s);

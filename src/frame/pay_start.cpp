@@ -62,6 +62,21 @@ void open_as_archive(Session& s) {
 
 }  // namespace
 
+bool refused_in_closed_year(Session& s, const std::string& what) {
+  if (!s.closed_year) return false;
+  const std::string first = "Closed Year " + std::to_string(s.closed_year) + ": An Archive";
+  const std::string second = what + " In The Live Payroll Only";
+  const int width = int(std::max(first.size(), second.size())) + 6;
+  Window w(s.con, 10, (kScreenCols - width) / 2 + 1, 6, width, Frame::Single, colours::kWindow, true);
+  w.put_centred(2, first, colours::kMessage);
+  w.put_centred(3, second, colours::kWindow);
+  w.put_centred(5, "Press Any Key", colours::kWindow);
+  s.con.beep();
+  s.con.hide_cursor();
+  s.con.get_key();
+  return true;
+}
+
 void open_data_files(Session& s) {
   for (DataFile* f : s.all()) open_at_start(s, *f);
 }

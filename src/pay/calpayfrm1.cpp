@@ -112,6 +112,7 @@ void entry_mode(Session& s) {
 }  // namespace
 
 void CALPAYFRM1(Session& s) {
+  if (refused_in_closed_year(s, s.REQUEST == kDelete ? "Pay Checks Are Deleted" : "Pay Checks Are Made")) return;
   if (s.REQUEST == kDelete)
     delete_mode(s);
   else

@@ -61,15 +61,7 @@ void open_all(Session& s) {
 }  // namespace
 
 void NEWYEAR(Session& s) {
-  if (s.closed_year) {
-    Window w(s.con, 10, 14, 4, 54, Frame::Single, colours::kWindow, true);
-    w.put_centred(2, "Closed Year " + std::to_string(s.closed_year) + ": A New Year Starts In The Live", colours::kMessage);
-    w.put_centred(3, "Payroll Only. Press Any Key", colours::kWindow);
-    s.con.beep();
-    s.con.hide_cursor();
-    s.con.get_key();
-    return;
-  }
+  if (refused_in_closed_year(s, "A New Year Is Started")) return;
   Window w(s.con, 6, 16, 15, kWidth, Frame::Single, colours::kWindow, true);
   for (const Line& l : kCaution) w.put(l.row, l.col, l.text, l.row == 2 ? colours::kFrame : colours::kWindow);
   std::string answer = "N";

@@ -423,8 +423,7 @@ TEST_F(StartupTest, AClosedYearIsAnArchive) {
   c.then([&] { signon = c.text().find("The Closed Year 2026") != std::string::npos; }).push({kEnter, kEnter});
   c.then([&] { title = c.row_text(4).find("CLOSED YEAR 2026 (ARCHIVE)") != std::string::npos; });
   c.push(kEnter).then([&] {  // Calculate Pay Checks
-    no_pay = c.text().find("Closed year 2026, an archive: pay checks are made in the live payroll.") !=
-             std::string::npos;
+    no_pay = c.text().find("Pay Checks Are Made In The Live Payroll Only") != std::string::npos;
   });
   c.push(kEnter);
   for (int i = 0; i < 7; ++i) c.push(kDown);
@@ -436,10 +435,17 @@ TEST_F(StartupTest, AClosedYearIsAnArchive) {
   c.push(kCtrlEsc);  // the form, and with it the empty list
   for (int i = 0; i < 9; ++i) c.push(kDown);
   c.push(kEnter).then([&] {  // Start A New Year
-    no_new_year = c.text().find("Closed Year 2026: A New Year Starts In The Live") != std::string::npos;
+    no_new_year = c.text().find("A New Year Is Started In The Live Payroll Only") != std::string::npos;
   });
   c.push(kEnter).push({kCtrlEsc}).type("y").push(kEnter);
   PAY(closed);
+  // Deleting a check from the history lists.
+  bool no_delete = false;
+  closed.REQUEST = kDelete;
+  c.then([&] { no_delete = c.text().find("Pay Checks Are Deleted In The Live Payroll Only") != std::string::npos; })
+      .push(kEnter);
+  CALPAYFRM1(closed);
+  EXPECT_TRUE(no_delete);
   EXPECT_TRUE(signon);
   EXPECT_TRUE(title);
   EXPECT_TRUE(no_pay);
