@@ -65,6 +65,7 @@ void delete_mode(Session& s) {
     }
     if (rc != kNotAvailable && rc != kRecordNotFound && rc != kAlreadyHeld) {
       program_stop(s, why);
+      if (rc == kKeysBehind) s.REQUEST = kDone;  // deleted, as the text says: the list shows it gone
       return;
     }
     // Held or deleted by another station: say so; Enter tries again.
