@@ -94,7 +94,13 @@ void NEWYEAR(Session& s) {
     wait_key(s, w, "Not Started: " + linked + " Is A Link", "Keep The File Itself In The Data Folder");
     return;
   }
-  const std::string folder = closed_year_folder(s);
+  std::string unread;
+  const std::string folder = closed_year_folder(s, &unread);
+  if (folder.empty()) {
+    s.stations->to_shared();
+    wait_key(s, w, "Not Started: The Pay Checks Cannot Be Read", unread.substr(0, kWidth - 4));
+    return;
+  }
   say(w, "Wait... Copying The Year To " + folder);
   close_all(s);
   st = copy_year(s);

@@ -100,13 +100,17 @@ int failed(DataFile& f, std::string* why) {
 
 }  // namespace
 
-std::string closed_year_folder(Session& s) {
+std::string closed_year_folder(Session& s, std::string* why) {
   std::map<int, int64_t> checks;  // full year -> checks paid in it
   s.TRN.scan([&](int32_t, const uint8_t* rec) {
     TrnRec r;
     std::memcpy(&r, rec, sizeof r);
     if (auto d = parse_date(r.DT.view())) ++checks[std::get<0>(*d)];
   });
+  if (s.TRN.error()) {
+    *why = s.TRN.error_text();
+    return {};
+  }
   int year = 0;
   int64_t most = 0;
   for (auto [y, n] : checks)

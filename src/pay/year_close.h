@@ -40,7 +40,8 @@ namespace pay {
 
 // "YEAR-2026": the year most pay checks were paid in (the payroll date's
 // when there are none), with "-2", "-3" ... when the folder exists already.
-std::string closed_year_folder(Session& s);
+// "" when the pay checks cannot all be read, the reason in *why.
+std::string closed_year_folder(Session& s, std::string* why);
 
 // Step 1, with the session's files closed. On failure nothing is changed
 // (the partial copy is removed) and the status says why.
