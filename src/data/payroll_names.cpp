@@ -1,5 +1,7 @@
 #include "data/payroll_names.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include "data/claims.h"
@@ -55,6 +57,28 @@ bool is_payroll_file_name(std::string_view name) {
 bool holds_payroll(const std::string& dir) {
   struct stat st;
   return ::stat((dir + "/" + kCompanyFileName).c_str(), &st) == 0;
+}
+
+int closed_year_of(const std::string& dir) {
+  char real[PATH_MAX];
+  std::string d = ::realpath(dir.c_str(), real) ? std::string(real) : dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const std::string name = d.substr(d.rfind('/') + 1);  // the whole of a name without a '/'
+  // "dir/.." is the directory above as the file system sees it, also for a
+  // relative or linked path.
+  if (!is_closed_year_name(name) || !holds_payroll(d + "/..")) return 0;
+  return std::stoi(name.substr(std::string_view(kClosedYearPrefix).size(), 4));
+}
+
+std::string linked_payroll_file(const std::string& dir) {
+  for (const FileDesc& f : file_catalog()) {
+    const std::string& n = f.def.file_name;
+    for (const std::string& name : {n, n.substr(0, n.find('.')) + ".IDX"}) {
+      struct stat st;
+      if (::lstat((dir + "/" + name).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return name;
+    }
+  }
+  return {};
 }
 
 }  // namespace pay

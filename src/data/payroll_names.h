@@ -41,4 +41,14 @@ bool is_payroll_file_name(std::string_view name);
 // Whether `dir` holds a payroll (its company file is there).
 bool holds_payroll(const std::string& dir);
 
+// The year of a closed year's folder: `dir` is named YEAR-yyyy (or
+// YEAR-yyyy-n) and the directory above it holds a payroll. 0 otherwise.
+int closed_year_of(const std::string& dir);
+
+// The first of the twelve data files and their key files in `dir` that is
+// there but not a plain file of its own (a symbolic link, a folder, a device),
+// as "MSTEMP.DAT"; "" when there is none. The program works only on its own
+// files: a new year empties them, and a link would carry that elsewhere.
+std::string linked_payroll_file(const std::string& dir);
+
 }  // namespace pay

@@ -208,6 +208,8 @@ void MAIN(Session& s) {
   for (;;) {
     Window menu(s.con, 1, 1, 22, 80, Frame::Single, kFace);
     draw_menu(menu);
+    if (s.closed_year)
+      menu.put(4, 24, centred("CLOSED YEAR " + std::to_string(s.closed_year) + " (ARCHIVE)", 34), kHeading);
     Menu m(s, menu, items, 27, "MAINM");
     m.current = current;
     for (int k : {kF2, kCtrlEsc, kCtrlEnter, kEsc}) m.arm(k);

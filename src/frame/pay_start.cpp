@@ -1,9 +1,13 @@
 // PAY: start-up (opening every data file, the current printer, the company
 // record) and MOMANDPOP, the sign-on screen.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/dates.h"
 #include "data/password.h"
+#include "data/payroll_check.h"
+#include "data/payroll_names.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "pay/paycheck.h"
@@ -43,7 +47,35 @@ void open_at_start(Session& s, DataFile& f) {
   for (;;) program_stop(s, message);
 }
 
+// A closed year's folder is an archive: its cards, pay checks and pay lines
+// stay as the year was closed; reports, viewing and backups work.
+void open_as_archive(Session& s) {
+  s.closed_year = closed_year_of(s.dir);
+  if (!s.closed_year) return;
+  const std::string why = "Closed Year " + std::to_string(s.closed_year) + ": Read Only";
+  s.write_refused = [why](std::string_view prefix) {
+    for (const char* kept : {"MST", "MTX", "MAD", "TRN", "TAD"})
+      if (prefix == kept) return why;
+    return std::string();
+  };
+}
+
 }  // namespace
+
+bool refused_in_closed_year(Session& s, const std::string& what) {
+  if (!s.closed_year) return false;
+  const std::string first = "Closed Year " + std::to_string(s.closed_year) + ": An Archive";
+  const std::string second = what + " In The Live Payroll Only";
+  const int width = int(std::max(first.size(), second.size())) + 6;
+  Window w(s.con, 10, (kScreenCols - width) / 2 + 1, 6, width, Frame::Single, colours::kWindow, true);
+  w.put_centred(2, first, colours::kMessage);
+  w.put_centred(3, second, colours::kWindow);
+  w.put_centred(5, "Press Any Key", colours::kWindow);
+  s.con.beep();
+  s.con.hide_cursor();
+  s.con.get_key();
+  return true;
+}
 
 void open_data_files(Session& s) {
   for (DataFile* f : s.all()) open_at_start(s, *f);
@@ -65,15 +97,37 @@ void PAY(Session& s) {
     s.con.hide_cursor();
     s.con.refresh();
     s.help = HelpFile::load(s.dir + "/PAY.HLP");
+    open_as_archive(s);
     FileOptions o = s.PRM.options();
     o.hold_wait = 60;
     s.set_options(o);
+    // The payroll works on its own files only: a link would carry what it
+    // writes (and what a new year empties) to another file.
+    if (const std::string linked = linked_payroll_file(s.dir); !linked.empty())
+      for (;;) program_stop(s, linked + " is a link: keep the file itself here");
     // Signed on from here to exit; completes a new year a crash cut off.
     sign_on_station(s);
     open_data_files(s);
+    // Records that cannot be read: which files, and how to save the rest.
+    const std::vector<std::string> damaged = damaged_files(s.all());
+    if (!damaged.empty()) {
+      const int shown = std::min(int(damaged.size()), 10);
+      Window list(s.con, 8, 6, 5 + shown, 70, Frame::Double, attr(kBrightWhite, kRed), true);
+      list.put(2, 3, "Damaged records were found:", attr(kBrightWhite, kRed));
+      for (int i = 0; i < shown; ++i) list.put(3 + i, 3, damaged[size_t(i)].substr(0, 66), attr(kBrightWhite, kRed));
+      list.put(4 + shown, 3, "Press any key to go on", attr(kBrightWhite, kRed));
+      s.con.hide_cursor();
+      s.con.get_key();
+    }
     // A stop between storing a check and updating its card left the card
-    // short of its year-to-date gross; the checks say what it is.
-    repair_year_to_date(s);
+    // short of its year-to-date gross; the checks say what it is. Pay lines
+    // left by a crash or a full disk belong to no check and no station: they
+    // go before anything sums them. Errors are shown unless damaged records,
+    // named above, are the reason.
+    std::string repair_why, sweep_why;
+    repair_year_to_date(s, &repair_why);
+    if (!repair_why.empty() && damaged.empty()) program_stop(s, repair_why);
+    if (sweep_orphan_lines(s, &sweep_why) != 0 && damaged.empty()) program_stop(s, sweep_why);
 
     // The current printer.
     s.CFG.get(1);
@@ -119,6 +173,10 @@ void MOMANDPOP(Session& s) {
   Window title(s.con, 3, 23, 13, 37, Frame::Double, colours::kWindow, true);
   title.put_centred(2, "T A V R I N   P A Y R O L L", colours::kFrame);
   title.put_centred(5, "Version 1.11", colours::kWindow);
+  if (s.closed_year) {
+    title.put_centred(8, "The Closed Year " + std::to_string(s.closed_year), colours::kFrame);
+    title.put_centred(9, "An Archive: Reports Only", colours::kWindow);
+  }
   Window band(s.con, 18, 1, 7, 80, Frame::Single, colours::kWindow);
   band.put(2, 23, "Enter The Password :");
   band.put(3, 23, "Payroll Date is    :");

@@ -67,4 +67,9 @@ void VUPORT(Session& s);
 // Opens the twelve files as start-up does (used again after a restore).
 void open_data_files(Session& s);
 
+// In a closed year's folder (an archive): says that `what` ("Pay Checks Are
+// Made") is done in the live payroll only, waits for a key and returns true.
+// False, showing nothing, in a live payroll.
+bool refused_in_closed_year(Session& s, const std::string& what);
+
 }  // namespace pay

@@ -8,6 +8,7 @@
 namespace pay {
 
 void CALPAYFRM(Session& s) {
+  if (refused_in_closed_year(s, "Pay Checks Are Made")) return;
   run_check_form(
       s, CheckFormLayout{
              .row = 3,

@@ -65,6 +65,7 @@ void delete_mode(Session& s) {
     }
     if (rc != kNotAvailable && rc != kRecordNotFound && rc != kAlreadyHeld) {
       program_stop(s, why);
+      if (rc == kKeysBehind) s.REQUEST = kDone;  // deleted, as the text says: the list shows it gone
       return;
     }
     // Held or deleted by another station: say so; Enter tries again.
@@ -112,6 +113,7 @@ void entry_mode(Session& s) {
 }  // namespace
 
 void CALPAYFRM1(Session& s) {
+  if (refused_in_closed_year(s, s.REQUEST == kDelete ? "Pay Checks Are Deleted" : "Pay Checks Are Made")) return;
   if (s.REQUEST == kDelete)
     delete_mode(s);
   else

@@ -61,6 +61,7 @@ void open_all(Session& s) {
 }  // namespace
 
 void NEWYEAR(Session& s) {
+  if (refused_in_closed_year(s, "A New Year Is Started")) return;
   Window w(s.con, 6, 16, 15, kWidth, Frame::Single, colours::kWindow, true);
   for (const Line& l : kCaution) w.put(l.row, l.col, l.text, l.row == 2 ? colours::kFrame : colours::kWindow);
   std::string answer = "N";
@@ -86,13 +87,26 @@ void NEWYEAR(Session& s) {
              "Start The New Year When They Have Quit");
     return;
   }
-  const std::string folder = closed_year_folder(s);
+  // The new year empties the checks and lines of this directory: only its
+  // own files, never what a link leads to.
+  if (const std::string linked = linked_payroll_file(s.dir); !linked.empty()) {
+    s.stations->to_shared();
+    wait_key(s, w, "Not Started: " + linked + " Is A Link", "Keep The File Itself In The Data Folder");
+    return;
+  }
+  std::string unread;
+  const std::string folder = closed_year_folder(s, &unread);
+  if (folder.empty()) {
+    s.stations->to_shared();
+    wait_key(s, w, "Not Started: The Pay Checks Cannot Be Read", unread.substr(0, kWidth - 4));
+    return;
+  }
   say(w, "Wait... Copying The Year To " + folder);
   close_all(s);
-  st = copy_year(s, folder);
+  st = copy_year(s);
   if (st.ok()) {
     st = mark_new_year(s, folder);
-    if (!st.ok()) remove_tree(s.dir + "/" + folder);
+    if (!st.ok()) remove_tree(s.dir + "/" + kNewYearStaging);
   }
   if (!st.ok()) {
     open_all(s);
@@ -103,8 +117,9 @@ void NEWYEAR(Session& s) {
   // Decided: from here the new year is completed, now or at the next
   // start-up, whatever happens.
   say(w, "Wait... Starting The New Year");
+  for (IoStatus p = place_closed_year(s, folder); !p.ok(); p = place_closed_year(s, folder)) program_stop(s, p.msg);
   std::string why;
-  while (start_new_year(s, &why)) program_stop(s, why);
+  while (start_new_year(s, folder, &why)) program_stop(s, why);
   for (IoStatus u = unmark_new_year(s); !u.ok(); u = unmark_new_year(s)) program_stop(s, u.msg);
   open_all(s);
   s.stations->to_shared();

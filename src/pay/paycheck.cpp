@@ -629,17 +629,25 @@ int delete_check(Session& s, std::string* why) {
   if (s.TRN.error()) {
     *why = s.TRN.error_text();
     const int err = s.TRN.error();
-    std::string ignored;
-    move_year_to_date(s, stored.CD.view(), stored.GROSS.value(), &ignored);  // the card as it was
+    // The check is there still: the card as it was. When the delete may have
+    // gone through (its text says so), the card stays lowered and the lines
+    // stay: a check left there is raised back on its card at the next start
+    // (repair_year_to_date), lines left without a check are swept then.
+    if (err != kKeysBehind) {
+      std::string ignored;
+      move_year_to_date(s, stored.CD.view(), stored.GROSS.value(), &ignored);
+    }
     return give_up(err);
   }
+  // The check is gone: an error from here on says so, and the lines left
+  // belong to no check (swept at the next start or claim of the pair).
   int rc = 0;
   for (int32_t rn : lines) {
     s.TAD.get(rn);
     if (s.TAD.error() == 0) s.TAD.del();
     if (s.TAD.error() && s.TAD.error() != kRecordNotFound) {
-      *why = s.TAD.error_text();
-      rc = s.TAD.error();
+      *why = "Pay check deleted; its lines go at the next start: " + s.TAD.error_text();
+      rc = kKeysBehind;
       break;
     }
   }

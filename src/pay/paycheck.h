@@ -220,7 +220,10 @@ void line_written_totals(Session& s, int16_t request, std::string_view type, dou
 // employee and date. A check that is gone, held elsewhere, being worked on at
 // another station (kNotAvailable, kBeingPaidElsewhere), or whose card cannot
 // be updated is not deleted. Without a card, no card is changed. Returns 0 or
-// the record layer's error code; `why` gets its text.
+// the record layer's error code; `why` gets its text. kKeysBehind: the check
+// was deleted (or may have been), as the text says; what is left over (lines
+// of no check, a card short of a check still there) is put right at the next
+// start.
 int delete_check(Session& s, std::string* why);
 
 }  // namespace pay

@@ -1,11 +1,19 @@
 #include "pay/year_close.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <vector>
 
 #include "data/dates.h"
 #include "data/claims.h"
+#include "data/crc32c.h"
+#include "data/payroll_names.h"
 #include "data/stations.h"
 #include "platform/dirs.h"
 
@@ -13,9 +21,29 @@ namespace pay {
 
 namespace {
 
+// The first line of a marker of this program.
+constexpr const char* kMarkTitle = "PAYROLL NEW YEAR";
+
 Env* env_of(Session& s) { return s.env ? s.env : posix_env(); }
 
 std::string path_in(Session& s, const std::string& name) { return s.dir + "/" + name; }
+
+// Size and checksum of a whole file, read the way the copy reads it.
+IoStatus file_sum(const std::string& path, uint64_t* size, uint32_t* crc) {
+  ReadOnlyFile in;
+  IoStatus st = in.open(path);
+  std::string buf(1 << 20, '\0');
+  *size = 0;
+  *crc = 0;
+  while (st.ok()) {
+    size_t got = 0;
+    st = in.read(*size, buf.data(), buf.size(), &got);
+    if (!st.ok() || got == 0) break;
+    *crc = crc32c(buf.data(), got, *crc);
+    *size += got;
+  }
+  return st;
+}
 
 IoStatus copy_file(Env* env, const std::string& from, const std::string& to, bool sync) {
   ReadOnlyFile in;
@@ -33,6 +61,15 @@ IoStatus copy_file(Env* env, const std::string& from, const std::string& to, boo
     off += got;
   }
   if (st.ok() && sync) st = out->sync();
+  out.reset();
+  if (st.ok()) st = copy_access(from, to);
+  // The copy read back: what the closed year keeps is what the year held.
+  uint64_t from_size = 0, to_size = 0;
+  uint32_t from_crc = 0, to_crc = 0;
+  if (st.ok()) st = file_sum(from, &from_size, &from_crc);
+  if (st.ok()) st = file_sum(to, &to_size, &to_crc);
+  if (st.ok() && (from_size != to_size || from_crc != to_crc))
+    st = IoStatus{EIO, "the copy of " + from + " differs from it"};
   return st;
 }
 
@@ -63,13 +100,17 @@ int failed(DataFile& f, std::string* why) {
 
 }  // namespace
 
-std::string closed_year_folder(Session& s) {
+std::string closed_year_folder(Session& s, std::string* why) {
   std::map<int, int64_t> checks;  // full year -> checks paid in it
   s.TRN.scan([&](int32_t, const uint8_t* rec) {
     TrnRec r;
     std::memcpy(&r, rec, sizeof r);
     if (auto d = parse_date(r.DT.view())) ++checks[std::get<0>(*d)];
   });
+  if (s.TRN.error()) {
+    *why = s.TRN.error_text();
+    return {};
+  }
   int year = 0;
   int64_t most = 0;
   for (auto [y, n] : checks)
@@ -89,34 +130,52 @@ std::string closed_year_folder(Session& s) {
   return name;
 }
 
-IoStatus copy_year(Session& s, const std::string& folder) {
+IoStatus copy_year(Session& s) {
   Env* env = env_of(s);
   const std::string staging = path_in(s, kNewYearStaging);
+  const std::string linked = linked_payroll_file(s.dir);
+  if (!linked.empty()) return IoStatus{EINVAL, linked + " is a link, not the file itself"};
   IoStatus st = remove_tree(staging);
   if (st.ok()) st = make_dir(staging);
+  if (st.ok()) st = copy_access(s.dir, staging);
   std::vector<DirEntry> files;
   if (st.ok()) st = list_dir(s.dir, &files);
   for (const DirEntry& e : files) {
     if (!st.ok()) break;
     // Only the files as they stand: no folders (the closed years), and not
     // the lock files or the new-year mark.
-    if (!e.is_file || e.name == Stations::kFileName || e.name == Claims::kFileName || e.name == kNewYearMark)
+    if (!e.is_file || e.name == Stations::kFileName || e.name == Claims::kFileName || is_control_name(e.name))
       continue;
     st = copy_file(env, path_in(s, e.name), staging + "/" + e.name, durable(s));
   }
   if (st.ok() && durable(s)) st = sync_dir(staging);
-  if (st.ok()) st = rename_path(staging, path_in(s, folder));
   if (st.ok() && durable(s)) st = sync_dir(s.dir);
   if (!st.ok()) remove_tree(staging);
   return st;
 }
 
+std::string new_year_mark_text(const std::string& folder, const std::string& station, const std::string& time) {
+  const std::string year = folder.substr(std::string_view(kClosedYearPrefix).size(), 4);
+  std::string text = std::string(kMarkTitle) + "\nYEAR " + year + "\nFOLDER " + folder + "\nSTATION " + station +
+                     "\nTIME " + time + "\n";
+  char sum[16];
+  std::snprintf(sum, sizeof sum, "%08x", crc32c(text.data(), text.size()));
+  return text + "CHECK " + sum + "\n";
+}
+
 IoStatus mark_new_year(Session& s, const std::string& folder) {
   Env* env = env_of(s);
-  const std::string tmp = path_in(s, std::string(kNewYearMarkTemp));
+  const std::string tmp = path_in(s, kNewYearMarkTemp);
   std::unique_ptr<EnvFile> f;
   IoStatus st = env->open_or_create(tmp, &f);
-  const std::string text = folder + "\n";
+  char host[256] = "";
+  if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "?");
+  char when[32];
+  const std::time_t now = s.now();
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+  const std::string text = new_year_mark_text(folder, std::string(host) + " pid " + std::to_string(::getpid()), when);
   if (st.ok()) st = f->truncate(0);
   if (st.ok()) st = f->write(0, text.data(), text.size());
   if (st.ok() && durable(s)) st = f->sync();
@@ -130,7 +189,64 @@ IoStatus mark_new_year(Session& s, const std::string& folder) {
   return st;
 }
 
-int start_new_year(Session& s, std::string* why) {
+NewYearMark read_new_year_mark(Session& s) {
+  NewYearMark m;
+  const std::string path = path_in(s, kNewYearMark);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return m;  // no marker
+  m.state = NewYearMark::State::kForeign;
+  m.why = std::string(kNewYearMark) + " is not this program's: nothing done";
+  if (!S_ISREG(st.st_mode) || st.st_size > 4096) return m;
+  ReadOnlyFile in;
+  std::string text(size_t(st.st_size), '\0');
+  size_t got = 0;
+  if (IoStatus io = in.open(path); !io.ok() || !(io = in.read(0, text.data(), text.size(), &got)).ok()) {
+    m.why = std::string(kNewYearMark) + ": " + (io.err ? std::strerror(io.err) : io.msg);
+    return m;
+  }
+  text.resize(got);
+  // YEAR, FOLDER, STATION, TIME, then the checksum of everything before it.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) return m;
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  if (lines.size() != 6 || lines[0] != kMarkTitle || !lines[2].starts_with("FOLDER ") ||
+      !lines[3].starts_with("STATION ") || !lines[4].starts_with("TIME "))
+    return m;
+  const std::string folder = lines[2].substr(7);
+  if (!is_closed_year_name(folder) || text != new_year_mark_text(folder, lines[3].substr(8), lines[4].substr(5)))
+    return m;
+  m.state = NewYearMark::State::kOurs;
+  m.folder = folder;
+  m.why.clear();
+  return m;
+}
+
+IoStatus place_closed_year(Session& s, const std::string& folder) {
+  const std::string staging = path_in(s, kNewYearStaging);
+  const std::string closed = path_in(s, folder);
+  if (!dir_exists(staging)) {
+    if (holds_payroll(closed)) return {};
+    return IoStatus{ENOENT, "the closed year's copy " + folder + " is missing"};
+  }
+  IoStatus st = rename_path(staging, closed);
+  if (st.ok() && durable(s)) st = sync_dir(s.dir);
+  return st;
+}
+
+int start_new_year(Session& s, const std::string& folder, std::string* why) {
+  // Never empty what the closed year does not hold.
+  for (DataFile* f : {static_cast<DataFile*>(&s.TRN), static_cast<DataFile*>(&s.TAD)}) {
+    struct stat st;
+    const std::string copy = path_in(s, folder) + "/" + f->def().file_name;
+    if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      *why = folder + " lacks " + f->def().file_name + ": nothing emptied";
+      return kSystemError;
+    }
+  }
   for (DataFile* f : {static_cast<DataFile*>(&s.TRN), static_cast<DataFile*>(&s.TAD)}) {
     f->close();
     f->create();
@@ -165,7 +281,7 @@ IoStatus unmark_new_year(Session& s) {
   return st;
 }
 
-bool new_year_pending(Session& s) { return env_of(s)->exists(path_in(s, kNewYearMark)); }
+bool new_year_pending(Session& s) { return read_new_year_mark(s).state == NewYearMark::State::kOurs; }
 
 void sign_on_station(Session& s) {
   if (!s.stations) s.stations = std::make_unique<Stations>(s.env, s.dir);
@@ -178,16 +294,22 @@ void sign_on_station(Session& s) {
   for (int round = 0;; ++round) {
     if (s.stations->try_exclusive()) {
       // Alone: a new year decided and not completed is completed now, and a
-      // copy cut off before it was complete is removed.
-      if (new_year_pending(s)) {
+      // copy cut off before the year was decided is removed. A marker that
+      // is not this program's is reported and left alone.
+      const NewYearMark mark = read_new_year_mark(s);
+      if (mark.state == NewYearMark::State::kOurs) {
         s.con.put(25, 1, centred("COMPLETING THE NEW YEAR", kScreenCols), kReverse);
         s.con.refresh();
+        for (IoStatus p = place_closed_year(s, mark.folder); !p.ok(); p = place_closed_year(s, mark.folder))
+          program_stop(s, p.msg);
         std::string why;
-        while (start_new_year(s, &why)) program_stop(s, why);
+        while (start_new_year(s, mark.folder, &why)) program_stop(s, why);
         for (IoStatus u = unmark_new_year(s); !u.ok(); u = unmark_new_year(s)) program_stop(s, u.msg);
         s.con.fill(25, 1, 1, kScreenCols, ' ', kNormal);
+      } else {
+        if (mark.state == NewYearMark::State::kForeign) program_stop(s, mark.why);
+        if (dir_exists(path_in(s, kNewYearStaging))) remove_tree(path_in(s, kNewYearStaging));
       }
-      remove_tree(path_in(s, kNewYearStaging));
       s.stations->to_shared();
       return;
     }

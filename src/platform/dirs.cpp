@@ -60,6 +60,15 @@ bool dir_exists(const std::string& dir) {
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+IoStatus copy_access(const std::string& like, const std::string& path) {
+  struct stat st;
+  if (stat(like.c_str(), &st) != 0) return IoStatus::Errno(errno, "read the permissions of " + like);
+  if (chown(path.c_str(), uid_t(-1), st.st_gid) != 0 && errno != EPERM)
+    return IoStatus::Errno(errno, "give the group to " + path);
+  if (chmod(path.c_str(), st.st_mode & 07777) != 0) return IoStatus::Errno(errno, "set the permissions of " + path);
+  return {};
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) close(fd_);
 }

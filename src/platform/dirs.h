@@ -25,6 +25,10 @@ IoStatus remove_tree(const std::string& dir);
 // Makes the directory's entries (files made, renamed, removed) durable.
 IoStatus sync_dir(const std::string& dir);
 bool dir_exists(const std::string& dir);
+// Gives `path` the permission bits and the group of `like`, so that a copy is
+// open to the same people as what it copies. A group the process may not give
+// (it is not a member) is left as the system made it.
+IoStatus copy_access(const std::string& like, const std::string& path);
 
 // A file opened for reading only (the files copied need not be writable).
 class ReadOnlyFile {

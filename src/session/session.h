@@ -59,6 +59,9 @@ class Session : public Ui, public PayFiles {
   std::unique_ptr<Stations> stations;
   // This station's calculation claims (see pay/paycheck.h).
   Claims claims;
+  // The year of a closed year's folder the program runs in (an archive:
+  // reports and viewing only); 0 in a live payroll. Set at start-up.
+  int closed_year = 0;
 };
 
 }  // namespace pay

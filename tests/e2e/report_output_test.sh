@@ -75,7 +75,7 @@ fi
 keys Right Enter
 wait_for "File Name  :"
 type_field "MSTEMP.DAT"
-wait_for "A file of the payroll data"
+wait_for "A file of a payroll"
 type_field "summary.txt"
 keys Enter
 wait_for "Send report to:"

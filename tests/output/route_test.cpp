@@ -119,7 +119,7 @@ TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   con.push(kRight).push(kRight).push(kEnter);
   con.type("MSTEMP.DAT").push(kEnter).then([&] {
     EXPECT_EQ(con.beeps(), 1);
-    EXPECT_NE(con.text().find("A file of the payroll data"), std::string::npos);
+    EXPECT_NE(con.text().find("A file of a payroll"), std::string::npos);
   });
   con.type(report).push(kEnter).then([&] {
     EXPECT_EQ(con.beeps(), 2);

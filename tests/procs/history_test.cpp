@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "../data/fault_env.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
@@ -276,6 +277,34 @@ TEST_F(HistoryTest, DeletingWhenTheCardCannotBeUpdatedKeepsTheCheck) {
   ASSERT_EQ(delete_check(s2, &why), 0) << why;
   EXPECT_EQ(delete_check(s, &why), kRecordNotFound);
   EXPECT_DOUBLE_EQ(ytd("JD"), 0.00);
+}
+
+// A line that cannot be deleted once its check is gone: the error says the
+// check was deleted, and the line left over goes at the next start.
+TEST_F(HistoryTest, ALineLeftByADeletedCheckIsSaidAndSweptAtTheNextStart) {
+  card("JD", "JOHN DOE");
+  const int32_t check = paid("JD", "12/04/26");
+  // Another station whose disk fails once the check is gone.
+  test::FaultEnv env;
+  bool check_gone = false;
+  env.before_write = [&](const std::string& path, uint64_t) {
+    if (path.ends_with("EMPTRN.DAT")) check_gone = true;
+    if (check_gone && path.ends_with("TRNADJ.DAT")) env.fail_writes_after(0);
+  };
+  MemoryConsole con2;
+  Session s2(con2, dir.path(), &env);
+  open_data_files(s2);
+  s2.TRN.get(check);
+  std::string why;
+  EXPECT_EQ(delete_check(s2, &why), kKeysBehind);
+  EXPECT_TRUE(why.starts_with("Pay check deleted; its lines go at the next start")) << why;
+  env.heal();
+  env.before_write = nullptr;
+  EXPECT_EQ(s.TRN.records(), 0);
+  EXPECT_DOUBLE_EQ(ytd("JD"), 0.00);
+  EXPECT_GT(lines_of("JD", "12/04/26"), 0);
+  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  EXPECT_EQ(lines_of("JD", "12/04/26"), 0);
 }
 
 // Two processes delete checks of one employee at the same time; each

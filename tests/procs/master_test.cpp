@@ -2,7 +2,10 @@
 // and form shapes: checks, messages, records written beside the form's own.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "data/password.h"
+#include "data/record_format.h"
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
@@ -412,6 +415,46 @@ TEST_F(MasterTest, StandingDeductionTakesItsTypeFromTheLookedUpCategory) {
   EXPECT_EQ(s.MAD.DEDUCTADD.str(), "D");
   EXPECT_EQ(s.MAD.ADJAMT.value(), 50.0);
   EXPECT_EQ(s.MAD.CD.str(), "JD ");
+}
+
+// A damaged standing adjustment: the employee's list marks it and goes on to
+// the adjustments after it.
+TEST_F(MasterTest, StandingAdjustmentsGoOnPastADamagedOne) {
+  add_card("JD", "Jane", "E");
+  add_card("KK", "Kim", "E");
+  for (const char* n : {"AAA", "BBB", "CCC", "DDD"}) {
+    s.MAD.clear();
+    s.MAD.CD = "JD";
+    s.MAD.ADJNM = n;
+    s.MAD.DEDUCTADD = "D";
+    s.MAD.ADJAMT = 5.0;
+    s.MAD.add();
+    ASSERT_EQ(s.MAD.error(), 0);
+  }
+  s.MAD.clear();
+  s.MAD.CD = "KK";
+  s.MAD.ADJNM = "ZZZ";
+  s.MAD.add();
+  s.MAD.close();
+  {
+    std::fstream f(dir.file("MSTADJ.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + format::slot_size_for(sizeof(MadRec)) + 8);  // inside the second record, BBB
+    f.put('#');
+  }
+  s.MAD.open();
+  s.MAD.get(2);
+  ASSERT_EQ(s.MAD.error(), kDamagedRecord);
+  s.MST.clear();
+  s.MST.CD = "JD";
+  s.MST.get(s.MST.KEY);
+  s.REQUEST = kBrowse;
+  std::string shown;
+  con.then([&] { shown = con.text(); });
+  con.push(kEsc);
+  MSTADJTBL(s);
+  EXPECT_NE(shown.find("** damaged record 2"), std::string::npos) << shown;
+  for (const char* n : {"AAA", "CCC", "DDD"}) EXPECT_NE(shown.find(n), std::string::npos) << n;
+  EXPECT_EQ(shown.find("ZZZ"), std::string::npos);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
 #include <filesystem>
+#include <fstream>
 
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
@@ -279,16 +282,98 @@ TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
       ASSERT_TRUE(old_year(state_of(closed.s))) << "killed at change " << at;
     } else {
       ++old_years;
-      // A copy finished just before the kill may stay; then it is whole.
-      if (fs::exists(dir.file("YEAR-2026"))) {
-        Station closed(dir.file("YEAR-2026"));
-        ASSERT_TRUE(old_year(state_of(closed.s))) << "killed at change " << at;
-      }
+      // The year was not decided: no copy of it is left to look closed.
+      ASSERT_FALSE(fs::exists(dir.file("YEAR-2026"))) << "killed at change " << at;
     }
   }
   EXPECT_GT(completed_at, 1);
   EXPECT_GT(old_years, 0);
   EXPECT_GT(new_years, 0);
+}
+
+// What start-up finds under the marker's name and does not act on: the year
+// stays whole and the file stays for the operator to look at.
+TEST(NewYear, AMarkerNotWrittenByANewYearIsReportedNeverActedOn) {
+  const std::string genuine = new_year_mark_text("YEAR-2026", "office pid 42", "2026-12-22 13:05:00");
+  std::string tampered = genuine;
+  tampered[tampered.find("pid 42") + 4] = '7';
+  const std::string cases[] = {
+      "EMPLOYEE LIST\r\nAB  Ann Baker\r\n\f",  // a report saved under the name
+      "YEAR-2026\n",                              // a bare folder name
+      tampered,                                   // a line changed after it was written
+      genuine.substr(0, genuine.size() - 1),      // cut short
+      "",
+  };
+  for (const std::string& text : cases) {
+    TempDir dir;
+    make_year(dir.path());
+    { std::ofstream(dir.file(kNewYearMark), std::ios::binary) << text; }
+    MemoryConsole con;
+    Session s(con, dir.path());
+    no_sync(s);
+    bool told = false;
+    con.then([&] { told = con.text().find("NEWYEAR.RUN is not this program's: nothing done") != std::string::npos; });
+    con.push(kEnter);
+    sign_on_station(s);
+    open_data_files(s);
+    EXPECT_TRUE(told) << text;
+    EXPECT_TRUE(old_year(state_of(s))) << text;
+    EXPECT_TRUE(fs::exists(dir.file(kNewYearMark))) << text;
+    EXPECT_FALSE(new_year_pending(s)) << text;
+  }
+}
+
+// A marker of this program whose closed-year copy is gone empties nothing.
+TEST(NewYear, AMarkerWithoutItsCopyEmptiesNothing) {
+  TempDir dir;
+  make_year(dir.path());
+  { std::ofstream(dir.file(kNewYearMark)) << new_year_mark_text("YEAR-2026", "office pid 42", "2026-12-22 13:05:00"); }
+  MemoryConsole con;
+  Session s(con, dir.path());
+  no_sync(s);
+  con.then([&] { EXPECT_NE(con.text().find("copy YEAR-2026 is missing"), std::string::npos); });
+  con.push(kEsc);
+  EXPECT_THROW(sign_on_station(s), ProgramEnd);
+  open_data_files(s);
+  EXPECT_TRUE(old_year(state_of(s)));
+}
+
+// A data file that is a link: the new year is not started, and what the link
+// leads to keeps every check.
+TEST(NewYear, ALinkedDataFileIsNotEmptied) {
+  TempDir dir, elsewhere;
+  make_year(dir.path());
+  fs::rename(dir.file("EMPTRN.DAT"), elsewhere.file("EMPTRN.DAT"));
+  fs::create_symlink(elsewhere.file("EMPTRN.DAT"), dir.file("EMPTRN.DAT"));
+  const auto size = fs::file_size(elsewhere.file("EMPTRN.DAT"));
+  Station st(dir.path());
+  st.con.type("Y").push(kEnter).then([&] {
+    EXPECT_NE(st.con.text().find("Not Started: EMPTRN.DAT Is A Link"), std::string::npos);
+  });
+  st.con.push(kEnter);
+  NEWYEAR(st.s);
+  EXPECT_TRUE(old_year(state_of(st.s)));
+  EXPECT_EQ(fs::file_size(elsewhere.file("EMPTRN.DAT")), size);
+  EXPECT_FALSE(fs::exists(dir.file("YEAR-2026")));
+  EXPECT_FALSE(fs::exists(dir.file(kNewYearMark)));
+}
+
+// The closed year is open to the same people as the data directory, whatever
+// the umask of the station that closed it.
+TEST(NewYear, TheClosedYearHasTheDataDirectorysPermissions) {
+  TempDir dir;
+  make_year(dir.path());
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  fs::permissions(dir.file("MSTEMP.DAT"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::group_write);
+  const mode_t old_mask = ::umask(077);
+  Station st(dir.path());
+  st.con.type("Y").push(kEnter).push(kEnter);
+  NEWYEAR(st.s);
+  ::umask(old_mask);
+  EXPECT_EQ(fs::status(dir.file("YEAR-2026")).permissions(), fs::status(dir.path()).permissions());
+  EXPECT_EQ(fs::status(dir.file("YEAR-2026/MSTEMP.DAT")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
 }
 
 }  // namespace

@@ -197,6 +197,54 @@ TEST_F(StartupTest, UnopenableFileHoldsStartUpInTheStopWindow) {
   EXPECT_TRUE(ended_by_stop);
 }
 
+// A data file that leads elsewhere: the program does not start on it, and
+// the file it leads to is not touched.
+TEST_F(StartupTest, ALinkedDataFileHoldsStartUp) {
+  set_up_company();
+  TempDir elsewhere;
+  std::filesystem::rename(dir.file("EMPTRN.DAT"), elsewhere.file("EMPTRN.DAT"));
+  std::filesystem::create_symlink(elsewhere.file("EMPTRN.DAT"), dir.file("EMPTRN.DAT"));
+  const auto before = std::filesystem::last_write_time(elsewhere.file("EMPTRN.DAT"));
+  bool told = false;
+  con.then([&] { told = con.text().find("EMPTRN.DAT is a link: keep the file itself here") != std::string::npos; })
+      .push(kEsc);
+  run();
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(ended_by_stop);
+  EXPECT_EQ(std::filesystem::last_write_time(elsewhere.file("EMPTRN.DAT")), before);
+}
+
+// A card damaged on disk: start-up names the file and how to save the rest.
+TEST_F(StartupTest, DamagedRecordsAreNamedAtStartUp) {
+  set_up_company();
+  {
+    Session init(con, dir.path());
+    open_data_files(init);
+    for (const char* cd : {"AAA", "BBB", "CCC", "DDD", "EEE"}) {
+      init.MST.clear();
+      init.MST.CD = cd;
+      init.MST.add();
+      ASSERT_EQ(init.MST.error(), 0);
+    }
+    for (DataFile* f : init.all()) f->close();
+  }
+  {
+    std::fstream f(dir.file("MSTEMP.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 3 * 256 + 40);  // inside the name of the fourth card
+    f.put('#');
+  }
+  // The first window after the files are checked names the damage; the
+  // sign-on follows.
+  std::string shown;
+  con.then([&] { shown = con.text(); }).push(kEnter);
+  con.push({kEnter, kEnter});
+  quit_keys();
+  run();
+  EXPECT_NE(shown.find("Damaged records were found:"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("MSTEMP.DAT: 1 damaged record; quit and run paydata salvage MSTEMP"), std::string::npos);
+  EXPECT_FALSE(ended_by_stop);
+}
+
 // A rebuild that cannot be done stops start-up with its reason, not with the
 // request to rebuild.
 TEST_F(StartupTest, FailedRebuildShowsItsReason) {
@@ -359,6 +407,53 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
   EXPECT_TRUE(con.commands()[0].ends_with("/true'")) << con.commands()[0];  // found on the path
   EXPECT_EQ(s.MEM.TAXEDIT.str(), "N");
   EXPECT_TRUE(s.TAD.is_open());  // files opened again after the backup command
+}
+
+// A closed year's folder says so, and keeps its cards and checks as the year
+// was closed: pay checks, card changes and a new year are refused there.
+TEST_F(StartupTest, AClosedYearIsAnArchive) {
+  set_up_company();
+  const std::string year = dir.file("YEAR-2026");
+  std::filesystem::create_directory(year);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), year + "/" + e.path().filename().string());
+  MemoryConsole c;
+  Session closed(c, year);
+  bool signon = false, title = false, no_pay = false, no_card = false, no_new_year = false;
+  c.then([&] { signon = c.text().find("The Closed Year 2026") != std::string::npos; }).push({kEnter, kEnter});
+  c.then([&] { title = c.row_text(4).find("CLOSED YEAR 2026 (ARCHIVE)") != std::string::npos; });
+  c.push(kEnter).then([&] {  // Calculate Pay Checks
+    no_pay = c.text().find("Pay Checks Are Made In The Live Payroll Only") != std::string::npos;
+  });
+  c.push(kEnter);
+  for (int i = 0; i < 7; ++i) c.push(kDown);
+  c.push(kEnter);  // Employee Cards: an empty list opens the card to add
+  for (const char* v : {"AB", "Ann Baker", "1 Elm St", "Troy", "NY", "12180", "5185551234", "123456789", "Clerk",
+                        "010526", "C", "A", "52000", "W", "Y"})
+    c.type(v).push(kEnter);
+  c.then([&] { no_card = c.text().find("Closed Year 2026: Read Only") != std::string::npos; });
+  c.push(kCtrlEsc);  // the form, and with it the empty list
+  for (int i = 0; i < 9; ++i) c.push(kDown);
+  c.push(kEnter).then([&] {  // Start A New Year
+    no_new_year = c.text().find("A New Year Is Started In The Live Payroll Only") != std::string::npos;
+  });
+  c.push(kEnter).push({kCtrlEsc}).type("y").push(kEnter);
+  PAY(closed);
+  // Deleting a check from the history lists.
+  bool no_delete = false;
+  closed.REQUEST = kDelete;
+  c.then([&] { no_delete = c.text().find("Pay Checks Are Deleted In The Live Payroll Only") != std::string::npos; })
+      .push(kEnter);
+  CALPAYFRM1(closed);
+  EXPECT_TRUE(no_delete);
+  EXPECT_TRUE(signon);
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(no_pay);
+  EXPECT_TRUE(no_card);
+  EXPECT_TRUE(no_new_year);
+  EXPECT_EQ(closed.MST.records(), 0);
+  EXPECT_FALSE(std::filesystem::exists(year + "/YEAR-2026"));
+  EXPECT_EQ(c.script_left(), 0u);
 }
 
 TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {

@@ -74,6 +74,14 @@ Verdict Form::lookup(DataFile& other, const Key& key, const std::function<void()
 }
 
 Verdict Form::save() {
+  if (ui_.write_refused) {
+    const std::string why = ui_.write_refused(file_.def().prefix);
+    if (!why.empty()) {
+      ui_.MESSAGE = why;
+      ui_.con.beep();
+      return Verdict::go(0);
+    }
+  }
   std::vector<uint8_t> edited = bytes();
   int16_t req = request_;
   if (req == kChange) {

@@ -13,6 +13,14 @@ void ListRows::note(Window& w, int i, const std::string& text) const {
   w.put(first_ + i - 1, bar_col_ + 1, text.substr(0, size_t(std::max(0, bar_width_ - 2))), colours::kWindow);
 }
 
+void ListRows::damaged(Window& w, int i, int32_t recno) const {
+  const std::string n = std::to_string(recno);
+  for (const std::string& t : {"** damaged record " + n + ": see paydata salvage **",
+                               "** damaged record " + n + ": paydata salvage **", "** damaged record " + n + " **"})
+    if (int(t.size()) <= bar_width_ - 2) return note(w, i, t);
+  note(w, i, "** damaged " + n);
+}
+
 void ListRows::render(Window& w, int i) const {
   blank(w, i);
   for (const Col& c : cols_) {

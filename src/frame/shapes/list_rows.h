@@ -23,6 +23,8 @@ class ListRows {
   void blank(Window& w, int i) const;
   // Row i holds a text of its own in place of a record (a damaged one).
   void note(Window& w, int i, const std::string& text) const;
+  // Row i marks damaged record `recno` (as much of the mark as fits).
+  void damaged(Window& w, int i, int32_t recno) const;
   // The bar on row `bar` when it is one of the `filled` first rows.
   void paint_bar(Window& w, int bar, int filled) const;
   void scroll_up(Window& w) const { w.scroll_up(first_, bar_col_, rows_, bar_width_); }

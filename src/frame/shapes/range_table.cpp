@@ -20,6 +20,14 @@ void RangeTable::load() {
   for (;;) {
     file_.next();
     if (file_.error() == kNotAvailable || file_.error() == kAlreadyHeld) continue;
+    if (file_.error() == kDamagedRecord) {
+      // Its fields cannot be read: it stays where the key order met it,
+      // marked, and the list goes on past it. (One met just after the
+      // range's last record may be the next range's: a marked row more is
+      // better than a damaged record of this one hidden.)
+      list_.push_back({list_.empty() ? std::string() : list_.back().sort, file_.damaged_recno()});
+      continue;
+    }
     if (file_.error() || !range_.in_range()) break;
     list_.push_back({range_.sort_key(), file_.pointer()});
   }
@@ -54,6 +62,8 @@ void RangeTable::show_page(int32_t target) {
     file_.get(list_[size_t(idx - 1)].recno);
     if (file_.error() == 0)
       view_.render(*win_, row);
+    else if (file_.error() == kDamagedRecord)
+      view_.damaged(*win_, row, list_[size_t(idx - 1)].recno);
     else
       view_.blank(*win_, row);
     if (target && list_[size_t(idx - 1)].recno == target) bar_ = row;
@@ -151,6 +161,11 @@ void RangeTable::run() {
         if (idx >= list_.size()) break;
         int32_t rn = list_[idx].recno;
         file_.get(rn);
+        if (file_.error() == kDamagedRecord) {
+          ui_.MESSAGE = file_.error_text();  // nothing to show or change: salvage first
+          ui_.con.beep();
+          break;
+        }
         if (file_.error()) {
           // Gone or held elsewhere: say so and load the list again.
           ui_.MESSAGE = file_.error_text();

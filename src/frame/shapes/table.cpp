@@ -16,20 +16,7 @@ void Table::extra(int key, std::function<void(Table&, int32_t)> handler) {
   extras_.push_back({key, std::move(handler)});
 }
 
-namespace {
-
-// The row of a damaged record, as much of it as fits.
-std::string damaged_mark(int32_t recno, int width) {
-  const std::string n = std::to_string(recno);
-  for (std::string t : {"** damaged record " + n + ": see paydata salvage **",
-                        "** damaged record " + n + ": paydata salvage **", "** damaged record " + n + " **"})
-    if (int(t.size()) <= width - 2) return t;
-  return "** damaged " + n;
-}
-
-}  // namespace
-
-void Table::show_damaged(int row, int32_t recno) { list_.note(*win_, row, damaged_mark(recno, lay_.bar_width)); }
+void Table::show_damaged(int row, int32_t recno) { list_.damaged(*win_, row, recno); }
 
 // Reads up to `count` records from the position, showing them from row 1 on.
 void Table::read_ahead(int count) {

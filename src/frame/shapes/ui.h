@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,11 +41,20 @@ class Ui {
   HelpFile help;
   int16_t REQUEST = 0;
   std::string MESSAGE;  // at most 33 characters are shown
+  // Why the records of a file may not be written here, by the file's prefix
+  // ("MST"); "" when they may. Every update form asks before it writes and
+  // shows the answer as its message. Unset: every file may be written.
+  std::function<std::string(std::string_view prefix)> write_refused;
 
   // F1: the help of the topic (the field's, else the window's).
   // Returns the key that closed the help window.
   int show_help(std::string_view topic);
 };
+
+// What ui.write_refused says of the file with this prefix ("" when unset).
+inline std::string write_refusal(const Ui& ui, std::string_view prefix) {
+  return ui.write_refused ? ui.write_refused(prefix) : std::string();
+}
 
 // "Program Stop  " followed by the message, and "Press Esc to quit program,
 // Enter to continue". Esc ends the program (throws ProgramEnd); Enter returns.
