@@ -23,7 +23,8 @@ bool all_digits(std::string_view s) {
 
 bool is_control_name(std::string_view name) {
   const std::string u = upper(name);
-  return u == kNewYearMark || u == kNewYearMarkTemp || u == kNewYearStaging;
+  return u == kNewYearMark || u == kNewYearMarkTemp || u == kNewYearStaging || u == kRestoreMark ||
+         u == kRestoreMarkTemp;
 }
 
 bool is_closed_year_name(std::string_view name) {

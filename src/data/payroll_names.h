@@ -22,11 +22,15 @@ inline constexpr const char* kNewYearMark = "NEWYEAR.RUN";
 inline constexpr const char* kNewYearMarkTemp = "NEWYEAR.RUN.TMP";
 inline constexpr const char* kNewYearStaging = "NEWYEAR.TMP";
 inline constexpr const char* kClosedYearPrefix = "YEAR-";
+// The backup command's mark of a restore under way (and the file it is
+// written through): while it is there the files are a mix of two times.
+inline constexpr const char* kRestoreMark = "RESTORE.RUN";
+inline constexpr const char* kRestoreMarkTemp = "RESTORE.RUN.TMP";
 // The backup archives (PAY-*.tar.gz) of the backup command.
 inline constexpr const char* kBackupFolder = "BACKUP";
 
 // A control name of the program: the new year's marker, its temporary file
-// and the staging folder. Refused as a name for anything else, in any folder.
+// and the staging folder, the restore's mark and its temporary file. Refused as a name for anything else, in any folder.
 bool is_control_name(std::string_view name);
 
 // "YEAR-2026", "YEAR-2026-2": the name of a closed year's folder.

@@ -107,6 +107,11 @@ void PAY(Session& s) {
       for (;;) program_stop(s, linked + " is a link: keep the file itself here");
     // Signed on from here to exit; completes a new year a crash cut off.
     sign_on_station(s);
+    // A restore cut off left the files a mix of two times: nothing opens
+    // them until the backup command has completed it (alone, so this
+    // station must quit first).
+    while ((s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark))
+      program_stop(s, "A restore was cut off: quit, run PAYBAKUP --finish");
     open_data_files(s);
     // Records that cannot be read: which files, and how to save the rest.
     const std::vector<std::string> damaged = damaged_files(s.all());

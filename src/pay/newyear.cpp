@@ -87,6 +87,11 @@ void NEWYEAR(Session& s) {
              "Start The New Year When They Have Quit");
     return;
   }
+  if ((s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark)) {
+    s.stations->to_shared();
+    wait_key(s, w, "Not Started: A Restore Was Cut Off", "Complete It With PAYBAKUP --finish First");
+    return;
+  }
   // The new year empties the checks and lines of this directory: only its
   // own files, never what a link leads to.
   if (const std::string linked = linked_payroll_file(s.dir); !linked.empty()) {

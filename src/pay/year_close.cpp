@@ -324,8 +324,8 @@ void sign_on_station(Session& s) {
     }
     if (!waiting && round > 0) {  // not for a station that is only signing on
       waiting = std::make_unique<Window>(s.con, 11, 20, 4, 41, Frame::Single, colours::kWindow, true);
-      waiting->put_centred(2, "Wait... Another Station Is", colours::kWindow);
-      waiting->put_centred(3, "Starting A New Year (Esc = Quit)", colours::kWindow);
+      waiting->put_centred(2, "Wait... Another Station Works Alone", colours::kWindow);
+      waiting->put_centred(3, "(A New Year, A Restore) Esc = Quit", colours::kWindow);
       s.con.hide_cursor();
       s.con.refresh();
     }

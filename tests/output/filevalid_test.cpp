@@ -96,6 +96,8 @@ TEST_F(FileValidTest, RefusesTheFilesOfEveryPayroll) {
       other.file("export/NEWYEAR.RUN"),
       "NEWYEAR.RUN.TMP",
       "NEWYEAR.TMP",
+      "RESTORE.RUN",                     // the restore's mark
+      other.file("export/restore.run.tmp"),
   };
   for (const std::string& c : cases) EXPECT_EQ(check(c), "A file of a payroll: choose another") << "'" << c << "'";
   // The files of another directory that holds no payroll are anyone's.

@@ -109,7 +109,7 @@ TEST_F(BackupRestoreTest, FilesAreOpenedOnlyWhenAStationHoldingTheLockAloneHasLe
     });
   };
   con.on_refresh = [&] {
-    if (con.text().find("Another Station Is") == std::string::npos) return;
+    if (con.text().find("Another Station Works Alone") == std::string::npos) return;
     waited = true;
     if (s.MST.is_open()) opened_early = true;
   };

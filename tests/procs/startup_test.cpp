@@ -214,6 +214,19 @@ TEST_F(StartupTest, ALinkedDataFileHoldsStartUp) {
   EXPECT_EQ(std::filesystem::last_write_time(elsewhere.file("EMPTRN.DAT")), before);
 }
 
+// A restore cut off: the files are not opened until it is completed.
+TEST_F(StartupTest, ARestoreCutOffHoldsStartUp) {
+  set_up_company();
+  { std::ofstream(dir.file("RESTORE.RUN")) << "BACKUP/.restore-1\n"; }
+  bool told = false;
+  con.then([&] { told = con.text().find("A restore was cut off: quit, run PAYBAKUP --finish") != std::string::npos; })
+      .push(kEsc);
+  run();
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(ended_by_stop);
+  EXPECT_FALSE(s.MST.is_open());
+}
+
 // A card damaged on disk: start-up names the file and how to save the rest.
 TEST_F(StartupTest, DamagedRecordsAreNamedAtStartUp) {
   set_up_company();
