@@ -141,6 +141,50 @@ TEST_F(ReportsGoldenTest, SalarySummaryOfAMonth) {
                 }));
 }
 
+TEST_F(ReportsGoldenTest, SalarySummaryHeadingsGoOntoThePageOfTheirLines) {
+  // The first page of 53 lines holds the column headings (5), an entry of 4
+  // lines per employee and the totals block (23): with six employees the
+  // "Earnings :" heading would be its last line; with four employees and
+  // three earning categories, "Deductions :" would.
+  struct Case {
+    int employees;
+    bool third_category;
+    const char* heading;
+  };
+  const Case cases[] = {{6, false, "Earnings     :"}, {4, true, "Deductions  :"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    test::TempDir d;
+    MemoryConsole screen;
+    Session ss(screen, d.path());
+    FileOptions o = ss.PRM.options();
+    o.sync = false;
+    ss.set_options(o);
+    open_data_files(ss);
+    test::fixture_company(ss);
+    if (c.third_category) test::category(ss, "OVERTIME", "E");
+    const char* more[][2] = {{"DA", "DAN ADAMS"}, {"EA", "EVA ALLEN"}, {"FA", "FRED ARNOLD"}};
+    for (int i = 0; i < c.employees - 3; ++i) {
+      test::employee(ss, more[i][0], more[i][1], "111-22-3333", "H", 10.00, "W");
+      test::check(ss, more[i][0], "12/11/26", 40, 400.00, {{"T", "FED", 40.00}});
+    }
+    report::Report r(summary_report(), report::Place{.dir = d.path(), .device = [] { return std::string("s.prn"); }});
+    ASSERT_TRUE(write_summary(ss, r, "12/01/26", "12/31/26"));
+    ASSERT_TRUE(r.close().ok());
+    const std::string got = read_file(d.file("s.prn"));
+    if (c.employees == 6) expect_golden("summary_break.prn", got);
+    // The heading starts the second page, right under the page header, with
+    // the first line it heads.
+    const size_t second = got.find('\f');
+    ASSERT_NE(second, std::string::npos);
+    const size_t at = got.find(c.heading);
+    EXPECT_GT(at, second);
+    EXPECT_EQ(got.find("to  12/31/26\r\n", second) + 14, at);
+    const size_t next = got.find("\r\n", at) + 2;
+    EXPECT_EQ(got.compare(next, 4, "    "), 0);  // a category line, not the footer
+  }
+}
+
 TEST_F(ReportsGoldenTest, SalarySummaryAcrossAYearEndWithManyCategories) {
   // Twelve earning categories: all of them are printed.
   for (int i = 1; i <= 11; ++i) test::category(s, ("EXTRA" + std::to_string(i)).c_str(), "E");
