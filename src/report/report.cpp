@@ -45,12 +45,14 @@ Line::Line(const LineDef& def) : end_(def.end) {
           if (s.name == it.name) bad_layout("two fields named " + std::string(it.name));
         }
       }
+      if (it.reach < 0 || it.reach >= it.col) bad_layout(item_name(it) + " reaches past column 1");
       if (row.size() < at + static_cast<size_t>(it.width)) row.resize(at + static_cast<size_t>(it.width), ' ');
       Slot s{.row = it.row - 1,
              .col = it.col - 1,
              .width = it.width,
              .fmt = it.fmt,
              .shows = it.shows,
+             .reach = it.reach,
              .name = std::string(it.name),
              .label = std::string(it.text),
              .value = 0.0};
@@ -103,23 +105,43 @@ void Line::clear() {
   }
 }
 
+std::string Line::shown(const Slot& s, int width, int pages, int lines) const {
+  switch (s.shows) {
+    case Shows::Pages: return format_number(pages, s.fmt, width);
+    case Shows::Lines: return format_number(lines, s.fmt, width);
+    case Shows::Value: break;
+  }
+  if (const double* d = std::get_if<double>(&s.value)) return format_number(*d, s.fmt, width);
+  return format_text(std::get<std::string>(s.value), s.fmt, width);
+}
+
+// A field with a reach whose number is too wide: into the blank columns to
+// its left when there are enough of them, one more staying blank; else the
+// asterisks of its own width.
+void Line::place_reaching(std::string& out, size_t start, const Slot& s, int pages, int lines) const {
+  const size_t at = start + s.at;
+  std::string text = shown(s, s.width, pages, lines);
+  for (int extra = 1; extra <= s.reach && text.find_first_not_of('*') == std::string::npos; ++extra) {
+    std::string wider = shown(s, s.width + extra, pages, lines);
+    if (wider.find_first_not_of('*') == std::string::npos) continue;
+    // The columns it takes and the blank before them (none before column 1).
+    const size_t room = static_cast<size_t>(extra) + (s.col > extra ? 1 : 0);
+    if (out.compare(at - room, room, std::string(room, ' ')) != 0) break;
+    out.replace(at - static_cast<size_t>(extra), wider.size(), wider);
+    return;
+  }
+  out.replace(at, static_cast<size_t>(s.width), text);
+}
+
 void Line::render(std::string& out, int pages, int lines) const {
   const size_t start = out.size();
   out += fixed_;
+  // Fields that may reach left come last, onto the row as the others left it.
   for (const Slot& s : slots_) {
-    std::string shown;
-    switch (s.shows) {
-      case Shows::Pages: shown = format_number(pages, s.fmt, s.width); break;
-      case Shows::Lines: shown = format_number(lines, s.fmt, s.width); break;
-      case Shows::Value:
-        if (const double* d = std::get_if<double>(&s.value)) {
-          shown = format_number(*d, s.fmt, s.width);
-        } else {
-          shown = format_text(std::get<std::string>(s.value), s.fmt, s.width);
-        }
-        break;
-    }
-    out.replace(start + s.at, static_cast<size_t>(s.width), shown);
+    if (s.reach == 0) out.replace(start + s.at, static_cast<size_t>(s.width), shown(s, s.width, pages, lines));
+  }
+  for (const Slot& s : slots_) {
+    if (s.reach > 0) place_reaching(out, start, s, pages, lines);
   }
 }
 
@@ -178,30 +200,51 @@ IoStatus Report::open() {
   if (!append) offset_ = 0;
   file_ = std::move(f);
   page_count_ = 0;
+  sheet_out_ = false;
   set_pages(0);
   set_lines(1);
   new_page();
   return status_;
 }
 
-IoStatus Report::print(const Line& line) {
-  if (!file_ && !open().ok()) return status_;
-  if (!status_.ok()) return status_;
-  const int n = line.line_count();
+bool Report::ready() {
+  if (!file_ && !open().ok()) return false;
+  return status_.ok();
+}
+
+void Report::break_unless_fits(int lines) {
   const int len = def_.page_length;
-  if (len != 0 && page_count_ > 0 && page_count_ + n > len) {
-    if (page_count_ <= len) footer_step();
+  if (len != 0 && page_count_ > 0 && page_count_ + lines > len) {
+    if (page_count_ <= len && !sheet_out_) footer_step();
     new_page();
   }
+}
+
+IoStatus Report::print(const Line& line) {
+  if (!ready()) return status_;
+  const int n = line.line_count();
+  break_unless_fits(n);
   emit(line);
   page_count_ += n;
   set_lines(lines_ + n);
+  // The report's own form feed has ended the sheet.
+  const int len = def_.page_length;
+  if (len != 0 && line.ends_sheet()) {
+    page_count_ = std::max(page_count_, len);
+    sheet_out_ = true;
+  }
+  return status_;
+}
+
+IoStatus Report::need(int lines) {
+  if (!ready()) return status_;
+  break_unless_fits(lines);
   return status_;
 }
 
 IoStatus Report::close() {
   if (!file_ && !open().ok()) return status_;
-  footer_step();
+  if (!sheet_out_) footer_step();
   flush();
   if (status_.ok()) {
     IoStatus st = file_->sync();
@@ -219,6 +262,7 @@ void Report::new_page() {
     set_lines(header_->line_count() + 1);
   }
   page_count_ = 0;
+  sheet_out_ = false;
 }
 
 void Report::footer_step() {

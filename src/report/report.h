@@ -12,6 +12,12 @@
 // it prints: its rows plus those in `end`. A row ends after its last item;
 // empty rows print as a bare CR LF.
 //
+// A number that does not fit its field shows asterisks, unless the field has
+// a `reach`: then it may take up to that many more columns to its left, as
+// long as they are blank on that row once the other fields are in place and
+// one blank stays before it. Its right edge stays where it is, so a column
+// of figures keeps its alignment; a short name beside it leaves the room.
+//
 // A report (ReportDef) has a page length (0: no page breaks), an optional
 // page header and an optional page footer line. Paging:
 //   - opening the report (or printing into one not yet open) opens the file
@@ -27,11 +33,18 @@
 //     that holds nothing yet is not broken: a line longer than a whole page
 //     goes onto it rather than leaving an empty page behind.
 //   - after a line: RPTLINES and the page's count grow by its line count.
+//     A line that ends in a form feed has ended its sheet: the page counts as
+//     full, so the next line that feeds a line starts a new page (with its
+//     header) at the top of the next sheet, and that page's footer is left
+//     out, since its sheet is already out of the printer.
+//   - need(n): when n more lines would not fit on the page (and it holds
+//     something), the footer step runs and a page starts now; a heading
+//     printed next then stands on the same page as the lines it heads.
 //   - footer step: CR, then line feeds up to the page length (none when the
 //     page length is 0 or the page is past it), then the footer; RPTLINES
 //     and the page's count grow by those line feeds and the footer's count.
 //   - closing runs the footer step once more, so the last page ends with its
-//     footer, and closes the file.
+//     footer (unless a form feed ended it), and closes the file.
 //
 // Write errors (a full disk, a device that cannot be opened) are values: the
 // first one is kept, later prints do nothing and return it, and close()
@@ -94,6 +107,7 @@ struct Item {
   int width = 0;                // a field's width; fixed text: cut or filled to it
   Format fmt = kText;
   Shows shows = Shows::Value;
+  int reach = 0;                // a number field: columns it may take to its left (above)
 
   bool is_field() const { return !name.empty() || shows != Shows::Value; }
 };
@@ -131,6 +145,8 @@ class Line {
   void clear();
 
   int line_count() const { return line_count_; }
+  // The line's bytes end in a form feed.
+  bool ends_sheet() const { return !end_.empty() && end_.back() == '\f'; }
   // Appends the line's bytes, the counters filling the fields that show them.
   void render(std::string& out, int pages, int lines) const;
   std::string text(int pages = 0, int lines = 0) const;
@@ -140,12 +156,15 @@ class Line {
     int row, col, width;  // row 0-based, col 0-based
     Format fmt;
     Shows shows;
+    int reach;
     std::string name;
     std::string label;
     std::variant<double, std::string> value;
     size_t at = 0;  // offset in the line's bytes
   };
   Slot& slot(std::string_view name);
+  std::string shown(const Slot& s, int width, int pages, int lines) const;
+  void place_reaching(std::string& out, size_t start, const Slot& s, int pages, int lines) const;
 
   int line_count_ = 0;
   std::string fixed_;  // the line's bytes with every field blank
@@ -184,6 +203,9 @@ class Report {
   IoStatus open();
   // Prints one line with paging; opens the report first when needed.
   IoStatus print(const Line& line);
+  // Starts a new page now unless `lines` more lines fit on this one (a
+  // heading and the first of its lines); opens the report first when needed.
+  IoStatus need(int lines);
   // Prints the last footer and closes the file. A report never opened is
   // opened first, so it holds its header and footer.
   IoStatus close();
@@ -201,6 +223,8 @@ class Report {
   int lines() const { return lines_; }
 
  private:
+  bool ready();
+  void break_unless_fits(int lines);
   void new_page();
   void footer_step();
   void emit(const Line& line);
@@ -219,6 +243,7 @@ class Report {
   int pages_ = 0;
   int lines_ = 0;
   int page_count_ = 0;  // lines on the page, the header not counted
+  bool sheet_out_ = false;  // a form feed ended the page
 };
 
 }  // namespace pay::report

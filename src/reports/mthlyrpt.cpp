@@ -51,7 +51,9 @@ const LineDef kEmployee{.rows = 4, .items = {
     {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney},
     {.row = 3, .col = 70, .name = "CITY", .width = 10, .fmt = kMoney}}};
 
-const LineDef kTotals{.rows = 24, .items = {
+// The totals block; the "Earnings :" heading that ends it is a line of its
+// own (kEarningsHead), kept on one page with the first line it heads.
+const LineDef kTotals{.rows = 23, .items = {
     {.row = 1, .col = 1, .text = kDashes},
     {.row = 2, .col = 17, .text = "Totals   :"},
     {.row = 2, .col = 32, .name = "REG", .width = 10, .fmt = kMoney},
@@ -92,19 +94,23 @@ const LineDef kTotals{.rows = 24, .items = {
     {.row = 20, .col = 1, .text = "Total Disability tax"},
     {.row = 20, .col = 48, .name = "DIS", .width = 10, .fmt = kMoney},
     {.row = 22, .col = 1, .text = "Total Local   tax liability"},
-    {.row = 22, .col = 48, .name = "LOCLIAB", .width = 10, .fmt = kMoney},
-    {.row = 24, .col = 1, .text = "Earnings     :"}}};
+    {.row = 22, .col = 48, .name = "LOCLIAB", .width = 10, .fmt = kMoney}}};
+
+const LineDef kEarningsHead{.rows = 1, .items = {{.col = 1, .text = "Earnings     :"}}};
 
 const LineDef kCategory{.rows = 1, .items = {
     {.col = 5, .name = "NM", .width = 8},
     {.col = 24, .name = "AMT", .width = 10, .fmt = kMoney}}};
 
-const LineDef kEarningsTotal{.rows = 5, .items = {
+// The earnings total block; its "Deductions :" heading, like the earnings',
+// is a line of its own.
+const LineDef kEarningsTotal{.rows = 4, .items = {
     {.row = 1, .col = 23, .text = kRule},
     {.row = 2, .col = 1, .text = "Total Earnings :"},
     {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 23, .text = kRule},
-    {.row = 5, .col = 1, .text = "Deductions  :"}}};
+    {.row = 3, .col = 23, .text = kRule}}};
+
+const LineDef kDeductionsHead{.rows = 1, .items = {{.col = 1, .text = "Deductions  :"}}};
 
 const LineDef kDeductionsTotal{.rows = 3, .items = {
     {.row = 1, .col = 23, .text = kRule},
@@ -206,8 +212,18 @@ ReadStatus write_summary(Session& s, Report& out, std::string_view start, std::s
     auto it = m.find(upper(name));
     return it == m.end() ? 0.0 : it->second;
   };
+  // A heading never stands alone at the foot of a page: it goes onto the
+  // next one with the first line it heads.
+  const Line category_line(kCategory);
+  auto heading = [&](const LineDef& head, bool any_category, const LineDef& otherwise) {
+    const Line h(head);
+    out.need(h.line_count() + (any_category ? category_line.line_count() : Line(otherwise).line_count()));
+    out.print(h);
+  };
+  heading(kEarningsHead, !earnings.empty(), kEarningsTotal);
   for (const Category& c : earnings) out.print(Line(kCategory).set("NM", c.name).set("AMT", amount_of(company.earnings, c.name)));
   out.print(Line(kEarningsTotal).set("SUM", company.other));
+  heading(kDeductionsHead, !deductions.empty(), kDeductionsTotal);
   double categorised = 0;
   for (const Category& c : deductions) {
     const double a = amount_of(company.deductions, c.name);

@@ -20,53 +20,65 @@ const LineDef HEAD{.rows = 5, .items = {
     {.row = 3, .col = 70, .name = "ENDDT", .width = 8, .fmt = kDate},
 }};
 
+// Every amount holds 99,999,999.99. The amounts of the right-hand column
+// start at column 68 and end at column 80, one under the other: a label that
+// runs to column 66 (line 8) leaves no blank column to widen into leftwards.
+// The wages of lines 6 and 6a start at column 40 and widen rightwards, the
+// "*" and the rate moving with them; the months and the quarter's total keep
+// their start after the "=".
+constexpr int kAmountCol = 68;
+constexpr int kAmountWidth = 13;
+
+Item amount(int row, std::string_view name) {
+  return {.row = row, .col = kAmountCol, .name = name, .width = kAmountWidth, .fmt = kMoney};
+}
+
 const LineDef BODY{.rows = 28, .items = {
     {.row = 1, .col = 1, .text = "1.  Total number of employees"},
-    {.row = 1, .col = 74, .name = "EMPLOYEES", .width = 4, .fmt = kCount},
+    {.row = 1, .col = 77, .name = "EMPLOYEES", .width = 4, .fmt = kCount},
     {.row = 2, .col = 1, .text = "2.  Total wages of all employees"},
-    {.row = 2, .col = 68, .name = "LINE2", .width = 11, .fmt = kMoney},
+    amount(2, "LINE2"),
     {.row = 3, .col = 1, .text = "3.  Total income tax withheld"},
-    {.row = 3, .col = 68, .name = "LINE3", .width = 11, .fmt = kMoney},
+    amount(3, "LINE3"),
     {.row = 4, .col = 1, .text = "4."},
     {.row = 5, .col = 1, .text = "5.  Adjusted total of income tax withheld"},
-    {.row = 5, .col = 68, .name = "LINE5", .width = 10, .fmt = kMoney},
+    amount(5, "LINE5"),
     {.row = 6, .col = 1, .text = "6.  Taxable social security wages paid"},
-    {.row = 6, .col = 40, .name = "W1", .width = 10, .fmt = kMoney},
-    {.row = 6, .col = 51, .text = "*"},
-    {.row = 6, .col = 53, .name = "SSRATE", .width = 5, .fmt = kRate},
-    {.row = 6, .col = 68, .name = "T1", .width = 10, .fmt = kMoney},
+    {.row = 6, .col = 40, .name = "W1", .width = kAmountWidth, .fmt = kMoney},
+    {.row = 6, .col = 54, .text = "*"},
+    {.row = 6, .col = 56, .name = "SSRATE", .width = 5, .fmt = kRate},
+    amount(6, "T1"),
     {.row = 7, .col = 1, .text = "6.a Taxable social security wages paid"},
-    {.row = 7, .col = 40, .name = "W2", .width = 10, .fmt = kMoney},
-    {.row = 7, .col = 51, .text = "*"},
-    {.row = 7, .col = 53, .name = "MEDRATE", .width = 5, .fmt = kRate},
-    {.row = 7, .col = 68, .name = "T2", .width = 10, .fmt = kMoney},
+    {.row = 7, .col = 40, .name = "W2", .width = kAmountWidth, .fmt = kMoney},
+    {.row = 7, .col = 54, .text = "*"},
+    {.row = 7, .col = 56, .name = "MEDRATE", .width = 5, .fmt = kRate},
+    amount(7, "T2"),
     {.row = 8, .col = 1, .text = "7a."},
     {.row = 9, .col = 1, .text = "7b."},
     {.row = 10, .col = 1, .text = "8.  Total social security taxes and medicare( add lines 6, 6a, 7b)"},
-    {.row = 10, .col = 68, .name = "LINE8", .width = 10, .fmt = kMoney},
+    amount(10, "LINE8"),
     {.row = 11, .col = 1, .text = "9."},
     {.row = 12, .col = 1, .text = "10. Adjusted total of social security taxes & medicare"},
-    {.row = 12, .col = 68, .name = "LINE10", .width = 10, .fmt = kMoney},
+    amount(12, "LINE10"),
     {.row = 13, .col = 1, .text = "11."},
     {.row = 14, .col = 1, .text = "12."},
     {.row = 15, .col = 1, .text = "13. Adjusted total of backup withholding"},
-    {.row = 15, .col = 69, .name = "LINE13", .width = 9, .fmt = kMoney},
+    amount(15, "LINE13"),
     {.row = 16, .col = 1, .text = "14. Total taxes (add lines 5,10,13)"},
-    {.row = 16, .col = 67, .name = "LINE14", .width = 11, .fmt = kMoney},
+    amount(16, "LINE14"),
     {.row = 17, .col = 1, .text = "15."},
     {.row = 18, .col = 1, .text = "16. Net taxes"},
-    {.row = 18, .col = 67, .name = "LINE16", .width = 11, .fmt = kMoney},
+    amount(18, "LINE16"),
     {.row = 21, .col = 1, .text = "Total Liability"},
     {.row = 23, .col = 1, .text = "First Month  ="},
-    {.row = 23, .col = 16, .name = "MONTH1", .width = 10, .fmt = kMoney},
+    {.row = 23, .col = 16, .name = "MONTH1", .width = kAmountWidth, .fmt = kMoney},
     {.row = 24, .col = 1, .text = "Second Month ="},
-    {.row = 24, .col = 16, .name = "MONTH2", .width = 10, .fmt = kMoney},
+    {.row = 24, .col = 16, .name = "MONTH2", .width = kAmountWidth, .fmt = kMoney},
     {.row = 25, .col = 1, .text = "Third Month  ="},
-    {.row = 25, .col = 16, .name = "MONTH3", .width = 10, .fmt = kMoney},
+    {.row = 25, .col = 16, .name = "MONTH3", .width = kAmountWidth, .fmt = kMoney},
     {.row = 27, .col = 1, .text = "Total for quarter  ="},
-    {.row = 27, .col = 23, .name = "TOTAL", .width = 11, .fmt = kMoney},
+    {.row = 27, .col = 23, .name = "TOTAL", .width = kAmountWidth, .fmt = kMoney},
 }};
-
 
 }  // namespace
 

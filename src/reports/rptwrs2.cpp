@@ -20,7 +20,7 @@ const LineDef HEAD{.rows = 12, .items = {
     {.row = 3, .col = 1, .name = "ADD1", .width = 30},
     {.row = 4, .col = 1, .name = "CITY", .width = 15},
     {.row = 4, .col = 17, .name = "STATE", .width = 2},
-    {.row = 4, .col = 20, .name = "ZIP", .width = 9},
+    {.row = 4, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
     {.row = 6, .col = 36, .text = "(W R S - 2)"},
     {.row = 8, .col = 4, .text = "Employers' Report of Wages Paid To Each Employee From"},
     {.row = 8, .col = 58, .name = "STDT", .width = 8, .fmt = kDate},
@@ -63,7 +63,7 @@ SumStatus print_wrs2(Session& s, report::Report& rpt, int q) {
   if (!sums.status.ok()) return sums.status;
 
   rpt.header().set("EMPIDNO", s.PRM.EMPIDNO).set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1);
-  rpt.header().set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE).set("ZIP", s.PRM.ZIP.view().substr(0, 9));
+  rpt.header().set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE).set("ZIP", s.PRM.ZIP);
   rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
   rpt.open();
   Line employee(EMPLOYEE);

@@ -18,8 +18,26 @@ using namespace report;
 
 constexpr std::string_view kDashes =
     "--------------------------------------------------------------------------------";
-constexpr Format kCurrent = kAmount.blank_if_zero();
+// Amounts of the stub: thousands separators, a blank for 0 where marked.
+constexpr Format kFigure = kMoney;
+constexpr Format kCurrent = kMoney.blank_if_zero();
+// Hours and rate are never in the thousands.
+constexpr Format kHoursRate = kAmount.blank_if_zero();
 constexpr int kWordsWidth = 70;
+
+// The columns of the stub's rows. Every field keeps a blank column on either
+// side, so no two figures run together:
+//
+//   1-8 earning   10-15 hours  17-21 rate  23-30 amount | 32-37 tax  39-44
+//   current  46-54 year to date | 56-63 deduction  65-70 current  72-80 year
+//   to date
+//
+// A current amount too wide for its field takes the blank columns left of it
+// that a short name leaves (reach): "MEDI 1,250.00", "FED 12,500.00",
+// "LOAN 1,200.00"; the regular pay of a salaried employee takes those of the
+// empty hours and rate. Years to date hold 99,999.99.
+constexpr int kTaxReach = 3;
+constexpr int kDeductionReach = 2;
 
 // Layout A: the heading of a stub.
 const LineDef kHeading{.rows = 7, .items = {
@@ -28,67 +46,74 @@ const LineDef kHeading{.rows = 7, .items = {
     {.row = 2, .col = 27, .name = "NM", .width = 30},
     {.row = 2, .col = 70, .name = "DT", .width = 8},
     {.row = 3, .col = 1, .text = kDashes},
-    {.row = 4, .col = 13, .text = "EARNINGS           |          TAXES         |     MISC. DEDUCTIONS"},
+    {.row = 4, .col = 12, .text = "EARNINGS"},
+    {.row = 4, .col = 31, .text = "|"},
+    {.row = 4, .col = 41, .text = "TAXES"},
+    {.row = 4, .col = 55, .text = "|"},
+    {.row = 4, .col = 61, .text = "MISC. DEDUCTIONS"},
     {.row = 5, .col = 1, .text = kDashes},
-    {.row = 6, .col = 2, .text = "TYPE  - HOURS - RATE - AMOUNT |  TYPE - CURRENT -  YTD |  TYPE - CURRENT - YTD"},
+    {.row = 6, .col = 1, .text = "TYPE  - HOURS - RATE - AMOUNT"},
+    {.row = 6, .col = 31, .text = "|"},
+    {.row = 6, .col = 33, .text = "TYPE - CURRENT -  YTD"},
+    {.row = 6, .col = 55, .text = "|"},
+    {.row = 6, .col = 57, .text = "TYPE - CURRENT -    YTD"},
     {.row = 7, .col = 1, .text = kDashes}}};
+
+// The tax and deduction columns of rows 1 to 5.
+constexpr Item kTaxCurrent{.col = 39, .name = "TAXCUR", .width = 6, .fmt = kFigure, .reach = kTaxReach};
+constexpr Item kTaxYtd{.col = 46, .name = "TAXYTD", .width = 9, .fmt = kFigure};
+constexpr Item kDedName{.col = 56, .name = "DEDNM", .width = 8};
+constexpr Item kDedCurrent{.col = 65, .name = "DEDCUR", .width = 6, .fmt = kCurrent, .reach = kDeductionReach};
+constexpr Item kDedYtd{.col = 72, .name = "DEDYTD", .width = 9, .fmt = kCurrent};
+
+Item blank_if_zero(Item i) {
+  i.fmt = i.fmt.blank_if_zero();
+  return i;
+}
 
 // Layout B, row 1: the regular pay, social security, deduction 1.
 const LineDef kRow1{.rows = 1, .items = {
     {.col = 1, .text = "REG. PAY"},
-    {.col = 11, .name = "HRS", .width = 6, .fmt = kCurrent},
-    {.col = 18, .name = "RATE", .width = 5, .fmt = kCurrent},
-    {.col = 24, .name = "AMT", .width = 8, .fmt = kAmount},
-    {.col = 33, .text = "SO SEC"},
-    {.col = 40, .name = "TAXCUR", .width = 8, .fmt = kAmount},
-    {.col = 49, .name = "TAXYTD", .width = 8, .fmt = kAmount},
-    {.col = 58, .name = "DEDNM", .width = 8},
-    {.col = 67, .name = "DEDCUR", .width = 7, .fmt = kCurrent},
-    {.col = 74, .name = "DEDYTD", .width = 7, .fmt = kCurrent}}};
+    {.col = 10, .name = "HRS", .width = 6, .fmt = kHoursRate},
+    {.col = 17, .name = "RATE", .width = 5, .fmt = kHoursRate},
+    {.col = 23, .name = "AMT", .width = 8, .fmt = kFigure, .reach = 7},
+    {.col = 32, .text = "SO SEC"},
+    kTaxCurrent, kTaxYtd, kDedName, kDedCurrent, kDedYtd}};
 
 // Layout B, row 2: addition 1, Medicare, deduction 2.
 const LineDef kRow2{.rows = 1, .items = {
     {.col = 1, .name = "ADDNM", .width = 8},
-    {.col = 23, .name = "ADDAMT", .width = 9, .fmt = kCurrent},
-    {.col = 33, .text = "MEDI"},
-    {.col = 40, .name = "TAXCUR", .width = 8, .fmt = kAmount},
-    {.col = 49, .name = "TAXYTD", .width = 8, .fmt = kAmount},
-    {.col = 58, .name = "DEDNM", .width = 8},
-    {.col = 67, .name = "DEDCUR", .width = 7, .fmt = kCurrent},
-    {.col = 74, .name = "DEDYTD", .width = 7, .fmt = kCurrent}}};
+    {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
+    {.col = 32, .text = "MEDI"},
+    kTaxCurrent, kTaxYtd, kDedName, kDedCurrent, kDedYtd}};
 
 // Layout B, rows 3 and 4: additions 2 and 3, the state tax and FED,
 // deductions 3 and 4.
 const LineDef kRow34{.rows = 1, .items = {
     {.col = 1, .name = "ADDNM", .width = 8},
-    {.col = 23, .name = "ADDAMT", .width = 9, .fmt = kCurrent},
-    {.col = 33, .name = "TAXNM", .width = 6},
-    {.col = 40, .name = "TAXCUR", .width = 8, .fmt = kCurrent},
-    {.col = 49, .name = "TAXYTD", .width = 8, .fmt = kCurrent},
-    {.col = 58, .name = "DEDNM", .width = 8},
-    {.col = 67, .name = "DEDCUR", .width = 7, .fmt = kCurrent},
-    {.col = 74, .name = "DEDYTD", .width = 7, .fmt = kCurrent}}};
+    {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
+    {.col = 32, .name = "TAXNM", .width = 6},
+    blank_if_zero(kTaxCurrent), blank_if_zero(kTaxYtd), kDedName, kDedCurrent, kDedYtd}};
 
 // Layout C: row 5, the other tax, and the captions of the totals.
 const LineDef kRow5{.rows = 3, .items = {
-    {.row = 1, .col = 33, .name = "TAXNM", .width = 6},
-    {.row = 1, .col = 40, .name = "TAXCUR", .width = 8, .fmt = kCurrent},
-    {.row = 1, .col = 49, .name = "TAXYTD", .width = 8, .fmt = kCurrent},
+    {.row = 1, .col = 32, .name = "TAXNM", .width = 6},
+    blank_if_zero(kTaxCurrent), blank_if_zero(kTaxYtd),
     {.row = 3, .col = 12, .text = "HOURS        AMOUNT             TAXES              MISC.DED   NET PAY"}}};
 
-// Layout D: the totals.
+// Layout D: the totals, each ending under its caption.
 const LineDef kTotals{.rows = 1, .items = {
     {.col = 1, .text = "TOTALS:"},
-    {.col = 12, .name = "HRS", .width = 5, .fmt = kAmount},
-    {.col = 23, .name = "EARN", .width = 9, .fmt = kAmount},
-    {.col = 41, .name = "TAX", .width = 8, .fmt = kAmount},
-    {.col = 63, .name = "DED", .width = 7, .fmt = kAmount},
-    {.col = 71, .name = "NET", .width = 10, .fmt = kAmount}}};
+    {.col = 11, .name = "HRS", .width = 6, .fmt = kAmount},
+    {.col = 21, .name = "EARN", .width = 10, .fmt = kFigure},
+    {.col = 39, .name = "TAX", .width = 10, .fmt = kFigure},
+    {.col = 60, .name = "DED", .width = 10, .fmt = kFigure},
+    {.col = 71, .name = "NET", .width = 10, .fmt = kFigure}}};
 
-// Layout E: the gross year to date.
+// Layout E: the gross year to date, under the earnings.
 const LineDef kGrossYtd{.rows = 3, .items = {
     {.row = 1, .col = 1, .text = "GROSS YTD:"},
-    {.row = 1, .col = 22, .name = "GROSS", .width = 10, .fmt = kAmount}}};
+    {.row = 1, .col = 18, .name = "GROSS", .width = 13, .fmt = kFigure}}};
 
 // Layout F: the check. The words continue on the line below the words line
 // when they do not fit its 70 columns. The amount ends at column 78 as a
@@ -207,7 +232,21 @@ Stub sample_stub() {
   return st;
 }
 
+// A pay date without checks: said in a one-line window, which the next key
+// closes, where the routing window of an empty report used to wait for it.
+void no_checks_notice(Session& s) {
+  Window w(s.con, 12, 25, 3, 32, Frame::Single, colours::kWindow, true);
+  w.put_centred(2, "No Pay Checks On This Date", colours::kMessage);
+  s.con.hide_cursor();
+  s.con.get_key();
+}
+
 }  // namespace
+
+ReadStatus has_checks_on(Session& s, std::string_view date, bool* any) {
+  *any = false;
+  return for_each_check(s, Period::day(date), [&](const CheckSums&) { *any = true; });
+}
 
 RegularPay regular_pay(const CheckSums& c, const MstRec* card) {
   RegularPay r;
@@ -338,6 +377,12 @@ void STUBRPT(Session& s) {
   if (loop.run() != EntryLoop::End::Completed) return;
   w.close();
 
+  // A file that cannot be read is reported by the report itself.
+  bool any = false;
+  if (has_checks_on(s, s.MEM.STDT.view(), &any) && !any) {
+    no_checks_notice(s);
+    return;
+  }
   if (kind == "S") {
     PAYSLIP(s);
     return;

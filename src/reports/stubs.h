@@ -70,6 +70,10 @@ struct StubOptions {
   int samples = 0;          // alignment samples ahead of the checks
 };
 
+// Whether any check is stored for the pay date. STUBRPT prints nothing for a
+// date without checks: it says "No Pay Checks On This Date" instead.
+ReadStatus has_checks_on(Session& s, std::string_view date, bool* any);
+
 // Opens `out` and prints the stubs with checks of every stored check of the pay date, in
 // employee-code order, and the closing carriage return, into `out`.
 ReadStatus write_stubs(Session& s, report::Report& out, std::string_view date, const StubOptions& o);

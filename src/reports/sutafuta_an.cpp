@@ -19,7 +19,7 @@ const LineDef FORM{.rows = 54, .items = {
     {.row = 6, .col = 34, .name = "ADD1", .width = 30},
     {.row = 7, .col = 34, .name = "CITY", .width = 15},
     {.row = 7, .col = 50, .name = "STATE", .width = 2},
-    {.row = 7, .col = 53, .name = "ZIP", .width = 9},
+    {.row = 7, .col = 53, .name = "ZIP", .width = 10, .fmt = kZip},
     {.row = 9, .col = 1, .text = "Employers Id No.           :"},
     {.row = 9, .col = 34, .name = "EMPIDNO", .width = 10},
     {.row = 12, .col = 1, .text = "(A)  The amount of contributions paid to SUTA funds"},
@@ -82,7 +82,7 @@ SumStatus print_940(Session& s, report::Report& rpt) {
   rpt.open();
   Line form(FORM);
   form.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
-  form.set("ZIP", s.PRM.ZIP.view().substr(0, 9)).set("EMPIDNO", s.PRM.EMPIDNO);
+  form.set("ZIP", s.PRM.ZIP).set("EMPIDNO", s.PRM.EMPIDNO);
   form.set("SUTA", f.suta_contributions).set("STATE2", s.PRM.STATE);
   form.set("PAYMENTS", f.payments).set("LIMIT", s.PRM.FUTALIMIT.value()).set("EXCEED", f.futa_exempt);
   form.set("EXEMPT", f.futa_exempt).set("TAXABLE", f.taxable);

@@ -23,7 +23,7 @@ LineDef block(bool federal) {
       {.row = 2, .col = 1, .name = "ADD1", .width = 30},
       {.row = 3, .col = 1, .name = "CITY", .width = 15},
       {.row = 3, .col = 17, .name = "STATE", .width = 2},
-      {.row = 3, .col = 20, .name = "ZIP", .width = 9},
+      {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
       {.row = 7, .col = 17, .text = "UNEMPLOYMENT TAX REPORT FROM"},
       {.row = 7, .col = 46, .name = "STDT", .width = 8, .fmt = kDate},
       {.row = 7, .col = 55, .text = "TO"},
@@ -75,7 +75,7 @@ SumStatus print_suta(Session& s, report::Report& rpt, int q) {
   rpt.open();
   auto fill = [&](Line& l) {
     l.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
-    l.set("ZIP", s.PRM.ZIP.view().substr(0, 9)).set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
+    l.set("ZIP", s.PRM.ZIP).set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
     l.set("TOTAL", f.total).set("M1", f.employees[0]).set("M2", f.employees[1]).set("M3", f.employees[2]);
   };
   Line state(STATE);

@@ -25,6 +25,12 @@ Cents cents_of(double v) { return std::llround(round_to(v, 2) * 100); }
 
 SumStatus status_of(const ReadStatus& r) { return {r.code, r.text}; }
 
+// A contractor's social security is often typed in by hand as "FICA".
+double typed_fica(const PaySums& sums) {
+  auto it = sums.taxes.find("FICA");
+  return it == sums.taxes.end() ? 0 : it->second;
+}
+
 // What the reports need of an employee card, read once per employee.
 struct CardInfo {
   bool found = false;
@@ -294,9 +300,9 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     p.card = s.MST.rec();
     auto it = by_code.find(code_of(p.card.CD.view()));
     const PaySums& sums = it == by_code.end() ? none : it->second;
-    p.wages = cents_of(kind == "C" ? sums.net : sums.gross);
+    p.wages = cents_of(sums.gross);
     p.fed = cents_of(sums.fed);
-    p.so_sec = cents_of(sums.so_sec);
+    p.so_sec = cents_of(sums.so_sec + (kind == "C" ? typed_fica(sums) : 0));
     p.medi = kind == "C" ? 0 : cents_of(sums.medi);  // the 1099 has no Medicare line
     p.state = cents_of(sums.state);
     r.wages += p.wages;

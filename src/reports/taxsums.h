@@ -155,9 +155,12 @@ struct SumsPeople {
   Cents wages = 0, fed = 0, so_sec = 0, medi = 0, state = 0;
 };
 // Every card of the kind ("E" for the W-2s, "C" for the 1099s) in code order,
-// with the sums of its checks of the year: wages are the gross pay for "E"
-// and the net pay for "C"; the taxes are the lines named "FED", "SO SEC",
-// "MEDI" (as the tax computation writes them) and the state's tax name.
+// with the sums of its checks of the year: wages are the gross pay (for a
+// contractor too: what was paid, before anything was withheld); the taxes are
+// the lines named "FED", "SO SEC", "MEDI" (as the tax computation writes
+// them) and the state's tax name. A contractor's social security adds the
+// tax lines named "FICA", as they are typed in by hand; the 1099 has no
+// Medicare line, so a contractor's is 0.
 SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year);
 
 // --- Tax liability -------------------------------------------------------

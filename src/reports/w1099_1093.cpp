@@ -1,5 +1,7 @@
 // W1099_1093: one statement (1099) for every contractor card (kind "C"),
-// and their summary (1093).
+// each on a sheet of its own (a form feed ends it), and their summary (1093)
+// on the next sheet. A 1099 reports what the contractor was paid (the gross
+// pay) and what was withheld (taxsums.h).
 #include "frame/procedures.h"
 #include "frame/report_steps.h"
 #include "reports/tax_common.h"
@@ -31,7 +33,7 @@ const LineDef HEAD = statement_head({.title = "1099 -  Wage And Tax Statement",
                                       .ssno = "Contractor's Social Security No :",
                                       .name = "Contractor's Name :",
                                       .address = "Contractor's Address and ZIP Code :"});
-const LineDef AMOUNTS{.rows = 10, .items = {
+const LineDef AMOUNTS{.rows = 10, .end = "\f", .items = {
     {.row = 2, .col = 1, .text = "Federal Income Tax withheld :"},
     {.row = 2, .col = 32, .name = "FED", .width = 11, .fmt = kMoney},
     {.row = 4, .col = 1, .text = "Wages, tips, other compensation :"},

@@ -1,5 +1,6 @@
 // W2_W3: one wage and tax statement (W-2) for every employee card of kind
-// "E", two to a page, and the employer's summary (W-3) of them all.
+// "E", each on a sheet of its own (a form feed ends it), and the employer's
+// summary (W-3) of them all on the next sheet.
 #include "frame/procedures.h"
 #include "frame/report_steps.h"
 #include "reports/tax_common.h"
@@ -33,7 +34,7 @@ const LineDef HEAD = statement_head({.title = "(W2) Wage And Tax Statement",
                                       .ssno = "Employee's Social Security No :",
                                       .name = "Employee's Name :",
                                       .address = "Employee's Address and ZIP Code :"});
-const LineDef AMOUNTS{.rows = 12, .items = {
+const LineDef AMOUNTS{.rows = 12, .end = "\f", .items = {
     {.row = 2, .col = 1, .text = "Federal Income Tax withheld     :"},
     {.row = 2, .col = 35, .name = "FED", .width = 11, .fmt = kMoney},
     {.row = 4, .col = 1, .text = "Wages, tips, other compensation :"},

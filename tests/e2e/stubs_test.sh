@@ -55,7 +55,7 @@ wait_for "Send report to:"
 keys Enter
 wait_for "ALICE HOURLY"
 at 2 2 "123-45-6789"
-at 8 1 "REG. PAY   40.00 12.50   500.00 SO SEC    32.86    92.07 401K       20.00  40.00"
+at 8 1 "REG. PAY  40.00 12.50   500.00 SO SEC  32.86     92.07 401K      20.00     40.00"
 keys PgDn
 wait_for "Three Hundred Seventy-Five and 25/100"
 keys Escape

@@ -220,6 +220,87 @@ TEST_F(Writer, LinesLongerThanAPageStartOnAFreshPageWithoutAnEmptyOneBefore) {
   EXPECT_EQ(RPTPAGES.value(), 2);
 }
 
+TEST_F(Writer, AFormFeedEndsItsSheetAndTheNextLineStartsAPageOnTheNext) {
+  // Statements of 3 lines, each ending its sheet, on pages of 10 lines: each
+  // starts a page of its own with the header, whatever room the page had.
+  const LineDef statement{.rows = 3, .end = "\f", .items = {{.row = 1, .col = 1, .name = "T", .width = 2}}};
+  const LineDef last{.rows = 1, .items = {{.row = 1, .col = 1, .text = "SUM"}}};
+  const LineDef head{.rows = 1, .items = {{.row = 1, .col = 1, .text = "HEAD"}}};
+  const LineDef foot{.rows = 1, .items = {{.row = 1, .col = 1, .text = "FOOT"}}};
+  const LineDef lone_cr{.rows = 0, .end = "\r"};
+  Report r({.page_length = 10, .header = &head, .footer = &foot}, place("device.prn"));
+  Line st(statement);
+  r.print(st.set("T", "A"));
+  r.print(st.set("T", "B"));
+  r.print(Line(last));
+  ASSERT_TRUE(r.close().ok());
+  // No footer on the sheets the form feeds ended; the last page has its own.
+  EXPECT_EQ(read_file(dir.file("device.prn")),
+            "HEAD\r\nA \r\n\r\n\r\n\f"
+            "HEAD\r\nB \r\n\r\n\r\n\f"
+            "HEAD\r\nSUM\r\n\r" + std::string(9, '\n') + "FOOT\r\n");
+  EXPECT_EQ(RPTPAGES.value(), 3);
+
+  // A line that feeds no line (the closing carriage return) stays behind
+  // the form feed, and a sheet a form feed ended gets no footer at the close.
+  Report r2({.page_length = 10, .header = &head, .footer = &foot}, place("other.prn"));
+  r2.print(st.set("T", "C"));
+  r2.print(Line(lone_cr));
+  ASSERT_TRUE(r2.close().ok());
+  EXPECT_EQ(read_file(dir.file("other.prn")), "HEAD\r\nC \r\n\r\n\r\n\f\r");
+  EXPECT_EQ(RPTPAGES.value(), 1);
+}
+
+TEST_F(Writer, NeedBreaksThePageWhenTheLinesWouldNotFit) {
+  const LineDef one{.rows = 1, .items = {{.row = 1, .col = 1, .name = "T", .width = 1}}};
+  const LineDef head{.rows = 1, .items = {{.row = 1, .col = 1, .text = "HEAD"}}};
+  const LineDef foot{.rows = 1, .items = {{.row = 1, .col = 1, .text = "FOOT"}}};
+  Report r({.page_length = 4, .header = &head, .footer = &foot}, place("device.prn"));
+  Line l(one);
+  ASSERT_TRUE(r.need(4).ok());  // opens the report; an empty page is not broken
+  r.print(l.set("T", "a"));
+  r.print(l.set("T", "b"));
+  r.need(2);                    // two more fit: nothing happens
+  r.print(l.set("T", "c"));
+  r.need(2);                    // one line is left: a new page
+  r.print(l.set("T", "H"));
+  r.print(l.set("T", "d"));
+  ASSERT_TRUE(r.close().ok());
+  EXPECT_EQ(read_file(dir.file("device.prn")),
+            "HEAD\r\na\r\nb\r\nc\r\n\r\nFOOT\r\n"
+            "HEAD\r\nH\r\nd\r\n\r\n\nFOOT\r\n");
+  EXPECT_EQ(RPTPAGES.value(), 2);
+}
+
+TEST_F(Writer, ANumberTooWideReachesLeftOverBlanksKeepingItsRightEdge) {
+  const LineDef row{.rows = 1, .items = {
+      {.row = 1, .col = 1, .name = "NM", .width = 8},
+      {.row = 1, .col = 10, .name = "CUR", .width = 6, .fmt = kMoney, .reach = 3},
+      {.row = 1, .col = 17, .name = "YTD", .width = 8, .fmt = kMoney, .reach = 3}}};
+  struct Case {
+    const char* nm;
+    double cur, ytd;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"LOAN", 200, 2350, "LOAN     200.00 2,350.00\r\n"},            // both fit
+      {"LOAN", 1200, 2350, "LOAN   1,200.00 2,350.00\r\n"},          // into the name's blanks
+      {"INSURANC", 1200, 2350, "INSURANC ****** 2,350.00\r\n"},        // no room left: asterisks
+      {"HEALTH", 1200, 2350, "HEALTH 1,200.00 2,350.00\r\n"},        // one blank stays
+      {"HEALTH1", 1200, 2350, "HEALTH1  ****** 2,350.00\r\n"},         // ... or none is taken
+      {"LOAN", 200, 12350, "LOAN     200.00 ********\r\n"},          // a neighbour's figure is no room
+      {"LOAN", 200, 123456789, "LOAN     200.00 ********\r\n"},      // more than the reach
+  };
+  for (const Case& c : cases) {
+    Line l(row);
+    l.set("NM", c.nm).set("CUR", c.cur).set("YTD", c.ytd);
+    EXPECT_EQ(l.text(), c.want) << c.nm << " " << c.cur << " " << c.ytd;
+  }
+  // A reach past column 1 is a fault of the table.
+  const LineDef bad{.rows = 1, .items = {{.row = 1, .col = 3, .name = "X", .width = 2, .reach = 3}}};
+  EXPECT_THROW(Line{bad}, std::invalid_argument);
+}
+
 TEST_F(Writer, LabelsStayUntilChangedAndComeBackOnClear) {
   const LineDef row{.rows = 1, .end = "\f", .items = {
       {.row = 1, .col = 1, .text = "REG. PAY", .name = "LABEL", .width = 8},

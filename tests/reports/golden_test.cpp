@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "company.h"
+#include "data/dates.h"
 #include "platform/memory_console.h"
 #include "reports/mthlyrpt.h"
 #include "reports/stubs.h"
@@ -91,14 +92,97 @@ TEST_F(ReportsGoldenTest, LongWordsContinueOnTheNextLineAndANegativeNetIsVoid) {
   EXPECT_NE(got.find("\r\n        VOID "), std::string::npos);
 }
 
+TEST_F(ReportsGoldenTest, LargeAmountsKeepABlankBetweenTheStubsColumns) {
+  // A monthly salary of 12,500.00 with a year of checks before the stub's:
+  // years to date in the thousands and the ten thousands, currents above
+  // 1,000.00, and the health plan of 200.00 that reached 2,350.00.
+  test::employee(s, "EB", "ERIN BIGSALARY", "567-89-0123", "A", 150000.00, "M");
+  for (int m = 1; m <= 12; ++m) {
+    const bool last = m == 12;
+    const std::string dt = last ? "12/18/26" : format_date(26, m, 15);
+    test::check(s, "EB", dt.c_str(), 0, 12500.00,
+                {{"D", "401K", 1000.00, true},
+                 {"D", "HEALTH", m == 6 ? 150.00 : 200.00},
+                 {"T", "SO SEC", 775.00},
+                 {"T", "MEDI", 181.25},
+                 {"T", "FED", last ? 1250.00 : 1000.00},
+                 {"T", "NYS", 500.00}});
+  }
+  const std::string got = written(stub_report(), [&](report::Report& r) {
+    return write_stubs(s, r, "12/18/26", {.dot_matrix = false});
+  });
+  // Its sheet, the last of the pay date's: from the form feed before it.
+  const size_t at = got.find("ERIN BIGSALARY");
+  ASSERT_NE(at, std::string::npos);
+  const std::string stub = got.substr(got.rfind('\f', at) + 1);
+  expect_golden("stubs_large.prn", stub);
+  EXPECT_EQ(got.find("200.002350.00"), std::string::npos);
+  EXPECT_NE(stub.find("HEALTH   200.00  2,350.00\r\n"), std::string::npos);
+}
+
 TEST_F(ReportsGoldenTest, PaySlips) {
-  expect_golden("slips.prn", written(slip_report(), [&](report::Report& r) { return write_slips(s, r, "12/18/26"); }));
+  const std::string got = written(slip_report(), [&](report::Report& r) { return write_slips(s, r, "12/18/26"); });
+  expect_golden("slips.prn", got);
+  // Each slip is a sheet of its own that starts with the page header (an
+  // empty line), which never lands inside a slip.
+  size_t b = 0;
+  int sheets = 0;
+  for (size_t f = got.find('\f'); f != std::string::npos; b = f + 1, f = got.find('\f', b), ++sheets) {
+    const std::string sheet = got.substr(b, f - b);
+    EXPECT_EQ(sheet.rfind("\r\n       MOM AND POP SHOP", 0), 0u) << sheets;
+  }
+  EXPECT_EQ(sheets, 3);
+  EXPECT_EQ(got.substr(b), "\r");
 }
 
 TEST_F(ReportsGoldenTest, SalarySummaryOfAMonth) {
   expect_golden("summary_dec.prn", written(summary_report(), [&](report::Report& r) {
                   return write_summary(s, r, "12/01/26", "12/31/26");
                 }));
+}
+
+TEST_F(ReportsGoldenTest, SalarySummaryHeadingsGoOntoThePageOfTheirLines) {
+  // The first page of 53 lines holds the column headings (5), an entry of 4
+  // lines per employee and the totals block (23): with six employees the
+  // "Earnings :" heading would be its last line; with four employees and
+  // three earning categories, "Deductions :" would.
+  struct Case {
+    int employees;
+    bool third_category;
+    const char* heading;
+  };
+  const Case cases[] = {{6, false, "Earnings     :"}, {4, true, "Deductions  :"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    test::TempDir d;
+    MemoryConsole screen;
+    Session ss(screen, d.path());
+    FileOptions o = ss.PRM.options();
+    o.sync = false;
+    ss.set_options(o);
+    open_data_files(ss);
+    test::fixture_company(ss);
+    if (c.third_category) test::category(ss, "OVERTIME", "E");
+    const char* more[][2] = {{"DA", "DAN ADAMS"}, {"EA", "EVA ALLEN"}, {"FA", "FRED ARNOLD"}};
+    for (int i = 0; i < c.employees - 3; ++i) {
+      test::employee(ss, more[i][0], more[i][1], "111-22-3333", "H", 10.00, "W");
+      test::check(ss, more[i][0], "12/11/26", 40, 400.00, {{"T", "FED", 40.00}});
+    }
+    report::Report r(summary_report(), report::Place{.dir = d.path(), .device = [] { return std::string("s.prn"); }});
+    ASSERT_TRUE(write_summary(ss, r, "12/01/26", "12/31/26"));
+    ASSERT_TRUE(r.close().ok());
+    const std::string got = read_file(d.file("s.prn"));
+    if (c.employees == 6) expect_golden("summary_break.prn", got);
+    // The heading starts the second page, right under the page header, with
+    // the first line it heads.
+    const size_t second = got.find('\f');
+    ASSERT_NE(second, std::string::npos);
+    const size_t at = got.find(c.heading);
+    EXPECT_GT(at, second);
+    EXPECT_EQ(got.find("to  12/31/26\r\n", second) + 14, at);
+    const size_t next = got.find("\r\n", at) + 2;
+    EXPECT_EQ(got.compare(next, 4, "    "), 0);  // a category line, not the footer
+  }
 }
 
 TEST_F(ReportsGoldenTest, SalarySummaryAcrossAYearEndWithManyCategories) {

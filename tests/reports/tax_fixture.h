@@ -12,8 +12,9 @@
 //        crossed in July, social security in September
 //   BEA  employee, 1,500.00 on the 1st and the 15th of every month
 //   CAL  contractor, 2,000.00 on 2/10 and 8/10: an advance of 100.00 taken
-//        off, FED and social security lines typed on the August check; the
-//        February check carries 50.00 above the FUTA base
+//        off, a social security line typed as "FICA" on the February check,
+//        FED and "SO SEC" lines on the August check; the February check
+//        carries 50.00 above the FUTA base
 //   DAN  employee, 800.00 on 3/31, 4/01, 9/30, 10/01 and 12/31 (quarter
 //        edges), with a city tax NYC of 1 % and a disability tax DIS of 0.50
 //   ZED  checks of 1,000.00 on 1/15 and 7/15 but no employee card
@@ -128,7 +129,7 @@ struct TaxFixture {
 
   static std::string date(int m, int d, int yy = 26) { return format_date(yy, m, d); }
 
-  void contractor_check(const std::string& dt, double futa_exempt, double fed, double so_sec) {
+  void contractor_check(const std::string& dt, double futa_exempt, double fed, double so_sec, double fica = 0) {
     s.TRN.clear();
     s.TRN.CD = "CAL";
     s.TRN.DT = dt;
@@ -137,8 +138,9 @@ struct TaxFixture {
     line("CAL", dt, "D", "ADVANCE", 100);
     if (fed != 0) line("CAL", dt, "T", "FED", fed);
     if (so_sec != 0) line("CAL", dt, "T", "SO SEC", so_sec);
-    s.TRN.TOTDED = 100 + fed + so_sec;
-    s.TRN.NETAMT = 2000 - 100 - fed - so_sec;
+    if (fica != 0) line("CAL", dt, "T", "FICA", fica);
+    s.TRN.TOTDED = 100 + fed + so_sec + fica;
+    s.TRN.NETAMT = 2000 - 100 - fed - so_sec - fica;
     s.TRN.add();
   }
 
@@ -163,7 +165,7 @@ struct TaxFixture {
     for (int m = 1; m <= 12; ++m) {
       employee_check("BEA", date(m, 1), 1500);
       if (m == 4 || m == 10) employee_check("DAN", date(m, 1), 800, true);
-      if (m == 2) contractor_check(date(2, 10), 50, 0, 0);
+      if (m == 2) contractor_check(date(2, 10), 50, 0, 0, 62.00);
       if (m == 8) contractor_check(date(8, 10), 0, 200, 124);
       employee_check("ABE", date(m, 15), 6000);
       employee_check("BEA", date(m, 15), 1500);

@@ -77,6 +77,69 @@ TEST_F(TaxReportsTest, FixtureYear) {
   EXPECT_EQ(s.MEM.ENDDT.str(), " 3/31/26");
 }
 
+TEST_F(TaxReportsTest, EveryStatementAndSummaryHasASheetOfItsOwn) {
+  fx.year();
+  fx.card("DEB", "Deb Drake", "C", "678-90-1234");  // a second contractor, without checks
+  struct Case {
+    const report::ReportDef* def;
+    std::function<SumStatus(report::Report&)> print;
+    const char *statement, *summary;
+    size_t statements;
+  };
+  const Case cases[] = {
+      {&REPORT_W2, [&](report::Report& r) { return print_w2(s, r); }, "(W2) Wage", "(W3) Wage", 4},
+      {&REPORT_1099, [&](report::Report& r) { return print_1099(s, r); }, "1099 -  Wage", "1093 - Wage", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string got = printed(*c.def, c.print);
+    std::vector<std::string> sheets;
+    size_t b = 0;
+    for (size_t f = got.find('\f'); f != std::string::npos; b = f + 1, f = got.find('\f', b)) {
+      sheets.push_back(got.substr(b, f - b));
+    }
+    sheets.push_back(got.substr(b));
+    ASSERT_EQ(sheets.size(), c.statements + 1);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      const std::string& sheet = sheets[i];
+      const char* title = i < c.statements ? c.statement : c.summary;
+      // The title on the sheet's first line (after the header's CR), once.
+      EXPECT_EQ(sheet.find(title), sheet.find_first_not_of(" \r")) << i;
+      EXPECT_EQ(sheet.find(title), sheet.rfind(title)) << i;
+      EXPECT_LE(std::count(sheet.begin(), sheet.end(), '\n'), c.def->page_length) << i;
+    }
+  }
+}
+
+TEST_F(TaxReportsTest, The941HoldsAQuarterOfTensOfMillions) {
+  // A quarter's wages paid in three monthly checks, no part above a limit,
+  // 12 % income tax withheld.
+  fx.company();
+  fx.card("ABE", "Abe Adams", "E", "123-45-6789");
+  auto quarter_of_wages = [&](int q, double each) {
+    for (int m = 3 * q - 2; m <= 3 * q; ++m) {
+      const std::string dt = TaxFixture::date(m, 15);
+      s.TRN.clear();
+      s.TRN.CD = "ABE";
+      s.TRN.DT = dt;
+      s.TRN.GROSS = each;
+      s.TRN.NETAMT = each;
+      s.TRN.add();
+      fx.line("ABE", dt, "T", "FED", round_to(each * 0.12, 2));
+    }
+    return printed(REPORT_941, [&](report::Report& r) { return print_941(s, r, q); });
+  };
+  const std::string got = quarter_of_wages(3, 4992000.00);
+  expect_golden("941_large.prn", got);
+  EXPECT_NE(got.find("2.  Total wages of all employees" + std::string(35, ' ') + "14,976,000.00\r\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '*'), 2);  // the two of lines 6 and 6a, no figure cut
+  // The largest quarter the fields hold: 99,999,999.99, every figure whole.
+  const std::string most = quarter_of_wages(4, 33333333.33);
+  EXPECT_NE(most.find(" 99,999,999.99\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(most.begin(), most.end(), '*'), 2);
+}
+
 TEST_F(TaxReportsTest, EmptyFilesGiveTheSummariesWithZeros) {
   fx.company();
   const std::string w2 = printed(REPORT_W2, [&](report::Report& r) { return print_w2(s, r); });
@@ -89,8 +152,8 @@ TEST_F(TaxReportsTest, EmptyFilesGiveTheSummariesWithZeros) {
   // No check at all: no year; the quarter's dates keep their blank year.
   const std::string q = printed(REPORT_941, [&](report::Report& r) { return print_941(s, r, 2); });
   EXPECT_EQ(s.MEM.STDT.str(), " 4/01/  ");
-  EXPECT_NE(q.find("1.  Total number of employees                                               0"), std::string::npos);
-  EXPECT_NE(q.find("Total for quarter  =         0.00"), std::string::npos);
+  EXPECT_NE(q.find("1.  Total number of employees" + std::string(50, ' ') + "0\r\n"), std::string::npos);
+  EXPECT_NE(q.find("Total for quarter  =" + std::string(11, ' ') + "0.00\r\n"), std::string::npos);
 }
 
 TEST_F(TaxReportsTest, QuarterWindow) {

@@ -233,10 +233,14 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
 
   SumsPeople c = sums_people(s, "C", report_year(s));
   ASSERT_EQ(c.people.size(), 1u);
-  EXPECT_EQ(c.people[0].wages, 190000 + 157600);  // net pay of both checks
+  // What the contractor was paid, not what was left after withholding.
+  EXPECT_EQ(c.people[0].wages, 200000 + 200000);  // the gross pay of both checks
   EXPECT_EQ(c.people[0].fed, 20000);
-  EXPECT_EQ(c.people[0].so_sec, 12400);  // the social security line as written
+  EXPECT_EQ(c.people[0].so_sec, 12400 + 6200);  // "SO SEC" as calculated and "FICA" as typed
+  EXPECT_EQ(c.people[0].medi, 0);
   EXPECT_EQ(c.fed, 20000);
+  EXPECT_EQ(c.wages, 400000);
+  EXPECT_EQ(c.so_sec, 18600);
 }
 
 TEST_F(TaxSumsTest, LiabilityAcrossAYearEnd) {

@@ -89,6 +89,31 @@ TEST_F(ReportWindowsTest, LeavingTheStubsWindowPrintsNothing) {
   EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
 }
 
+TEST_F(ReportWindowsTest, ADateWithoutChecksSaysSoAndRoutesNothing) {
+  // Checks and slips alike: the same keys as before, the last one (Esc in
+  // the routing window of the empty report) now closes the notice.
+  for (const char* kind : {"c", "s"}) {
+    MemoryConsole screen;
+    Session st(screen, dir.path());
+    open_data_files(st);
+    st.MEM.DT = "12/25/26";
+    screen.push(kEnter).type(kind).push(kEnter);
+    if (std::string(kind) == "c") screen.push(kEnter).type("n").push(kEnter);
+    bool shown = false;
+    screen.then([&] {
+      const std::string text = screen.text();
+      shown = text.find("No Pay Checks On This Date") != std::string::npos;
+      EXPECT_EQ(text.find("Send report to:"), std::string::npos) << kind;
+    });
+    screen.push(kEsc);
+    STUBRPT(st);
+    EXPECT_TRUE(shown) << kind;
+    EXPECT_EQ(screen.script_left(), 0u) << kind;
+    EXPECT_EQ(screen.saved_count(), 0u) << kind;  // every window closed
+    EXPECT_FALSE(std::ifstream(report_path(st, st.MEM.DEVICE.view())).good()) << kind;
+  }
+}
+
 TEST_F(ReportWindowsTest, AHeldRecordStopsTheReportInsteadOfPrintingItShort) {
   FileOptions quick = s.PRM.options();
   quick.hold_wait = 5;  // a held record is reported at once
