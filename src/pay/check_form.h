@@ -17,6 +17,11 @@
 
 namespace pay {
 
+// The message field of both forms: 30 columns, the text centred in them.
+inline constexpr size_t kCheckMessageWidth = 30;
+// Their bottom line: the answer Y and Enter store the check.
+inline constexpr const char* kCheckKeysLine = " Y+Enter=Store  Esc=Back  F1=Help ";
+
 struct CheckFormText {
   int row, col;
   std::string text;

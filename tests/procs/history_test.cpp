@@ -482,10 +482,14 @@ TEST_F(HistoryTest, AnnualEmployeeIsCalculatedOnTheDateAndF2ChangesTotalsOnly) {
   s.MST.get(1);
   s.REQUEST = 0;
   con.push(kEnter).type("11/06/26").push(kEnter).then([&] {
-    // Calculated at once: no hours asked.
+    // Calculated at once: no hours asked, and the cursor on the gross wages
+    // (row 9 of the form), which are looked at, not typed.
     EXPECT_EQ(s.TAD.records(), 2);
     EXPECT_NE(screen().find("923.50"), std::string::npos);
+    EXPECT_EQ(con.cursor().row, 3 + 9 - 1);
+    EXPECT_EQ(at(con, 4 + 2, 26 + 5, 30).find("Pay Check will be Added"), 3u);
   });
+  con.type("5").then([&] { EXPECT_NE(row(4 + 2, 26 + 5, 30).find(kNotTyped), std::string::npos); });
   // A taxable earning of 100.00: gross and net up by all of it, the taxes
   // as they were, and the operator is told.
   con.push(kF2).then([&] { EXPECT_NE(screen().find("EARNINGS / DEDUCTIONS  IN PAY OF"), std::string::npos); });
@@ -494,6 +498,7 @@ TEST_F(HistoryTest, AnnualEmployeeIsCalculatedOnTheDateAndF2ChangesTotalsOnly) {
     EXPECT_NE(screen().find("Taxes Not Recomputed"), std::string::npos);
     EXPECT_NE(screen().find("1,023.50"), std::string::npos);
   });
+  con.push(kEnter).then([&] { EXPECT_EQ(con.cursor().row, 3 + 14 - 1); });  // on to "Is it Correct"
   con.type("Y").push(kEnter).push(kEsc);
   CALPAYFRM1(s);
   ASSERT_EQ(s.TRN.records(), 1);
