@@ -16,7 +16,6 @@ constexpr const char* kNoDate = "Enter The Salary Date";
 constexpr const char* kNoHours = "Enter The Hours Worked";
 constexpr const char* kAnswerYN = "Answer Y or N";
 constexpr const char* kNotCalculated = "No Pay Lines Before The Hours";
-constexpr const char* kPaidLines = "Lines Of A Stored Check: See Lists";
 
 struct Box {
   int row, col, height, width;

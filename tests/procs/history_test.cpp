@@ -12,6 +12,7 @@
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
+#include "pay/pay_line_form.h"
 #include "pay/paylists.h"
 #include "platform/memory_console.h"
 #include "procs/killing_env.h"
@@ -165,11 +166,15 @@ TEST_F(HistoryTest, SalaryByEmployeeShowsABlankNameWithoutACard) {
 }
 
 TEST_F(HistoryTest, ListsAddNothing) {
-  // No checks: two beeps and the list closes.
+  // No checks: two beeps and the list closes, saying so until the next key
+  // without waiting for one.
   PAYDTTBL(s);
   EXPECT_EQ(con.beeps(), 2);
+  EXPECT_NE(con.row_text(24).find(kNoPayChecks), std::string::npos);
+  EXPECT_EQ(con.keys_read(), 0);
   PAYCDTBL(s);
   EXPECT_EQ(con.beeps(), 4);
+  EXPECT_EQ(con.keys_read(), 0);
   card("JD", "JOHN DOE");
   paid("JD", "12/04/26");
   con.push(kIns).then([&] { EXPECT_EQ(con.beeps(), 6); }).push(kEsc).push(kEsc);
@@ -207,8 +212,17 @@ TEST_F(HistoryTest, ACheckWithoutLinesClosesTheViewer) {
   s.TRN.CD = "JD";
   s.TRN.DT = "12/04/26";
   s.TRN.add();
-  con.push(kEnter).then([&] { EXPECT_EQ(con.beeps(), 2); }).push(kEsc).push(kEsc);
+  // The viewer closes at once; the list says why and takes the next key as
+  // before (Esc leaves it).
+  con.push(kEnter).then([&] {
+    EXPECT_EQ(con.beeps(), 2);
+    EXPECT_NE(con.row_text(24).find(kNoPayLines), std::string::npos);
+    EXPECT_NE(screen().find("EMPLOYEE SALARY REVIEW"), std::string::npos);
+  });
+  con.push(kEsc);
   PAYCDTBL(s);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(con.row_text(24).find(kNoPayLines), std::string::npos);
 }
 
 TEST_F(HistoryTest, DeletingACheckTakesExactlyItsGrossOffTheYear) {
