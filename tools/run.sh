@@ -2,12 +2,14 @@
 # Builds the payroll program and starts it on a data directory.
 #   tools/run.sh [DATA_DIR]     (default: ./paydata beside the sources)
 # The directory is created when missing and gets the help file PAY.HLP and,
-# when it has none, the printer definitions and ports of data/*.txt;
-# PAYBAKUP is installed where the shell finds it.
+# when it has none, the printer definitions and ports of data/*.txt.
+# PAYBAKUP and paydata go on the path: into /usr/local/bin, or, without the
+# right to write there, into ~/.local/bin (which Debian's ~/.profile puts on
+# the path of the next login; the program started here has it at once).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-"$src/tools/setup.sh"
-cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$src/tools/setup.sh" run
+cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DPAY_TESTS=OFF -DPAY_BENCH=OFF >/dev/null
 cmake --build "$src/build" --target pay paydata payref -j"$(nproc)"
 bindir=/usr/local/bin
 [ -w "$bindir" ] || { bindir="$HOME/.local/bin"; mkdir -p "$bindir"; export PATH="$bindir:$PATH"; }

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs what building and testing the payroll program needs (Debian 12).
+# Installs with apt-get what is missing (Debian 12).
+#   tools/setup.sh run    what building and running the program needs
+#   tools/setup.sh test   that and the test toolchain: clang and its fuzzing
+#                         runtime, GoogleTest, Google Benchmark, SQLite (the
+#                         benchmarks' yardstick), tmux, the CUPS spooler,
+#                         poppler (reading PDF copies back) and FUSE (two
+#                         machines on one directory)
+# tools/run.sh calls it with "run", tools/test.sh with "test".
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libncurses-dev libssl-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev tmux ncurses-base
-      libcups2-dev cups libhpdf-dev poppler-utils libfuse3-dev fuse3)
+run=(build-essential cmake pkg-config libncurses-dev ncurses-base libssl-dev libcups2-dev libhpdf-dev)
+test=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev tmux
+      cups poppler-utils libfuse3-dev fuse3)
+case "${1:-}" in
+  run) pkgs=("${run[@]}") ;;
+  test) pkgs=("${run[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

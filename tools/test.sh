@@ -6,15 +6,15 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$src/tools/setup.sh"
+"$src/tools/setup.sh" test
 
 echo "== build and test"
-cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAY_TESTS=ON -DPAY_BENCH=ON >/dev/null
 cmake --build "$src/build" -j"$jobs"
 (cd "$src/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 echo "== sanitizers"
-cmake -S "$src" -B "$src/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPAY_SANITIZE=ON -DPAY_BENCH=OFF >/dev/null
+cmake -S "$src" -B "$src/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPAY_SANITIZE=ON -DPAY_TESTS=ON -DPAY_BENCH=OFF >/dev/null
 cmake --build "$src/build-asan" -j"$jobs"
 (cd "$src/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" --timeout 900)

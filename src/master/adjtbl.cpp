@@ -31,18 +31,18 @@ void ADJFRM(Session& s) {
   f.text(6, 10, "Taxable Y/N           :");
   f.field({.row = 4, .col = 34, .pic = Picture::text(8), .help = "ADJNM", .value = bind(s.ADJ.NM),
            .check = [&](EntryLoop&) {
-             if (s.ADJ.NM.blank()) return Verdict::stay();
+             if (s.ADJ.NM.blank()) return Verdict::refuse("Enter A Name");
              return f.duplicate_check(s.ADJ.KEY);
            }});
   f.field({.row = 5, .col = 34, .pic = Picture::text(1), .help = "DEDADD", .value = bind(s.ADJ.DEDUCTADD),
            .options = kUpper, .check = [&](EntryLoop&) {
              const std::string v = s.ADJ.DEDUCTADD.str();
-             return v == "E" || v == "D" || v == "T" ? Verdict::next() : Verdict::stay();
+             return v == "E" || v == "D" || v == "T" ? Verdict::next() : Verdict::refuse(one_of_text("EDT"));
            }});
   f.field({.row = 6, .col = 34, .pic = Picture::text(1), .help = "TAXABLE", .value = bind(s.ADJ.TAXABLE),
            .options = kUpper, .check = [&](EntryLoop&) {
              const std::string v = s.ADJ.TAXABLE.str();
-             return v == "Y" || v == "N" ? Verdict::next() : Verdict::stay();
+             return v == "Y" || v == "N" ? Verdict::next() : Verdict::refuse(one_of_text("YN"));
            }});
   f.run();
 }

@@ -60,11 +60,12 @@ void MSTFRM(Session& s) {
     f.text(3 + i, 6, l + ":");
   }
   auto one_of = [](const Text<1>& t, const char* allowed) {
-    return !t.blank() && std::string(allowed).find(t[0]) != std::string::npos ? Verdict::next() : Verdict::stay();
+    return !t.blank() && std::string(allowed).find(t[0]) != std::string::npos ? Verdict::next()
+                                                                                : Verdict::refuse(one_of_text(allowed));
   };
   f.field({.row = 3, .col = 33, .pic = Picture::text(3), .help = "MSCD", .value = bind(s.MST.CD), .options = kUpper,
            .check = [&](EntryLoop& l) {
-             if (s.MST.CD.blank()) return Verdict::stay();
+             if (s.MST.CD.blank()) return Verdict::refuse("Enter The Initials");
              if (f.request() != kAdd) return Verdict::next();
              // The file takes two cards with the same initials; the form does not.
              MstRec entered = s.MST.rec();
@@ -101,7 +102,9 @@ void MSTFRM(Session& s) {
            .options = kUpper, 
            .check = [&](EntryLoop&) { return one_of(s.MST.MTHHRLY, "AH"); }});
   f.field({.row = 15, .col = 33, .pic = Picture::number("###,##9.99"), .help = "MSGROSS", .value = bind(s.MST.GROSS), 
-           .check = [&](EntryLoop&) { return s.MST.GROSS.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
+           .check = [&](EntryLoop&) {
+             return s.MST.GROSS.scaled() == 0 ? Verdict::refuse("Enter The Pay Rate") : Verdict::next();
+           }});
   f.field({.row = 16, .col = 33, .pic = Picture::text(1), .help = "MSSEX", .value = bind(s.MST.SALPERIOD),
            .options = kUpper, 
            .check = [&](EntryLoop&) { return one_of(s.MST.SALPERIOD, "WBSM"); }});

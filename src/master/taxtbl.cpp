@@ -43,7 +43,6 @@ void TAXFRM(Session& s) {
            }});
   f.field({.row = 3, .col = 25, .pic = Picture::text(1), .help = "TAXFSTAT", .value = bind(s.TAX.FSTATUS),
            .options = kUpper, .check = [&](EntryLoop&) {
-             if (s.TAX.FSTATUS.blank()) return Verdict::stay();
              if (s.TAX.FSTATUS != "S" && s.TAX.FSTATUS != "M") {
                s.MESSAGE = "Enter only S or M";
                return Verdict::stay();

@@ -44,7 +44,7 @@ void TXPFRM(Session& s) {
   f.text(6, 6, "Std Ded for Single :");
   f.field({.row = 3, .col = 27, .pic = Picture::text(3), .help = "TXPTXTYP", .value = bind(s.TXP.TAXTYPE),
            .check = [&](EntryLoop&) {
-             if (s.TXP.TAXTYPE.blank()) return Verdict::stay();
+             if (s.TXP.TAXTYPE.blank()) return Verdict::refuse("Enter A Tax Name");
              return f.duplicate_check(s.TXP.TXPKEY);
            }});
   f.field({.row = 4, .col = 27, .pic = Picture::number("##,##9.99"), .help = "TXPAMTEX",

@@ -11,6 +11,12 @@ namespace {
 
 constexpr int kCd = 0, kDt = 1, kHours = 2, kGross = 3, kYn = 7;
 
+// Why a field refuses what it was given.
+constexpr const char* kNoDate = "Enter The Salary Date";
+constexpr const char* kNoHours = "Enter The Hours Worked";
+constexpr const char* kAnswerYN = "Answer Y or N";
+constexpr const char* kNotCalculated = "No Pay Lines Before The Hours";
+
 struct Box {
   int row, col, height, width;
 };
@@ -38,6 +44,7 @@ std::string lines_of_check(Session& s) {
 void run_check_form(Session& s, const CheckFormLayout& lay) {
   CheckState c;
   s.check_lines.clear();
+  std::vector<Field> fields(8);
   const Text<3> preset = lay.preset_employee ? s.MST.CD : Text<3>{};
   auto new_check = [&](const Text<3>& employee) {
     s.TRN.clear();
@@ -45,6 +52,7 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
     s.TRN.CD = employee;
     c = CheckState{};
     s.MEM.YN = "N";
+    fields[kGross].options = kShowOnly;
   };
   new_check(preset);
   s.REQUEST = kAdd;
@@ -57,6 +65,8 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
     else
       w.put(t.row, t.col, t.text, t.title ? colours::kFrame : colours::kWindow);
   }
+  // The bottom border: how a check is stored, Esc and F1.
+  w.put_centred(lay.height, kCheckKeysLine, colours::kFrame);
   auto progress = [&](std::string_view text) {
     if (lay.progress.row == 0) return;
     w.put(lay.progress.row, lay.progress.col, centred(text, 27), colours::kWindow);
@@ -106,7 +116,6 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
   };
 
   auto at = [&](int i) { return lay.fields[i]; };
-  std::vector<Field> fields(8);
   fields[kCd] = {.row = at(kCd).row, .col = at(kCd).col, .pic = Picture::text(3), .help = lay.employee_help,
                  .value = bind(s.TRN.CD), .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
                    const bool found = find_employee(s, c);
@@ -121,11 +130,12 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                  }};
   fields[kDt] = {.row = at(kDt).row, .col = at(kDt).col, .pic = Picture::date(), .help = "TRDT",
                  .value = bind(s.TRN.DT), .check = [&](EntryLoop& l) -> Verdict {
-                   if (blank_date(s.TRN.DT.view())) return Verdict::stay();
+                   if (blank_date(s.TRN.DT.view())) return Verdict::refuse(kNoDate);
                    if (c.claimed && !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
                      abandon();
                      l.show_all();
                    }
+                   fields[kGross].options = kShowOnly;
                    std::string why;
                    int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), &why);
                    if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
@@ -147,13 +157,17 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                      program_stop(s, why);
                      return Verdict::go(kDt);
                    }
-                   // An annual salary needs no hours: calculated at once.
-                   if (lay.annual_at_once && s.MST.MTHHRLY == "A") return calculate(l, kDt, kGross);
+                   // An annual salary needs no hours: calculated at once, and
+                   // the cursor rests on the gross wages.
+                   if (lay.annual_at_once && s.MST.MTHHRLY == "A") {
+                     fields[kGross].options = kLookOnly;
+                     return calculate(l, kDt, kGross);
+                   }
                    return Verdict::next();
                  }};
   fields[kHours] = {.row = at(kHours).row, .col = at(kHours).col, .pic = Picture::number("##9.99"),
                     .help = "TRHRSWRK", .value = bind(s.TRN.HRSWRKD), .check = [&](EntryLoop& l) -> Verdict {
-                      if (lay.refuse_zero_hours && s.TRN.HRSWRKD.scaled() == 0) return Verdict::stay();
+                      if (lay.refuse_zero_hours && s.TRN.HRSWRKD.scaled() == 0) return Verdict::refuse(kNoHours);
                       return calculate(l, kHours, kYn);
                     }};
   Binding base{nullptr, nullptr, [&c] { return c.base; }, nullptr};
@@ -168,7 +182,7 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
   fields[kYn] = {.row = at(kYn).row, .col = at(kYn).col, .pic = Picture::text(1), .help = "MEMYN",
                  .value = bind(s.MEM.YN), .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
                    if (s.MEM.YN == "Y") return Verdict::complete();
-                   if (s.MEM.YN != "N") return Verdict::stay();
+                   if (s.MEM.YN != "N") return Verdict::refuse(kAnswerYN);
                    abandon();
                    new_check(Text<3>{});
                    l.show_all();
@@ -176,7 +190,12 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                  }};
 
   EntryLoop loop(s, w, fields, "CLPAYFRM");
-  loop.before_input([&] { w.put(lay.message.row, lay.message.col, centred(s.MESSAGE, 30), colours::kMessage); });
+  auto show_message = [&](std::string_view text) {
+    w.put(lay.message.row, lay.message.col, centred(text, kCheckMessageWidth), colours::kMessage);
+  };
+  loop.before_input([&] { show_message(s.MESSAGE); });
+  // An entry refused says why until the next key.
+  loop.on_refusal([&](std::string_view why) { show_message(why.empty() ? std::string_view(s.MESSAGE) : why); });
   loop.after_key([&] {
     if (loop.key() != kF2 && loop.key() != kCtrlEsc) s.MESSAGE = "Pay Check will be Added";
   });
@@ -185,7 +204,8 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
     // calculation they would be lost from its totals, on a date already paid
     // they are the stored check's, and on another employee or date than the
     // one calculated they are not this check's at all.
-    if (c.first || c.paid || !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::stay();
+    if (c.paid) return Verdict::refuse("Already Paid This Employee");
+    if (c.first || !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::refuse(kNotCalculated);
     const std::string before = lay.totals_only ? lines_of_check(s) : std::string();
     s.REQUEST = my_request;
     lay.pay_lines(s);

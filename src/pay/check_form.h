@@ -11,11 +11,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session/session.h"
 
 namespace pay {
+
+// The message field of both forms: 30 columns, the text centred in them.
+inline constexpr size_t kCheckMessageWidth = 30;
+// Their bottom line: the answer Y and Enter store the check.
+inline constexpr std::string_view kCheckKeysLine = " Y+Enter=Store  Esc=Back  F1=Help ";
 
 struct CheckFormText {
   int row, col;

@@ -23,7 +23,9 @@ void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
            .check = [&](EntryLoop&) { return pay_line_category(f, s); }});
   f.field({.row = 6, .col = 22, .pic = Picture::number("###,##9.99"), .help = "TAADJAMT",
            .value = bind(s.TAD.ADJAMT),
-           .check = [&](EntryLoop&) { return s.TAD.ADJAMT.scaled() == 0 ? Verdict::stay() : Verdict::next(); }});
+           .check = [&](EntryLoop&) {
+             return s.TAD.ADJAMT.scaled() == 0 ? Verdict::refuse("Enter An Amount") : Verdict::next();
+           }});
   f.before_write([&] { s.TAD.CD = s.TRN.CD; });
   f.after_write([&] {
     const TadRec line = s.TAD.rec();

@@ -14,6 +14,9 @@
 
 namespace pay {
 
+// What the viewer of a stored check's lines says of a check without any.
+inline constexpr const char* kNoPayLines = "This Pay Check Has No Lines";
+
 struct PayLineFormText {
   int row, col;
   std::string text;

@@ -89,6 +89,8 @@ void run_pay_list(Session& s, PayListLayout lay) {
       default:
         s.con.beep();
         s.con.beep();
+        // An empty file closes the list: the words stay until the next key.
+        if (s.TRN.records() == 0) s.notice(kNoPayChecks);
         break;
     }
   });

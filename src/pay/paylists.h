@@ -1,8 +1,9 @@
 // What the two pay check lists share ("Salary by Date" and "Salary by
 // Employee"): the window, the headings with their separators, the row
 // values, and how they differ from the paged table: no add form (an empty
-// file or Ins gives two beeps), Enter shows the check's pay lines, Del
-// deletes the check through the employee history form.
+// file or Ins gives two beeps; an empty file also says so, until the next
+// key), Enter shows the check's pay lines, Del deletes the check through
+// the employee history form.
 #pragma once
 
 #include <string>
@@ -12,6 +13,9 @@
 #include "frame/shapes/table.h"
 
 namespace pay {
+
+// What an empty pay check file says as its list closes.
+inline constexpr const char* kNoPayChecks = "No Pay Checks Yet";
 
 struct PayListText {
   int row, col;

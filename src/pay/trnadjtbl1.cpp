@@ -29,9 +29,12 @@ void TRNADJTBL1(Session& s) {
   t.column(5, Picture::text(8), bind(s.TAD.ADJNM));
   t.column(25, Picture::text(1), bind(s.TAD.DEDUCTADD));
   t.column(33, Picture::number("###,##9.99"), bind(s.TAD.ADJAMT));
-  t.form([&s] {
+  t.form([&s, &t] {
     s.con.beep();
     if (s.REQUEST != kChange) s.con.beep();  // Ins, Del and an empty check: two
+    // A check without lines: the viewer closes, the words stay until the
+    // next key.
+    if (s.REQUEST == kAdd && t.entries() == 0) s.notice(kNoPayLines);
   });
   t.run();
 }

@@ -53,6 +53,53 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Shows one topic in the help window until Esc, Ctrl-Esc or F1 (returned).
+int show_topic(Console& con, Window& w, const HelpFile& help, std::string_view topic) {
+  std::vector<std::string> message;
+  const std::vector<std::string>* lines = help.find(topic);
+  if (!help.found()) {
+    message.push_back("Help file " + help.name() + " not found");
+    lines = &message;
+  } else if (!lines) {
+    message.push_back("No help for topic " + std::string(topic));
+    lines = &message;
+  }
+
+  const int count = static_cast<int>(lines->size());
+  const int last_top = std::max(0, count - kHelpTextLines);
+  const FrameChars fc = frame_chars(Frame::Double);
+  int top = 0;
+  for (;;) {
+    w.fill(2, 2, kHelpTextLines, kHelpWidth - 2, ' ', kHelpAttr);
+    for (int i = 0; i < kHelpTextLines && top + i < count; ++i) {
+      std::string_view l = (*lines)[static_cast<std::size_t>(top + i)];
+      w.put(2 + i, 3, l.substr(0, kHelpLineMax), kHelpAttr);
+    }
+    // Marks in the right border: more above, more below.
+    w.put(2, kHelpWidth, std::string(1, static_cast<char>(top > 0 ? 0x1E : fc.vertical)));
+    w.put(kHelpHeight - 1, kHelpWidth,
+          std::string(1, static_cast<char>(top < last_top ? 0x1F : fc.vertical)));
+
+    const int key = con.get_key();
+    switch (key) {
+      case kEsc:
+      case kCtrlEsc:
+      case kF1: return key;
+      case kUp: top = std::max(0, top - 1); break;
+      case kDown: top = std::min(last_top, top + 1); break;
+      case kPgUp: top = std::max(0, top - kHelpTextLines); break;
+      case kPgDn: top = std::min(last_top, top + kHelpTextLines); break;
+      case kHome:
+      case kCtrlHome:
+      case kCtrlPgUp: top = 0; break;
+      case kEnd:
+      case kCtrlEnd:
+      case kCtrlPgDn: top = last_top; break;
+      default: con.beep(); break;
+    }
+  }
+}
+
 }  // namespace
 
 HelpFile HelpFile::load(const std::string& path) {
@@ -156,52 +203,38 @@ std::vector<std::string> HelpFile::topics() const {
 }
 
 int show_help(Console& con, const HelpFile& help, std::string_view topic) {
+  return show_help(con, help, std::vector<std::string>{std::string(topic)});
+}
+
+int show_help(Console& con, const HelpFile& help, const std::vector<std::string>& topics) {
+  // The topics the file has, each once; the first asked when it has none.
+  std::vector<std::string> chain;
+  for (const std::string& t : topics) {
+    if (t.empty() || !help.find(t)) continue;
+    const std::string key = upper(t);
+    if (std::find(chain.begin(), chain.end(), key) == chain.end()) chain.push_back(key);
+  }
+  const std::string asked = topics.empty() ? std::string() : topics.front();
+  if (chain.empty()) chain.push_back(asked);
+
   Window w(con, kHelpRow, kHelpCol, kHelpHeight, kHelpWidth, Frame::Double, kHelpAttr, true,
            "[ H E L P ]");
   con.hide_cursor();
-  w.put_centred(kHelpHeight, " Esc=Close  \x18\x19 PgUp PgDn Home End=Scroll ", kHelpAttr);
-
-  std::vector<std::string> message;
-  const std::vector<std::string>* lines = help.find(topic);
-  if (!help.found()) {
-    message.push_back("Help file " + help.name() + " not found");
-    lines = &message;
-  } else if (!lines) {
-    message.push_back("No help for topic " + std::string(topic));
-    lines = &message;
-  }
-
-  const int count = static_cast<int>(lines->size());
-  const int last_top = std::max(0, count - kHelpTextLines);
   const FrameChars fc = frame_chars(Frame::Double);
-  int top = 0;
+  std::size_t shown = 0;
   for (;;) {
-    w.fill(2, 2, kHelpTextLines, kHelpWidth - 2, ' ', kHelpAttr);
-    for (int i = 0; i < kHelpTextLines && top + i < count; ++i) {
-      std::string_view l = (*lines)[static_cast<std::size_t>(top + i)];
-      w.put(2 + i, 3, l.substr(0, kHelpLineMax), kHelpAttr);
-    }
-    // Marks in the right border: more above, more below.
-    w.put(2, kHelpWidth, std::string(1, static_cast<char>(top > 0 ? 0x1E : fc.vertical)));
-    w.put(kHelpHeight - 1, kHelpWidth,
-          std::string(1, static_cast<char>(top < last_top ? 0x1F : fc.vertical)));
-
-    const int key = con.get_key();
-    switch (key) {
-      case kEsc:
-      case kCtrlEsc: return key;
-      case kUp: top = std::max(0, top - 1); break;
-      case kDown: top = std::min(last_top, top + 1); break;
-      case kPgUp: top = std::max(0, top - kHelpTextLines); break;
-      case kPgDn: top = std::min(last_top, top + kHelpTextLines); break;
-      case kHome:
-      case kCtrlHome:
-      case kCtrlPgUp: top = 0; break;
-      case kEnd:
-      case kCtrlEnd:
-      case kCtrlPgDn: top = last_top; break;
-      default: con.beep(); break;
-    }
+    const bool more = shown + 1 < chain.size();
+    w.fill(kHelpHeight, 2, 1, kHelpWidth - 2, static_cast<uint8_t>(fc.horizontal), kHelpAttr);
+    w.put_centred(kHelpHeight,
+                  more ? " Esc=Close  F1=More  \x18\x19 PgUp PgDn Home End=Scroll "
+                       : " Esc=Close  \x18\x19 PgUp PgDn Home End=Scroll ",
+                  kHelpAttr);
+    const int key = show_topic(con, w, help, chain[shown]);
+    if (key != kF1) return key;
+    if (more)
+      ++shown;
+    else
+      con.beep();
   }
 }
 

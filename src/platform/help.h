@@ -88,6 +88,11 @@ class HelpFile {
 // "Help file PAY.HLP not found", a missing topic "No help for topic NAME".
 // The screen and cursor under the window are restored. Returns the key that
 // closed it (kEsc or kCtrlEsc) so that the caller can pass Ctrl-Esc on.
+//
+// Given several topics (the field's, the window's, then KEYS), the window
+// opens on the first one the file has, and F1 in it goes on to the next one
+// the file has (the bottom border says "F1=More" while there is one); F1 on
+// the last beeps. Topics the file lacks and repeats are passed over.
 inline constexpr int kHelpRow = 3;
 inline constexpr int kHelpCol = 4;
 inline constexpr int kHelpHeight = 20;
@@ -96,5 +101,10 @@ inline constexpr int kHelpTextLines = kHelpHeight - 2;
 inline constexpr uint8_t kHelpAttr = attr(kBrightWhite, kBlue);
 
 int show_help(Console& con, const HelpFile& help, std::string_view topic);
+int show_help(Console& con, const HelpFile& help, const std::vector<std::string>& topics);
+
+// The topic that every chain of help topics ends with: the keys of every
+// screen.
+inline constexpr std::string_view kKeysTopic = "KEYS";
 
 }  // namespace pay

@@ -709,7 +709,9 @@ TEST(TerminalConsole, CursorShownAndHiddenOnEveryTerminalType) {
       con.refresh();
       std::string out = sent_after(pty, mark, tag);
       mark += out.size();
-      if (!want.empty()) EXPECT_NE(out.find(want), std::string::npos) << tag << ": " << ::testing::PrintToString(out);
+      if (!want.empty()) {
+        EXPECT_NE(out.find(want), std::string::npos) << tag << ": " << ::testing::PrintToString(out);
+      }
       return out;
     };
     step([&] { con.show_cursor(false); }, "A", c.show);

@@ -223,3 +223,53 @@ TEST_F(HelpWindowTest, LongLinesAreCutAtTheTextWidth) {
 
 }  // namespace
 }  // namespace pay
+
+namespace pay {
+namespace {
+
+// F1 in the help window goes on through the topics asked for (the field's,
+// the window's, the keys), passing over those the file lacks and repeats;
+// F1 on the last one beeps. The bottom border says while there is more.
+TEST(HelpChain, F1GoesOnToTheWindowsTopicAndThenTheKeys) {
+  MemoryConsole con;
+  const HelpFile help = HelpFile::parse("@TOPIC FIELD\nThe field.\n@TOPIC FORM\nThe form.\n@TOPIC KEYS\nThe keys.\n");
+  auto first = [&] { return con.row_text(kHelpRow + 1, kHelpCol + 2, 9); };
+  auto more = [&] { return con.row_text(kHelpRow + kHelpHeight - 1).find("F1=More") != std::string::npos; };
+  con.then([&] {
+    EXPECT_EQ(first(), "The field");
+    EXPECT_TRUE(more());
+  });
+  con.push(kF1).then([&] { EXPECT_EQ(first(), "The form."); });
+  con.push(kF1).then([&] {
+    EXPECT_EQ(first(), "The keys.");
+    EXPECT_FALSE(more());
+  });
+  const int beeps = con.beeps();
+  con.push(kF1).then([&] {
+    EXPECT_EQ(first(), "The keys.");
+    EXPECT_EQ(con.beeps(), beeps + 1);
+  });
+  con.push(kEsc);
+  EXPECT_EQ(show_help(con, help, {"FIELD", "NOSUCH", "FORM", "field", std::string(kKeysTopic)}), kEsc);
+
+  // A topic the file lacks: the next one opens; asked alone, it says so.
+  con.then([&] { EXPECT_EQ(con.row_text(kHelpRow + 1, kHelpCol + 2, 9), "The keys."); });
+  con.push(kCtrlEsc);
+  EXPECT_EQ(show_help(con, help, {"NOSUCH", std::string(kKeysTopic)}), kCtrlEsc);
+  con.then([&] { EXPECT_EQ(con.row_text(kHelpRow + 1, kHelpCol + 2, 24), "No help for topic NOSUCH"); });
+  con.push(kEsc);
+  EXPECT_EQ(show_help(con, help, std::vector<std::string>{"NOSUCH"}), kEsc);
+}
+
+TEST(HelpChain, TheDeliveredFileHasTheKeysTopic) {
+  const char* src = std::getenv("PAY_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  const HelpFile h = HelpFile::load(std::string(src) + "/data/PAY.HLP");
+  ASSERT_NE(h.find(kKeysTopic), nullptr);
+  bool saving = false;
+  for (const std::string& l : *h.find(kKeysTopic)) saving = saving || l.find("Ctrl-J") != std::string::npos;
+  EXPECT_TRUE(saving);
+}
+
+}  // namespace
+}  // namespace pay

@@ -12,6 +12,7 @@
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
+#include "pay/pay_line_form.h"
 #include "pay/paylists.h"
 #include "platform/memory_console.h"
 #include "procs/killing_env.h"
@@ -165,11 +166,15 @@ TEST_F(HistoryTest, SalaryByEmployeeShowsABlankNameWithoutACard) {
 }
 
 TEST_F(HistoryTest, ListsAddNothing) {
-  // No checks: two beeps and the list closes.
+  // No checks: two beeps and the list closes, saying so until the next key
+  // without waiting for one.
   PAYDTTBL(s);
   EXPECT_EQ(con.beeps(), 2);
+  EXPECT_NE(con.row_text(24).find(kNoPayChecks), std::string::npos);
+  EXPECT_EQ(con.keys_read(), 0);
   PAYCDTBL(s);
   EXPECT_EQ(con.beeps(), 4);
+  EXPECT_EQ(con.keys_read(), 0);
   card("JD", "JOHN DOE");
   paid("JD", "12/04/26");
   con.push(kIns).then([&] { EXPECT_EQ(con.beeps(), 6); }).push(kEsc).push(kEsc);
@@ -207,8 +212,17 @@ TEST_F(HistoryTest, ACheckWithoutLinesClosesTheViewer) {
   s.TRN.CD = "JD";
   s.TRN.DT = "12/04/26";
   s.TRN.add();
-  con.push(kEnter).then([&] { EXPECT_EQ(con.beeps(), 2); }).push(kEsc).push(kEsc);
+  // The viewer closes at once; the list says why and takes the next key as
+  // before (Esc leaves it).
+  con.push(kEnter).then([&] {
+    EXPECT_EQ(con.beeps(), 2);
+    EXPECT_NE(con.row_text(24).find(kNoPayLines), std::string::npos);
+    EXPECT_NE(screen().find("EMPLOYEE SALARY REVIEW"), std::string::npos);
+  });
+  con.push(kEsc);
   PAYCDTBL(s);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(con.row_text(24).find(kNoPayLines), std::string::npos);
 }
 
 TEST_F(HistoryTest, DeletingACheckTakesExactlyItsGrossOffTheYear) {
@@ -482,10 +496,14 @@ TEST_F(HistoryTest, AnnualEmployeeIsCalculatedOnTheDateAndF2ChangesTotalsOnly) {
   s.MST.get(1);
   s.REQUEST = 0;
   con.push(kEnter).type("11/06/26").push(kEnter).then([&] {
-    // Calculated at once: no hours asked.
+    // Calculated at once: no hours asked, and the cursor on the gross wages
+    // (row 9 of the form), which are looked at, not typed.
     EXPECT_EQ(s.TAD.records(), 2);
     EXPECT_NE(screen().find("923.50"), std::string::npos);
+    EXPECT_EQ(con.cursor().row, 3 + 9 - 1);
+    EXPECT_EQ(at(con, 4 + 2, 26 + 5, 30).find("Pay Check will be Added"), 3u);
   });
+  con.type("5").then([&] { EXPECT_NE(row(4 + 2, 26 + 5, 30).find(kNotTyped), std::string::npos); });
   // A taxable earning of 100.00: gross and net up by all of it, the taxes
   // as they were, and the operator is told.
   con.push(kF2).then([&] { EXPECT_NE(screen().find("EARNINGS / DEDUCTIONS  IN PAY OF"), std::string::npos); });
@@ -494,6 +512,7 @@ TEST_F(HistoryTest, AnnualEmployeeIsCalculatedOnTheDateAndF2ChangesTotalsOnly) {
     EXPECT_NE(screen().find("Taxes Not Recomputed"), std::string::npos);
     EXPECT_NE(screen().find("1,023.50"), std::string::npos);
   });
+  con.push(kEnter).then([&] { EXPECT_EQ(con.cursor().row, 3 + 14 - 1); });  // on to "Is it Correct"
   con.type("Y").push(kEnter).push(kEsc);
   CALPAYFRM1(s);
   ASSERT_EQ(s.TRN.records(), 1);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pay {
 namespace {
@@ -270,6 +271,42 @@ TEST(LineEditor, ModeOptionOverridesThePicturesDefault) {
   EXPECT_FALSE(LineEditor(Picture::date()).insert_mode());
   EXPECT_FALSE(LineEditor(Picture::text(3), {.insert_mode = false}).insert_mode());
   EXPECT_TRUE(LineEditor(Picture::number("#9"), {.insert_mode = true}).insert_mode());
+}
+
+}  // namespace
+}  // namespace pay
+
+namespace pay {
+namespace {
+
+// After a refused entry: the next character starts the entry again wherever
+// the cursor is; a cursor key or Backspace first keeps the text to mend.
+TEST(LineEditorReplaceNext, TheNextCharacterReplacesTheRefusedText) {
+  struct Case {
+    Picture pic;
+    const char* refused;
+    std::vector<int> then;  // keys after the refusal
+    const char* want;       // the text, without trailing blanks
+  };
+  auto keys = [](std::string_view s) { return std::vector<int>(s.begin(), s.end()); };
+  std::vector<int> mend = {kLeft, kLeft, '.'};
+  std::vector<int> back = {kBackspace, '4'};
+  const Case cases[] = {
+      {Picture::number("##9.99"), "1,2", keys("-1"), "-1"},
+      {Picture::number("##9.99"), "4,5", mend, "4.5"},
+      {Picture::number("##9.99"), "1,2", back, "1,4"},
+      {Picture::date(), "13/31/26", keys("12"), "12/  /"},
+      {Picture::text(3), "abc", keys("x"), "x"},
+  };
+  for (const Case& c : cases) {
+    LineEditor e(c.pic);
+    type(e, c.refused);
+    e.replace_next();
+    for (int k : c.then) e.handle(k);
+    std::string t = e.text();
+    t.erase(t.find_last_not_of(' ') + 1);
+    EXPECT_EQ(t, c.want) << c.refused;
+  }
 }
 
 }  // namespace

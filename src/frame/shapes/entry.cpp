@@ -14,6 +14,15 @@ Binding bind(std::string& s, size_t width) {
           nullptr, nullptr};
 }
 
+std::string one_of_text(std::string_view letters) {
+  std::string t = "Enter ";
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (i > 0) t += i + 1 == letters.size() ? " or " : ", ";
+    t += letters[i];
+  }
+  return t;
+}
+
 std::string field_text(const Field& f) {
   if (f.value.get_number) return f.pic.format(f.value.get_number());
   if (f.value.get_text) return f.pic.show(f.value.get_text());
@@ -66,23 +75,23 @@ int EntryLoop::edit(int i) {
       editor_->set(f.value.get_text());
     editing_ = i;
   }  // else: a refused entry, kept to be corrected
-  if (refused_ != Refusal::None && on_refusal_) {
-    on_refusal_(refusal_text(refused_));
+  if (!refused_.empty() && on_refusal_) {
+    on_refusal_(refused_);
     refusal_shown_ = true;
   }
-  refused_ = Refusal::None;
+  refused_.clear();
   const uint8_t face = (f.options & kInvisible) ? attr(attr_bg(win_.attr()), attr_bg(win_.attr())) : colours::kEditing;
   for (;;) {
     win_.put(f.row, f.col, editor_->text(), face);
     win_.set_cursor(f.row, f.col + editor_->screen_column());
     ui_.con.show_cursor(editor_->insert_mode());
-    int k = ui_.con.get_key();
+    int k = ui_.get_key();
     if (refusal_shown_) {
       refusal_shown_ = false;
       on_refusal_("");
     }
     if (k == kF1) {
-      int closed = ui_.show_help(f.help.empty() ? help_ : f.help);
+      int closed = ui_.show_help(f.help, help_);
       if (closed == kCtrlEsc) return kCtrlEsc;
       continue;
     }
@@ -90,6 +99,14 @@ int EntryLoop::edit(int i) {
                 k == kCtrlEnter || k == kCtrlEsc;
     for (auto& a : armed_) ends = ends || a.first == k;
     if (ends) return k;
+    if (f.options & kLookOnly) {
+      ui_.con.beep();
+      if (on_refusal_) {
+        on_refusal_(kNotTyped);
+        refusal_shown_ = true;
+      }
+      continue;
+    }
     if (!editor_->handle(k)) ui_.con.beep();
   }
 }
@@ -116,9 +133,15 @@ bool EntryLoop::accept(int i) {
     editor_.reset();
     show(i);
   } else {
-    refused_ = f.pic.refusal(editor_->text());
+    refused_ = std::string(refusal_text(f.pic.refusal(editor_->text())));
+    editor_->replace_next();  // a character typed next starts the entry again
   }
   return ok;
+}
+
+void EntryLoop::refused(const Verdict& v) {
+  ui_.con.beep();
+  if (!v.why.empty()) refused_ = v.why;
 }
 
 Verdict EntryLoop::run_check(int i) {
@@ -144,7 +167,7 @@ EntryLoop::End EntryLoop::run(int first_field, int floor) {
       case Verdict::Leave: return End::Left;
       case Verdict::Goto: cur_ = std::max(v.field, floor_); return std::nullopt;
       case Verdict::Stay:
-        ui_.con.beep();
+        refused(v);
         cur_ = std::max(0, prev_entry(int(fields_.size())));
         return std::nullopt;
     }
@@ -182,7 +205,7 @@ EntryLoop::End EntryLoop::run(int first_field, int floor) {
         if (auto e = complete()) return *e;
       }
       if (v.kind == Verdict::Goto) cur_ = std::max(v.field, floor_);
-      if (v.kind == Verdict::Stay) ui_.con.beep();
+      if (v.kind == Verdict::Stay) refused(v);
       break;
     }
     if (handled) continue;
@@ -206,7 +229,7 @@ EntryLoop::End EntryLoop::run(int first_field, int floor) {
       Verdict v = run_check(cur_);
       switch (v.kind) {
         case Verdict::Next: cur_ = next_entry(cur_); break;
-        case Verdict::Stay: ui_.con.beep(); break;
+        case Verdict::Stay: refused(v); break;
         case Verdict::Goto: cur_ = std::max(v.field, floor_); break;
         case Verdict::Leave: return End::Left;
         case Verdict::Complete:
@@ -235,7 +258,7 @@ EntryLoop::End EntryLoop::run(int first_field, int floor) {
         continue;
       }
       if (v.kind == Verdict::Stay) {
-        ui_.con.beep();
+        refused(v);
         cur_ = i;
       } else if (v.kind == Verdict::Goto) {
         cur_ = std::max(v.field, floor_);

@@ -8,7 +8,10 @@
 //                      its check, go on (or where the check sends input). A
 //                      text the picture refuses beeps, stays in the field to
 //                      be corrected, and stores nothing; windows with a
-//                      message line show why until the next key.
+//                      message line show why until the next key, and a
+//                      character typed next replaces the refused text (a
+//                      cursor key or Backspace keeps it, to be mended).
+//                      A check that refuses says why the same way.
 //   Esc                back to the previous field; on the first field the
 //                      window is left
 //   Up, Shift-Tab      back to the previous field
@@ -16,7 +19,9 @@
 //                      the checks of this and all following fields in order,
 //                      then complete the window (stops at the first failure)
 //   Ctrl-Esc           leave the window at once
-//   F1                 help of the field's topic, else the window's
+//   F1                 help of the field's topic, else the window's; F1 in
+//                      the help window goes on to the window's topic, then
+//                      to the keys of every screen
 //
 // Extra keys (F2 ...) armed by the window end the field's input too and go to
 // the window's key handler.
@@ -62,8 +67,11 @@ struct Verdict {
   enum Kind { Next, Stay, Goto, Complete, Leave } kind = Next;
   int field = 0;      // Goto: the field to go to
   bool wait = false;  // Goto: input waits there even in a Ctrl-Enter run
+  std::string why;    // Stay: what the message line says until the next key
   static Verdict next() { return {Next, 0, false}; }
   static Verdict stay() { return {Stay, 0, false}; }  // refused: the loop beeps
+  // Refused, and why ("Enter Y or N"): the loop beeps and says it.
+  static Verdict refuse(std::string why) { return {Stay, 0, false, std::move(why)}; }
   static Verdict go(int f) { return {Goto, f, false}; }
   static Verdict go_and_wait(int f) { return {Goto, f, true}; }
   static Verdict complete() { return {Complete, 0, false}; }
@@ -74,7 +82,16 @@ enum FieldOption : unsigned {
   kUpper = 1,      // letters become capitals as they are typed
   kInvisible = 2,  // drawn in the colour of its background (passwords)
   kShowOnly = 4,   // shown, never entered (the cursor passes over it)
+  kLookOnly = 8,   // the cursor stops on it, but it is never typed into (a
+                   // calculated figure): typing beeps and says so
 };
+
+// "Enter Y or N", "Enter W, B, S or M": what a one-letter field refused
+// when it takes only these letters.
+std::string one_of_text(std::string_view letters);
+
+// What typing into a kLookOnly field says.
+inline constexpr const char* kNotTyped = "Calculated - Not Typed In";
 
 class EntryLoop;
 
@@ -137,7 +154,8 @@ class EntryLoop {
   std::vector<std::pair<int, std::function<Verdict(EntryLoop&)>>> armed_;
   std::function<void()> before_input_, after_key_;
   std::function<void(std::string_view)> on_refusal_;
-  Refusal refused_ = Refusal::None;  // the last entry refused, until the next key
+  void refused(const Verdict& v);  // beeps; the reason shows at the next input
+  std::string refused_;  // why the last entry was refused, until the next key
   bool refusal_shown_ = false;
   std::function<Verdict(EntryLoop&)> on_complete_;
   std::optional<LineEditor> editor_;

@@ -158,6 +158,10 @@ void Form::run() {
   Window w(ui_.con, lay_.row, lay_.col, lay_.height, lay_.width, lay_.frame, colours::kWindow, true,
            lay_.title_col ? std::string_view() : std::string_view(lay_.title));
   if (lay_.title_col) w.put(1, lay_.title_col, lay_.title, colours::kFrame);
+  // The bottom border names the keys: how to save (or delete), Esc and F1.
+  if (lay_.frame != Frame::None)
+    w.put_centred(lay_.height, (request_ == kDelete ? delete_keys_line : keys_line)(size_t(lay_.width - 2)),
+                  colours::kFrame);
   for (auto& [pos, t] : texts_) w.put(pos.first, pos.second, t, colours::kWindow);
   recno_ = request_ == kAdd ? 0 : file_.pointer();
   saved_ = bytes();
@@ -184,7 +188,7 @@ void Form::run() {
     ui_.con.hide_cursor();
     for (;;) {
       show_message();
-      int k = ui_.con.get_key();
+      int k = ui_.get_key();
       if (k == kEnter || k == kCtrlEnter) {
         if (save().kind != Verdict::Goto) break;
       } else if (k == kEsc || k == kCtrlEsc) {

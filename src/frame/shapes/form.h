@@ -40,12 +40,15 @@ struct FormLayout {
   std::string added, changed, deleted;
 
   // The three texts for a record kind: will_be("Tax Bracket") gives "Tax
-  // Bracket will be Added" and so on.
+  // Bracket will be Added" and so on. A text longer than the message field
+  // takes the shorter wording that every form uses ("... to be Added",
+  // "... will Change", "... to be Deleted"); set msg_width first.
   FormLayout& will_be(std::string_view kind) {
     const std::string k(kind);
-    added = k + " will be Added";
-    changed = k + " will be Changed";
-    deleted = k + " will be Deleted";
+    const size_t w = size_t(msg_width);
+    added = fitting({k + " will be Added", k + " to be Added"}, w);
+    changed = fitting({k + " will be Changed", k + " will Change"}, w);
+    deleted = fitting({k + " will be Deleted", k + " to be Deleted"}, w);
     return *this;
   }
 };

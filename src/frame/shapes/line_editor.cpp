@@ -63,6 +63,7 @@ void LineEditor::set(std::string_view stored) {
   text_ = picture_.show(stored);
   cursor_ = first_slot();
   fresh_ = true;
+  replace_anywhere_ = false;
   skipped_ = false;
 }
 
@@ -70,6 +71,7 @@ void LineEditor::set(double number) {
   text_ = picture_.format(number);
   cursor_ = first_slot();
   fresh_ = true;
+  replace_anywhere_ = false;
   skipped_ = false;
 }
 
@@ -150,7 +152,12 @@ bool LineEditor::type(unsigned char c, bool just_skipped) {
   if (!accepts_char(c)) return false;
   bool separator = picture_.kind() == Picture::Kind::Date && c == '/';
   if (separator) return date_separator(just_skipped);
-  if (fresh_ && options_.replace_on_first_key && cursor_ == first_slot()) clear();
+  if (fresh_ && replace_anywhere_) {
+    clear();
+    cursor_ = first_slot();
+  } else if (fresh_ && options_.replace_on_first_key && cursor_ == first_slot()) {
+    clear();
+  }
   if (cursor_ >= width()) return false;
   if (insert_) {
     if (slotted()) {
@@ -226,7 +233,10 @@ bool LineEditor::handle(int key) {
     insert_ = !insert_;
     taken = true;
   }
-  if (taken) fresh_ = false;
+  if (taken) {
+    fresh_ = false;
+    replace_anywhere_ = false;
+  }
   return taken;
 }
 

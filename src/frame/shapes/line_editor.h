@@ -36,6 +36,12 @@
 // handled since set(), empties the field first, as forms usually do. Any
 // handled key, a cursor move included, ends that state.
 //
+// After a refused entry the form calls replace_next(): the next printable
+// key empties the field first wherever the cursor is, so that a new entry
+// never joins the refused text ("1,2" refused, then "-1", gives "-1"); any
+// other key handled first (a cursor move, Backspace) keeps the text to be
+// mended.
+//
 // Upper case (option): typed letters become capitals as they are typed,
 // a-z and the code page 437 letters with a capital form (e.g. 0x81 -> 0x9A).
 //
@@ -82,6 +88,11 @@ class LineEditor {
   void set_insert_mode(bool on) { insert_ = on; }
   // True once a key has been handled since construction or the last set().
   bool touched() const { return !fresh_; }
+  // The next printable key replaces the whole text (see above).
+  void replace_next() {
+    fresh_ = true;
+    replace_anywhere_ = true;
+  }
 
   // Loads a stored value (shown through Picture::show()) or, for number
   // fields, a number. Puts the cursor at the field's start and re-arms the
@@ -121,6 +132,7 @@ class LineEditor {
   int cursor_ = 0;
   bool insert_ = false;
   bool fresh_ = true;
+  bool replace_anywhere_ = false;  // replace_next(): the cursor need not be at the start
   // The last key typed a digit that moved the cursor over inserted characters.
   bool skipped_ = false;
 };

@@ -56,7 +56,7 @@ int Menu::run() {
   draw();
   ui_.con.hide_cursor();
   for (;;) {
-    int k = ui_.con.get_key();
+    int k = ui_.get_key();
     if (std::find(armed_.begin(), armed_.end(), k) != armed_.end() || k == kEnter) return k;
     int n = int(entries_.size());
     int next = current;

@@ -98,7 +98,7 @@ void RangeTable::run() {
       written(file_.pointer(), true);
       continue;
     }
-    int k = ui_.con.get_key();
+    int k = ui_.get_key();
     ui_.MESSAGE.clear();
     if (k == kEsc || k == kCtrlEsc) break;
     if (k == kF1) {

@@ -204,7 +204,7 @@ void Table::run() {
     else
       ui_.con.hide_cursor();
 
-    int k = pending_ ? pending_ : ui_.con.get_key();
+    int k = pending_ ? pending_ : ui_.get_key();
     pending_ = 0;
     if (k == kCtrlEsc || k == kEsc) break;
     if (k == kF1) {
@@ -216,7 +216,7 @@ void Table::run() {
         edit_locator(k);
         // Typing ahead: take what is already waiting, search once.
         while (ui_.con.key_waiting()) {
-          int k2 = ui_.con.get_key();
+          int k2 = ui_.get_key();
           if (!locator_key(k2)) {
             pending_ = k2;
             break;
