@@ -62,6 +62,9 @@ wait_for "EARNINGS / DEDUCTIONS  IN PAY OF"
 keys Escape
 wait_for "Taxes Not Recomputed"
 wait_for "1,100.00"
+# The cursor rests on the gross wages of an annual employee: Enter goes on
+# to the question.
+keys Enter
 type_field Y
 wait_for "Pay Check will be Added"
 keys Escape

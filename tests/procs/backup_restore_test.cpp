@@ -90,7 +90,9 @@ TEST_F(BackupRestoreTest, TheStationSignsOffWhileTheCommandRunsAndOnAgainAfter) 
   ASSERT_EQ(con.commands().size(), 1u);
   // The data tool of the installation goes to the command.
   const std::string tool = find_command("paydata", command_dirs());
-  if (!tool.empty()) EXPECT_EQ(con.commands()[0].rfind("PAYDATA=" + shell_quoted(tool) + " ", 0), 0u) << con.commands()[0];
+  if (!tool.empty()) {
+    EXPECT_EQ(con.commands()[0].rfind("PAYDATA=" + shell_quoted(tool) + " ", 0), 0u) << con.commands()[0];
+  }
   EXPECT_TRUE(con.commands()[0].ends_with("/true'")) << con.commands()[0];
 }
 
