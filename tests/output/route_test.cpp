@@ -50,6 +50,20 @@ TEST_F(RouteTest, WithNoPrinterConfiguredTheDefaultPrinterIsUsed) {
   EXPECT_EQ(s.MEM.PNTR.trimmed(), "EPSON FX SERIES");
 }
 
+TEST_F(RouteTest, ControlStringsEndingInAByteZeroArriveWhole) {
+  // Double width on and off (ESC W 1, ESC W 0), underline off (ESC - 0): the
+  // byte 0 is the command's argument; without it the printer takes the next
+  // character of the report.
+  write_file(report, std::string("a\x07\x07" "b\x07\x08" "c\x07\x17" "d", 10));
+  s.MEM.PNTR = "EPSON FX SERIES";
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(ports_.printed["LPT2"], std::string("a\x1bW\x01" "b\x1bW\x00" "c\x1b-\x00" "d", 13));
+  s.PRN.ID = "EPSON FX SERIES";
+  s.PRN.get(s.PRN.PNTR_KEY);
+  EXPECT_EQ(GETCTLSTR(s, 16), "\x1b" "F");  // blanks after a string are not sent
+}
+
 TEST_F(RouteTest, CopiesOutsideOneToNineAreRefusedAndEscPrintsNothing) {
   write_file(report, kReport);
   con.push(kRight).push(kEnter).type("0").push(kEnter).then([&] {
