@@ -16,7 +16,14 @@ using test::at;
 using test::read_file;
 using test::write_file;
 
-class RouteTest : public test::OutputTest {};
+class RouteTest : public test::OutputTest {
+ protected:
+  static std::string trimmed(std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  }
+};
 
 // Between the keys that start a print and the next ones: nothing is waiting
 // at the keyboard while the report is copied (a waiting Esc cancels it).
@@ -198,17 +205,54 @@ TEST_F(RouteTest, AMissingPrinterDefinitionStopsWithItsErrorAndEnterGoesOnWithou
   EXPECT_EQ(ports_.printed["LPT2"], "ab");
 }
 
-TEST_F(RouteTest, APortThatCannotBeOpenedSaysWhy) {
+TEST_F(RouteTest, APortThatCannotBeOpenedSaysWhyAndWhatToDo) {
   // The real ports of the computer, with LPT2 led to a folder that is no device.
   s.printer_ports = nullptr;
   write_file(dir.file(kPortMapFile), "LPT2 = " + dir.file("no-such-dir/lp") + "\n");
   write_file(report, "x\r\n");
   con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
     EXPECT_NE(con.text().find("PRINTER (LPT2) NOT READY"), std::string::npos);
-    EXPECT_NE(con.text().find("No such file"), std::string::npos);
+    EXPECT_EQ(trimmed(at(con, 7 + 2, 22, 37)), "There is no printer at");
+    // The path on a line of its own (its end from a '/', when too long);
+    // what to do does not fit beside it.
+    const std::string path = trimmed(at(con, 7 + 3, 22, 37));
+    EXPECT_TRUE(path.ends_with("/no-such-dir/lp")) << path;
+    EXPECT_TRUE(path.starts_with("/") || path.starts_with(".../")) << path;
   });
   con.push(kRight).push(kEnter).push(kEsc);
   route();
+}
+
+TEST_F(RouteTest, NotReadyReasonsAndWhatToDoFitTheWindowBetweenWords) {
+  struct Case {
+    std::string reason, advice, line1, line2;
+  };
+  const Case cases[] = {
+      {"The print service is not running", "Start it: service cups start", "The print service is not running",
+       "Start it: service cups start"},
+      {"Queue QARAW is stopped", "Start it: cupsenable QARAW", "Queue QARAW is stopped", "Start it: cupsenable QARAW"},
+      // What to do that does not fit whole is left off.
+      {"Queue QARAW is stopped", "Start it with the command cupsenable QARAW", "Queue QARAW is stopped", ""},
+      // Two lines of reason leave no room for what to do.
+      {"Queue OFFICE_LASER_ON_THE_2ND_FLOOR is stopped and not accepting jobs", "Start it, then Retry",
+       "Queue OFFICE_LASER_ON_THE_2ND_FLOOR", "is stopped and not accepting jobs"},
+      {"The printer is out of paper, busy and in error", "Load paper, then Retry",
+       "The printer is out of paper, busy and", "in error"},
+  };
+  write_file(report, "x\r\n");
+  for (const Case& c : cases) {
+    PrinterStatus st;
+    st.busy = true;
+    st.reason = c.reason;
+    st.advice = c.advice;
+    ports_.status_of["LPT2"] = st;
+    con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
+      EXPECT_EQ(trimmed(at(con, 7 + 2, 22, 37)), c.line1);
+      EXPECT_EQ(trimmed(at(con, 7 + 3, 22, 37)), c.line2);
+    });
+    con.push(kEsc).push(kEsc);
+    route();
+  }
 }
 
 }  // namespace
