@@ -134,6 +134,81 @@ TEST_F(RouteTest, EscWhilePrintingEndsWithTheCancellationBlockAndDeletesTheRepor
   EXPECT_FALSE(std::filesystem::exists(report));  // the next report starts afresh
 }
 
+// A printer on LPT2 that takes the first bytes, then nothing: the operator
+// presses Esc while it waits. What it does once the Esc has been read is the
+// case's.
+class StuckPrinter : public DeviceCalls {
+ public:
+  enum After { TakesAgain, Fails, StaysStuck } after = TakesAgain;
+  StuckPrinter(MemoryConsole& con) : con_(con) {}
+  int open(const std::string&, bool) override { return 5; }
+  int lp_status(int, int* st) override {
+    *st = 0x98;  // ready
+    return 0;
+  }
+  long write(int, const void* d, size_t n) override {
+    if (written.size() >= 300 && !(esc_read() && after == TakesAgain)) return esc_read() && after == Fails ? -EIO : -EAGAIN;
+    written.append(static_cast<const char*>(d), n);
+    return long(n);
+  }
+  int wait_writable(int, int) override {
+    // The operator presses Esc once; when the printer stays stuck, once more.
+    if (escs_ == 0 || (after == StaysStuck && esc_read() && escs_ == 1)) {
+      con_.push(kEsc);
+      if (after != TakesAgain) con_.push(kEnter);  // for the window that says why
+      keys_before_ = con_.keys_read();
+      ++escs_;
+    }
+    return 0;
+  }
+  int close(int) override { return 0; }
+  std::string written;
+
+ private:
+  bool esc_read() const { return escs_ > 0 && con_.keys_read() > keys_before_; }
+  MemoryConsole& con_;
+  int escs_ = 0;
+  size_t keys_before_ = 0;
+};
+
+TEST_F(RouteTest, EscWhileThePrinterTakesNothingSendsTheCancellationOnceItCan) {
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += "line " + std::to_string(i) + " of a long report\r\n";
+  write_file(report, big);
+  struct Case {
+    StuckPrinter::After after;
+    const char* says;  // the window after the cancel, "" none
+  };
+  const Case cases[] = {{StuckPrinter::TakesAgain, ""},
+                        {StuckPrinter::Fails, "Input/output error"},
+                        {StuckPrinter::StaysStuck, "The printer took nothing more"}};
+  for (const Case& c : cases) {
+    StuckPrinter device(con);
+    device.after = c.after;
+    auto ports = system_printer_ports(dir.file("none"), &device);
+    s.printer_ports = ports.get();
+    bool said = false;
+    con.push(kRight).push(kEnter).push({kEnter, kEnter});
+    if (*c.says) {
+      // The window that says so waits for the key the printer's Esc brought.
+      con.set_idle([&] {
+        if (con.text().find("((Cancelled)) did not reach the printer:") != std::string::npos &&
+            con.text().find(c.says) != std::string::npos)
+          said = true;
+      });
+    }
+    write_file(report, big);
+    route();  // returns at once after the cancel: the window is left
+    con.set_idle(nullptr);
+    EXPECT_EQ(said, *c.says != 0) << c.says;
+    ASSERT_GE(device.written.size(), 300u);
+    const bool block = device.written.ends_with(cancellation_block());
+    EXPECT_EQ(block, c.after == StuckPrinter::TakesAgain) << c.says;
+    EXPECT_LT(device.written.size(), big.size());
+    EXPECT_EQ(con.script_left(), 0u);
+  }
+}
+
 TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   write_file(report, kReport);
   write_file(dir.file("old.txt"), std::string(5000, 'z'));
