@@ -42,14 +42,12 @@ int current_slot(const CfgRec& cfg) {
 
 namespace {
 
-// A word longer than a line: its end after "...", from a '/' when it is a
-// path and one fits.
-std::string shortened(std::string_view word, size_t width) {
-  if (width <= 3) return std::string(word.substr(0, width));
-  const size_t room = width - 3;
-  const size_t at = word.find('/', word.size() - room);
-  if (at != std::string_view::npos) return "..." + std::string(word.substr(at));
-  return "..." + std::string(word.substr(word.size() - room));
+// A path too long for `room`: its end after "...", from a '/'; "" when no
+// such end fits.
+std::string path_end(std::string_view word, size_t room) {
+  if (word.find('/') == std::string_view::npos || room <= 4) return "";
+  const size_t at = word.find('/', word.size() - (room - 3));
+  return at == std::string_view::npos ? std::string() : "..." + std::string(word.substr(at));
 }
 
 }  // namespace
@@ -64,15 +62,23 @@ std::vector<std::string> fit_words(std::string_view text, size_t width, size_t l
     const size_t end = std::min(text.find(' '), text.size());
     std::string word(text.substr(0, end));
     text.remove_prefix(end);
-    if (word.size() > width) word = shortened(word, width);
-    if (cur.empty()) {
-      cur = word;
-    } else if (cur.size() + 1 + word.size() <= width) {
-      cur += " " + word;
-    } else {
-      out.push_back(cur);
-      cur = out.size() < lines ? word : std::string();
+    const size_t room = cur.empty() ? width : cur.size() + 1 < width ? width - cur.size() - 1 : 0;
+    // A path that no line holds whole, or that meets the last line, goes on
+    // the line it starts on, as much of its end as fits.
+    const bool last = out.size() + 1 == lines;
+    if (word.size() > room && (word.size() > width || last) && !path_end(word, room).empty())
+      word = path_end(word, room);
+    if (word.size() <= room) {
+      cur += (cur.empty() ? "" : " ") + word;
+      continue;
     }
+    if (!cur.empty()) out.push_back(cur);
+    cur.clear();
+    if (out.size() == lines) break;
+    // A word wider than a whole line: its end, after "...".
+    if (word.size() > width && !path_end(word, width).empty()) word = path_end(word, width);
+    if (word.size() > width) word = width <= 3 ? word.substr(0, width) : "..." + word.substr(word.size() - (width - 3));
+    cur = word;
   }
   if (!cur.empty() && out.size() < lines) out.push_back(cur);
   return out;

@@ -228,6 +228,39 @@ TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   EXPECT_GT(std::filesystem::file_size(dir.file("MSTEMP.DAT")), 0u);
 }
 
+TEST_F(RouteTest, TheFileNameWindowSaysWhyANameIsRefusedAndWhenItReplacesAFile) {
+  write_file(report, "the report\r\n");
+  write_file(dir.file("old.txt"), "old");
+  const std::string deep = "a/folder/that/is/not/there/with/a/long/name/out.txt";
+  struct Case {
+    std::string name, message;  // the window's message line after Enter
+  };
+  const Case cases[] = {
+      {"device.prn", "The name of the report file: choose another"},
+      {"DEVICE.PRN", "The name of the report file: choose another"},
+      {"MSTEMP.DAT", "A file of a payroll: choose another"},
+      {"   ", "Type the name of a file"},
+      // A long folder keeps its end, from a '/', and no word is cut.
+      {deep, "No such folder: .../not/there/with/a/long/name"},
+      {"old.txt", "Replaces The Existing File"},
+  };
+  con.push(kRight).push(kRight).push(kEnter);
+  for (const Case& c : cases) {
+    con.type(c.name).push(kEnter).then([&] {
+      std::string line = at(con, 10 + 2, 15 + 2, 47);
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+      EXPECT_EQ(line, c.message) << c.name;
+    });
+    // A refused name keeps the cursor on it, and the next name typed takes
+    // its place.
+  }
+  con.push(kEnter).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(read_file(dir.file("old.txt")), "the report\r\n");  // Enter still replaces it
+  EXPECT_EQ(con.beeps(), 5);
+}
+
 TEST_F(RouteTest, F4InTheFileNameWindowOpensThePrinterSetup) {
   write_file(report, "x\r\n");
   con.push(kRight).push(kRight).push(kEnter).type("q.txt").push(kF4).then([&] {
