@@ -25,10 +25,13 @@ const Choice kChoices[] = {
     {.entry = {.row = 2, .col = 41, .text = "Disk"}, .description = "   Print the report to a file"},
 };
 
-// F4: the printer setup on the configuration record as it is now.
+// F4: the printer setup on the configuration record as it is now (a new
+// one when there is none yet: the setup's save adds it).
 void printer_setup(Session& s) {
   s.CFG.get(1);
-  if (s.CFG.error()) {
+  if (s.CFG.error() == kRecordNotFound) {
+    s.CFG.clear();
+  } else if (s.CFG.error()) {
     output_error(s, "The printer setup cannot be read:", s.CFG.error_text());
     return;
   }
