@@ -152,6 +152,12 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
     return name;
   }
   const std::string data_dir = real(s.dir);
+  // The report file's own name in the data directory, where a station that
+  // has no directory of its own writes its reports.
+  if (upper(base) == "DEVICE.PRN" && real_folder == data_dir) {
+    *error = "The name of the report file: choose another";
+    return name;
+  }
   bool payroll = payroll_target(target, data_dir);
   if (exists)
     for (const std::string& d : payroll_dirs(data_dir))

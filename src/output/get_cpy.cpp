@@ -8,10 +8,9 @@ uint8_t GET_CPY(Session& s) {
   // The configured printer stays the current one, so the copies, the ready
   // check and the control strings all go by it; only a station with no
   // printer configured falls back to the default.
-  if (s.MEM.PNTR.blank()) {
-    s.MEM.PNTR = "EPSON FX SERIES";
-    if (s.MEM.PORT.blank()) s.MEM.PORT = "LPT1";
-  }
+  const std::string printer = current_printer(s), port = current_port(s);
+  s.MEM.PNTR = printer;
+  s.MEM.PORT = port;
   Window w(s.con, 10, 15, 6, 52, Frame::Double, colours::kWindow, true);
   w.put(2, 11, "How Many Copies?");
   w.put(2, 34, "(1 to 9)");

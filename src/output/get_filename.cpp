@@ -1,8 +1,12 @@
 // GET_FILENAME: the name of the disk file a copy of the report goes to. F4
-// opens the printer setup.
+// opens the printer setup. The message line under the name says why a name
+// is refused, or that the file named is there and will be replaced.
+#include <sys/stat.h>
+
 #include "frame/procedures.h"
 #include "output/output.h"
 #include "output/prompt.h"
+#include "output/report_file.h"
 
 namespace pay {
 
@@ -24,12 +28,18 @@ std::string GET_FILENAME(Session& s) {
     s.CFG.get(1);
   });
   std::string name;
+  auto message = [&w](const std::string& text) {
+    const std::vector<std::string> line = fit_words(text, 47);
+    w.put(3, 3, centred(line.empty() ? std::string() : line[0], 47), colours::kMessage);
+  };
   Prompt::End end = p.run(name, [&](std::string& v) {
     std::string error;
     v = FILEVALID(s, v, &error);
-    std::string shown = error.substr(0, 47);
-    shown.resize(47, ' ');
-    w.put(3, 3, shown, colours::kMessage);
+    struct stat st;
+    if (!error.empty())
+      message(error);
+    else
+      message(::stat(report_path(s, v).c_str(), &st) == 0 ? "Replaces The Existing File" : "");
     return error.empty();
   });
   s.REQUEST = kDone;

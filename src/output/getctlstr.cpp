@@ -1,5 +1,6 @@
 // GETCTLSTR: a control string of the current printer's definition.
 #include "output/output.h"
+#include "output/printer_defs.h"
 
 namespace pay {
 
@@ -11,7 +12,7 @@ std::string GETCTLSTR(Session& s, int code) {
     s.PRN.clear();
     program_stop(s, text);
   }
-  return s.PRN.control(code);
+  return control_string(s.PRN, code);
 }
 
 }  // namespace pay

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/payroll_names.h"
 #include "session/session.h"
@@ -67,5 +69,32 @@ std::string FILEVALID(const Session& s, const std::string& name, std::string* er
 
 // A window with one message and "Press any key to continue...".
 void output_error(Ui& ui, const std::string& title, const std::string& text);
+
+// The session's printer ports, or this computer's (made into *own).
+PrinterPorts& port_service(Session& s, std::unique_ptr<PrinterPorts>* own);
+// Where a port prints, as the operator knows it: the spooler queue it leads
+// to by its name, else the port's name.
+std::string port_shown(PrinterPorts& ports, const std::string& port);
+// The printer reports go to: the current one, or EPSON FX SERIES on LPT1
+// when none is configured (GET_CPY makes that one current).
+std::string current_printer(const Session& s);
+std::string current_port(const Session& s);
+// "HP LASERJET on PRN": the current printer and where it prints.
+std::string printer_line(Session& s);
+// The printer and port of the slot the configuration record in the buffer
+// makes current (CFG.LASTPNTR, "" as D; a slot with no printer gives way to
+// the first slot that has one): 0 to 3 for A to D, -1 when all are blank.
+int current_slot(const CfgRec& cfg);
+
+// The port list: the port names, then the spooler's queues. It opens on the
+// first that begins with `from` (else the first port name not smaller);
+// Enter puts the highlighted one into *chosen and returns true, Esc returns
+// false. A list with nothing in it closes at once.
+bool choose_port(Session& s, const std::string& from, std::string* chosen);
+
+// `text` in at most `lines` lines of `width` columns, broken between words.
+// What does not fit is left off at a word's end; a word longer than a line
+// (a path) keeps its end after "...". No line is ever cut inside a word.
+std::vector<std::string> fit_words(std::string_view text, size_t width, size_t lines = 1);
 
 }  // namespace pay

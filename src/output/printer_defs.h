@@ -27,6 +27,10 @@ bool parse_port_names(std::string_view text, std::vector<std::string>* ports, st
 
 // The record of a definition.
 void fill_record(const PrinterDef& def, PrnRec* rec);
+// Control string n (1 to 35) of a record as the printer is to get it: every
+// stored byte up to the trailing blanks (a byte 0 at its end is the last
+// argument of the command, "ESC W 0"); empty for any other n.
+std::string control_string(const PrnRec& rec, int n);
 
 // Adds the definitions and ports to files that hold no records (files with
 // records are left as they are). Returns "" or the error text.

@@ -1,11 +1,13 @@
 // PRINTR_READY: asks the current port whether its printer can print; when it
-// cannot, the not-ready window offers Retry and Cancel until it can or the
-// operator gives up.
+// cannot, the not-ready window says why and what to do, and offers Retry and
+// Cancel until it can or the operator gives up. A port that leads to a queue
+// of the print spooler is named by the queue.
 #include <cctype>
 #include <memory>
 
 #include "frame/procedures.h"
 #include "frame/shapes/menu.h"
+#include "data/field.h"
 #include "output/output.h"
 
 namespace pay {
@@ -18,8 +20,8 @@ struct Choice {
 };
 
 const Choice kChoices[] = {
-    {.entry = {.row = 4, .col = 21, .text = "Retry"}, .description = "Attempt to print the report"},
-    {.entry = {.row = 4, .col = 30, .text = "Cancel"}, .description = "Cancel the report and quit"},
+    {.entry = {.row = 6, .col = 21, .text = "Retry"}, .description = "Attempt to print the report"},
+    {.entry = {.row = 6, .col = 30, .text = "Cancel"}, .description = "Cancel the report and quit"},
 };
 
 std::string upper(std::string s) {
@@ -31,11 +33,7 @@ std::string upper(std::string s) {
 
 bool PRINTR_READY(Session& s) {
   std::unique_ptr<PrinterPorts> own;
-  PrinterPorts* ports = s.printer_ports;
-  if (!ports) {
-    own = system_printer_ports(s.dir + "/" + kPortMapFile);
-    ports = own.get();
-  }
+  PrinterPorts* ports = &port_service(s, &own);
   const std::string port = s.MEM.PORT.trimmed();
   std::unique_ptr<Window> w;
   std::unique_ptr<Menu> m;
@@ -43,33 +41,43 @@ bool PRINTR_READY(Session& s) {
     PrinterStatus st = ports->status(port);
     if (st.ready()) return true;
     if (!w) {
-      w = std::make_unique<Window>(s.con, 8, 21, 10, 39, Frame::Double, colours::kWindow, true);
-      w->put(2, 9, "PRINTER");
-      w->put(2, 24, "NOT");
-      w->put(2, 28, "READY");
-      w->put(4, 6, "Select Action:");
-      w->put(4, 27, "or");
-      w->put(7, 1, frame_separator(Frame::Double, 39));
-      w->put(8, 4, "F1", colours::kFrame);
-      w->put(8, 7, "Help");
-      w->put(8, 27, "ESC", colours::kFrame);
-      w->put(8, 31, "Cancel");
+      w = std::make_unique<Window>(s.con, 7, 21, 12, 39, Frame::Double, colours::kWindow, true);
+      w->put(6, 6, "Select Action:");
+      w->put(6, 27, "or");
+      w->put(9, 1, frame_separator(Frame::Double, 39));
+      w->put(10, 4, "F1", colours::kFrame);
+      w->put(10, 7, "Help");
+      w->put(10, 27, "ESC", colours::kFrame);
+      w->put(10, 31, "Cancel");
       std::vector<MenuEntry> entries;
       for (const Choice& c : kChoices) entries.push_back(c.entry);
       m = std::make_unique<Menu>(s, *w, entries, 0, "PRNT_ERR");
       for (int k : {kEsc, kCtrlEsc, kLeft, kRight, kUp, kDown, kTab, kShiftTab, kHome, kEnd}) m->arm(k);
     }
-    std::string shown = "(" + upper(port) + ")";
-    shown.resize(6, ' ');
-    w->put(2, 17, shown);
-    // Why, in the operator's words (the device or the spooler says).
-    std::string reason = st.reason.substr(0, 37);
-    w->put(3, 2, std::string(37, ' '));
-    w->put(3, 2 + int(37 - reason.size()) / 2, reason, colours::kMessage);
+    const std::string name = upper(port_shown(*ports, port));
+    if (name.size() <= 4) {
+      std::string shown = "(" + name + ")";
+      shown.resize(6, ' ');
+      w->put(2, 2, std::string(37, ' '));
+      w->put(2, 9, "PRINTER");
+      w->put(2, 17, shown);
+      w->put(2, 24, "NOT");
+      w->put(2, 28, "READY");
+    } else {
+      const std::vector<std::string> head = fit_words("PRINTER (" + name + ") NOT READY", 37);
+      w->put(2, 2, centred(head.empty() ? std::string() : head[0], 37));
+    }
+    // Why, and what to do, in the operator's words (the device or the
+    // spooler says), on two lines broken between words.
+    std::vector<std::string> lines = fit_words(st.reason, 37, 2);
+    // What to do goes under a reason of one line, when it fits whole.
+    if (lines.size() < 2 && !st.advice.empty() && st.advice.size() <= 37) lines.push_back(st.advice);
+    lines.resize(2);
+    for (int i = 0; i < 2; ++i) w->put(3 + i, 2, centred(lines[size_t(i)], 37), colours::kMessage);
     for (;;) {
       std::string d = kChoices[m->current].description;
       d.resize(28, ' ');
-      w->put(6, 8, d);
+      w->put(8, 8, d);
       const int k = m->run();
       if (k == kEsc || k == kCtrlEsc) return false;
       if (k == kEnter) break;

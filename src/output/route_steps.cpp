@@ -77,8 +77,9 @@ bool ends_with_pdf(const std::string& name) {
 
 void output_error(Ui& ui, const std::string& title, const std::string& text) {
   Window w(ui.con, 10, 17, 6, 47, Frame::Double, attr(kBrightWhite, kRed), true);
-  w.put(2, 4, title.substr(0, 41));
-  w.put(3, 4, text.substr(0, 41));
+  const std::vector<std::string> head = fit_words(title, 41), line = fit_words(text, 41);
+  if (!head.empty()) w.put(2, 4, head[0]);
+  if (!line.empty()) w.put(3, 4, line[0]);
   w.put(4, 10, "Press any key to continue...");
   ui.con.hide_cursor();
   ui.con.get_key();
@@ -91,11 +92,7 @@ CopyEnd print_report(Session& s, const std::string& path) {
   const std::string port = s.MEM.PORT.trimmed();
 
   std::unique_ptr<PrinterPorts> own;
-  PrinterPorts* ports = s.printer_ports;
-  if (!ports) {
-    own = system_printer_ports(s.dir + "/" + kPortMapFile);
-    ports = own.get();
-  }
+  PrinterPorts* ports = &port_service(s, &own);
   Window w(s.con, 10, 21, 6, 40, Frame::Double, colours::kWindow, true);
   w.put(2, 12, "Printing report ....");
   w.put(4, 10, "(Press ESC to Cancel)");
@@ -108,7 +105,7 @@ CopyEnd print_report(Session& s, const std::string& path) {
   std::unique_ptr<PrinterOutput> out;
   IoStatus st = ports->open(port, "Payroll report", &out);
   if (!st.ok()) {
-    output_error(s, "The printer " + port + " cannot print:", st.msg);
+    output_error(s, "The printer " + port_shown(*ports, port) + " cannot print:", st.msg);
     return CopyEnd::Failed;
   }
   PrinterSink sink(*out);
@@ -120,7 +117,19 @@ CopyEnd print_report(Session& s, const std::string& path) {
   for (int copy = 1; copy <= copies && end == CopyEnd::Done; ++copy)
     end = copy_report(path, sink, control, cancel, &error);
   if (end == CopyEnd::Failed && sink.cancelled()) {
-    out.reset();  // Esc while the printer took nothing: nothing more can reach it
+    // Esc while the printer took nothing: the cancellation block goes once
+    // it takes bytes again. A second Esc stops waiting for it.
+    w.put(2, 2, centred("Cancelling: waiting for the printer", 38));
+    w.put(4, 2, centred("(Press ESC to stop waiting)", 38));
+    s.con.refresh();
+    const std::string block = cancellation_block();
+    st = out->write(block.data(), block.size());
+    if (st.ok()) st = out->finish();
+    if (!st.ok()) {
+      out.reset();
+      output_error(s, "((Cancelled)) did not reach the printer:",
+                   st.err == ECANCELED ? "The printer took nothing more" : st.msg);
+    }
     return CopyEnd::Cancelled;
   }
   if (end == CopyEnd::Failed) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace pay {
 
@@ -98,8 +99,9 @@ std::string TextLines::mark_text(size_t width) {
   return t;
 }
 
-std::string TextLines::shown(size_t i, size_t from, size_t width) const {
+std::string TextLines::shown(size_t i, size_t from, size_t width, bool* more) const {
   const Line& l = lines_[i];
+  if (more) *more = false;
   if (l.mark) return mark_text(width);  // the page mark stays put when the text scrolls sideways
   std::string raw(l.len, ' ');
   size_t got = 0;
@@ -124,7 +126,10 @@ std::string TextLines::shown(size_t i, size_t from, size_t width) const {
     }
     ++col;
   };
-  for (size_t k = 0; k < raw.size() && col < from + width; ++k) {
+  // The whole line is laid out when the caller asks what follows: a
+  // carriage return may bring the head back from beyond the edge.
+  const size_t stop = more ? std::numeric_limits<size_t>::max() : from + width;
+  for (size_t k = 0; k < raw.size() && col < stop; ++k) {
     const uint8_t c = uint8_t(raw[k]);
     if (c == '\r') {
       col = 0;
@@ -139,6 +144,10 @@ std::string TextLines::shown(size_t i, size_t from, size_t width) const {
       continue;
     }
     put(char(c));
+  }
+  if (more) {
+    const size_t last = out.find_last_not_of(' ');
+    *more = last != std::string::npos && last >= from + width;
   }
   out.resize(std::max(out.size(), from + width), ' ');
   return out.substr(from, width);
@@ -162,9 +171,12 @@ std::string SHOWTEXT(Ui& ui, const std::string& file, TextRect rect, int fg, int
   for (;;) {
     for (int r = 0; r < height; ++r) {
       size_t i = top + size_t(r);
-      if (i < text.size())
-        con.put(rect.top + r, rect.left, text.shown(i, col, size_t(width)), face);
-      else
+      if (i < text.size()) {
+        bool more = false;
+        std::string line = text.shown(i, col, size_t(width), &more);
+        if (more) line.back() = TextLines::kMoreMark;
+        con.put(rect.top + r, rect.left, line, face);
+      } else
         con.fill(rect.top + r, rect.left, 1, width, ' ', face);
     }
     int k = con.get_key();

@@ -8,7 +8,8 @@
 //   - a form feed ends the line and shows as a page mark of its own;
 //   - tabs stop every 8 columns;
 //   - a printer control marker (the byte 7 and its code byte) is dropped;
-//   - lines wider than the rectangle are reached with Left and Right.
+//   - lines wider than the rectangle are reached with Left and Right; a line
+//     whose text goes on past the right edge ends in the mark "\xAF" there.
 //
 // Keys: Up, Down a line; PgUp, PgDn a page; Home, Ctrl-Home the top (and the
 // first column); End, Ctrl-End the bottom; Left, Right 8 columns; F1 help;
@@ -37,12 +38,15 @@ class TextLines {
   size_t size() const { return lines_.size(); }
   bool page_mark(size_t i) const { return lines_[i].mark; }
   // Line i as shown (see above), from display column `from`, at most
-  // `width` columns, padded with blanks to `width`.
-  std::string shown(size_t i, size_t from, size_t width) const;
+  // `width` columns, padded with blanks to `width`. *more (when given) says
+  // whether text follows beyond those columns.
+  std::string shown(size_t i, size_t from, size_t width, bool* more = nullptr) const;
   // The widest line in bytes (an upper bound before tabs are expanded).
   size_t widest() const { return widest_; }
   // The text of the page mark line.
   static std::string mark_text(size_t width);
+  // What the last column of a line shows when its text goes on.
+  static constexpr char kMoreMark = '\xAF';
 
  private:
   struct Line {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -57,19 +59,40 @@ PrinterStatus open_failure(const std::string& path, int err) {
   switch (err) {
     case EBUSY:
       st.busy = true;
-      st.reason = "in use (" + path + ")";
+      st.reason = "The printer at " + path + " is in use";
+      st.advice = "Wait a moment, then Retry";
       break;
     case EIO:
       st.io_error = true;
-      st.reason = "I/O error (" + path + ")";
+      st.reason = "The printer at " + path + " does not answer";
+      st.advice = "See that it is on and online";
       break;
     case ETIMEDOUT:
       st.time_out = true;
-      st.reason = "time-out (" + path + ")";
+      st.reason = "The printer at " + path + " does not answer";
+      st.advice = "See that it is on and online";
       break;
-    default: st.reason = std::string(std::strerror(err)) + " (" + path + ")"; break;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      st.reason = "There is no printer at " + path;
+      st.advice = "Connect it, or choose a port with F4";
+      break;
+    case EACCES:
+    case EPERM:
+      st.reason = "No permission to print to " + path;
+      st.advice = "Put the user in the group lp";
+      break;
+    default: st.reason = std::string(std::strerror(err)) + ": " + path; break;
   }
   return st;
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) out += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+  return out;
 }
 
 class DeviceOutput : public PrinterOutput {
@@ -115,50 +138,73 @@ std::string spool_error(const std::string& what) {
   return what + (e && *e ? std::string(": ") + e : std::string());
 }
 
+// Whether the print service answers at all.
+bool spooler_running() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
+// Why the queue (or, for "", the default destination) cannot be found.
+PrinterStatus missing_dest(const std::string& queue) {
+  PrinterStatus st;
+  if (!spooler_running()) {
+    st.reason = "The print service is not running";
+    st.advice = "Start it: service cups start";
+  } else if (queue.empty()) {
+    st.reason = "The print service has no default printer";
+    st.advice = "Choose a queue as the port with F4";
+  } else {
+    st.reason = "There is no queue " + queue;
+    st.advice = "Choose another port with F4";
+  }
+  return st;
+}
+
 cups_dest_t* find_dest(const std::string& queue, std::string* error) {
   cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
-  if (!d) *error = spool_error(queue.empty() ? "no default printer" : "no printer " + queue);
+  if (!d) *error = missing_dest(queue).reason;
   return d;
 }
 
 PrinterStatus spooler_status(const std::string& queue) {
+  cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+  if (!d) return missing_dest(queue);
   PrinterStatus st;
-  std::string error;
-  cups_dest_t* d = find_dest(queue, &error);
-  if (!d) {
-    st.reason = error;
-    return st;
-  }
   auto option = [d](const char* name) {
     const char* v = cupsGetOption(name, d->num_options, d->options);
     return std::string(v ? v : "");
   };
+  const std::string name = d->name;
   std::vector<std::string> words;
   if (option("printer-state") == "5") {
     st.busy = true;
     words.push_back("stopped");
+    st.advice = "Start it: cupsenable " + name;
   }
   if (option("printer-is-accepting-jobs") == "false") {
     st.busy = true;
     words.push_back("not accepting jobs");
+    if (st.advice.empty()) st.advice = "Let it take jobs: cupsaccept " + name;
   }
   std::stringstream reasons(option("printer-state-reasons"));
   for (std::string r; std::getline(reasons, r, ',');) {
     if (r.ends_with("-report")) continue;  // for information only
     if (r.ends_with("-warning")) continue;
     if (r.ends_with("-error")) r.resize(r.size() - 6);
-    if (r == "media-empty" || r == "media-needed") {
+    if ((r == "media-empty" || r == "media-needed") && !st.out_of_paper) {
       st.out_of_paper = true;
       words.push_back("out of paper");
-    } else if (r == "offline" || r == "timed-out" || r == "connecting-to-device") {
+      if (st.advice.empty()) st.advice = "Load paper, then Retry";
+    } else if ((r == "offline" || r == "timed-out" || r == "connecting-to-device") && !st.time_out) {
       st.time_out = true;
       words.push_back("offline");
+      if (st.advice.empty()) st.advice = "Switch the printer on, then Retry";
     }
   }
   cupsFreeDests(1, d);
-  if (!st.ready()) {
-    for (size_t i = 0; i < words.size(); ++i) st.reason += (i ? ", " : "") + words[i];
-  }
+  if (!words.empty()) st.reason = "Queue " + name + " is " + joined(words);
   return st;
 }
 
@@ -214,7 +260,8 @@ class SystemPorts : public PrinterPorts {
     if (t.kind == PortTarget::Spooler) return spooler_status(t.where);
     if (t.kind == PortTarget::None) {
       PrinterStatus st;
-      st.reason = "no such port: " + port;
+      st.reason = "There is no port " + port;
+      st.advice = "Choose another port with F4";
       return st;
     }
     int fd = calls_->open(t.where, true);
@@ -227,6 +274,28 @@ class SystemPorts : public PrinterPorts {
     return decode_lp_status(status);
   }
 
+  std::vector<std::string> queues(std::string* error) override {
+    error->clear();
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+      if (!dests[i].instance) names.push_back(dests[i].name);
+    cupsFreeDests(n, dests);
+    if (n == 0 && !spooler_running()) *error = "The print service is not running";
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
+    return names;
+  }
+
+  std::string queue_of(const std::string& port) override {
+    PortTarget t = target(port);
+    return t.kind == PortTarget::Spooler ? t.where : std::string();
+  }
+
+  IoStatus port_for_queue(const std::string& queue, std::string* port) override {
+    return add_queue_port(map_path_, queue, port);
+  }
+
   IoStatus open(const std::string& port, const std::string& title, std::unique_ptr<PrinterOutput>* out) override {
     PortTarget t = target(port);
     if (t.kind == PortTarget::Spooler) {
@@ -236,7 +305,7 @@ class SystemPorts : public PrinterPorts {
       *out = std::move(job);
       return st;
     }
-    if (t.kind == PortTarget::None) return {ENODEV, "no such port: " + port};
+    if (t.kind == PortTarget::None) return {ENODEV, "There is no port " + port};
     int fd = calls_->open(t.where, true);
     if (fd < 0) return IoStatus::Errno(-fd, t.where);
     *out = std::make_unique<DeviceOutput>(calls_, fd, t.where);
@@ -266,16 +335,19 @@ PrinterStatus decode_lp_status(int status) {
   if (status & LP_POUTPA) {
     st.out_of_paper = true;
     words.push_back("out of paper");
+    st.advice = "Load paper, then Retry";
   }
   if (!(status & LP_PBUSY)) {
     st.busy = true;
     words.push_back("busy");
+    if (st.advice.empty()) st.advice = "Wait a moment, then Retry";
   }
   if (!(status & LP_PERRORP)) {
     st.io_error = true;
-    words.push_back("I/O error");
+    words.push_back("in error");
+    if (st.advice.empty()) st.advice = "See that it is on and online";
   }
-  for (size_t i = 0; i < words.size(); ++i) st.reason += (i ? ", " : "") + words[i];
+  if (!words.empty()) st.reason = "The printer is " + joined(words);
   return st;
 }
 
@@ -320,6 +392,48 @@ PortTarget port_target(const std::map<std::string, PortTarget>& map, std::string
   if (int n = numbered("USB")) return {PortTarget::Device, "/dev/usb/lp" + std::to_string(n - 1)};
   if (name == "PRN") return {PortTarget::Spooler, ""};
   return {};
+}
+
+IoStatus add_queue_port(const std::string& map_path, const std::string& queue, std::string* port) {
+  const int fd = ::open(map_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return IoStatus::Errno(errno, map_path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::flock(fd, LOCK_EX) != 0) return IoStatus::Errno(errno, map_path);
+  std::string text;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return IoStatus::Errno(errno, map_path);
+    if (n == 0) break;
+    text.append(buf, size_t(n));
+    at += n;
+  }
+  const auto map = parse_port_map(text, nullptr);
+  for (const auto& [name, t] : map)
+    if (t.kind == PortTarget::Spooler && upper(t.where) == upper(queue) && name.size() <= 4) {
+      *port = name;
+      return IoStatus::Ok();
+    }
+  for (int n = 1; n <= 999; ++n) {
+    const std::string name = "Q" + std::to_string(n);
+    if (map.count(name) || port_target(map, name).kind != PortTarget::None) continue;
+    std::string line = (text.empty() || text.back() == '\n' ? "" : "\n") + name + " = spool:" + queue +
+                       "    # chosen in the printer setup\n";
+    for (std::string_view rest = line; !rest.empty();) {
+      ssize_t w = ::write(fd, rest.data(), rest.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return IoStatus::Errno(w < 0 ? errno : EIO, map_path);
+      rest.remove_prefix(size_t(w));
+    }
+    if (::fsync(fd) != 0) return IoStatus::Errno(errno, map_path);
+    *port = name;
+    return IoStatus::Ok();
+  }
+  return {ENOSPC, map_path + ": no port name is left for the queue " + queue};
 }
 
 DeviceCalls* posix_device_calls() {

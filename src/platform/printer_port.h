@@ -13,21 +13,26 @@
 //   PRN  = spool:Office      a queue of the spooler by name
 //   LPT2 = spool:            the spooler's default destination
 //
-// Port names compare without regard to case.
+// Port names compare without regard to case. The spooler's queues are
+// offered as ports too: choosing one in the printer setup gives it a port
+// name of its own (Q1, Q2 ...), which the program adds to the map.
 //
 // A device's readiness comes from the parallel port status (LPGETSTATUS):
 // out of paper, busy, or an I/O error; a device that cannot be opened is not
 // ready, with the reason. A path that is not a printer device (a plain file
 // or a pipe named in the map) is ready when it can be opened for writing. A
 // spooler queue is not ready when it is stopped, not accepting jobs, out of
-// paper or offline, or when the spooler cannot be reached.
+// paper or offline, when there is no such queue, or when the print service
+// is not running.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -38,7 +43,8 @@ struct PrinterStatus {
   bool busy = false;
   bool time_out = false;
   bool io_error = false;
-  std::string reason;  // why it is not ready, in words ("" when ready)
+  std::string reason;  // why it is not ready, a sentence ("" when ready)
+  std::string advice;  // what the operator can do about it
   bool ready() const { return !out_of_paper && !busy && !time_out && !io_error && reason.empty(); }
 };
 
@@ -57,6 +63,12 @@ struct PortTarget {
 std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::string* problems);
 // The target of a port name: the map's entry, else the built-in one.
 PortTarget port_target(const std::map<std::string, PortTarget>& map, std::string_view port);
+// Gives `queue` a port in the map file at `map_path` (made when missing):
+// the first name the map already leads there, else the first of Q1, Q2 ...
+// that names nothing yet, added as a line of its own. The file is locked
+// while it is read and added to, so two stations never take one name for
+// two queues.
+IoStatus add_queue_port(const std::string& map_path, const std::string& queue, std::string* port);
 
 // An output in progress: a device opened for writing or a spooler job.
 class PrinterOutput {
@@ -77,6 +89,24 @@ class PrinterPorts {
   virtual PrinterStatus status(const std::string& port) = 0;
   // `title` names a spooler job.
   virtual IoStatus open(const std::string& port, const std::string& title, std::unique_ptr<PrinterOutput>* out) = 0;
+  // The spooler's queues on this computer, by name; none, with *error
+  // saying why, when the spooler cannot be asked.
+  virtual std::vector<std::string> queues(std::string* error) {
+    error->clear();
+    return {};
+  }
+  // The spooler queue a port leads to by name; "" for a device, the
+  // spooler's default destination, or nothing.
+  virtual std::string queue_of(const std::string& port) {
+    (void)port;
+    return "";
+  }
+  // A port name (at most 4 characters) that leads to `queue`: one that does
+  // already, else a new one.
+  virtual IoStatus port_for_queue(const std::string& queue, std::string* port) {
+    (void)port;
+    return {ENOTSUP, "no port can lead to the queue " + queue};
+  }
 };
 
 // The device files' system calls, so that tests can stand in for a printer.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A print spooler of a test's own: cupsd with its configuration, spool and
-# socket in one directory, and a raw queue "payq" (the default destination)
-# whose jobs are appended to DIR/printed.
+# socket in one directory, and two raw queues: "payq" (the default
+# destination), whose jobs are appended to DIR/printed, and "QARAW", whose
+# jobs are appended to DIR/printed-QARAW.
 #   cups_rig.sh start DIR     prints the socket to point CUPS_SERVER at
 #   cups_rig.sh stop DIR
 # start fails (status 1, the reason on stderr) when cupsd cannot be started.
@@ -82,8 +83,10 @@ if ! lpstat -r >/dev/null 2>&1; then
   stop; exit 1
 fi
 : > "$dir/printed"
-chmod 666 "$dir/printed"
-if ! lpadmin -p payq -v "capture:$dir/printed" -E 2>"$dir/log/lpadmin" || ! lpadmin -d payq 2>>"$dir/log/lpadmin"; then
+: > "$dir/printed-QARAW"
+chmod 666 "$dir/printed" "$dir/printed-QARAW"
+if ! lpadmin -p payq -v "capture:$dir/printed" -E 2>"$dir/log/lpadmin" || ! lpadmin -d payq 2>>"$dir/log/lpadmin" ||
+   ! lpadmin -p QARAW -v "capture:$dir/printed-QARAW" -E 2>>"$dir/log/lpadmin"; then
   echo "cupsd would not take a queue: $(cat "$dir/log/lpadmin")" >&2
   stop; exit 1
 fi

@@ -2,7 +2,8 @@
 # A finished report in the routing window on the real terminal: viewed to its
 # end, printed in three copies to a spooler queue of the test's own, saved as
 # text and as PDF, and gone when the window is left with Esc. Then a print
-# cancelled with Esc. The routing window runs as a report procedure calls it
+# cancelled with Esc, and one to the other queue, chosen in the printer setup
+# opened from the routing window. The routing window runs as a report procedure calls it
 # (route_driver), on a report file written here.
 set -uo pipefail
 build=$1 src=$2
@@ -111,5 +112,32 @@ if ((spooler)); then
   check "the report file is deleted after a cancelled print" test ! -e "$report"
   poll 10 grep -q "((Cancelled))" "$spool/printed"
   check "the cancelled print ends with the cancellation block" grep -q "((Cancelled))" "$spool/printed"
+
+  # F4: the printer setup; slot A gets the queue QARAW from the port list,
+  # and the report prints there, not on the default queue.
+  make_report
+  : >"$spool/printed"
+  e2e_start "$data" "CUPS_SERVER='$sock' '$build/route_driver' '$report'"
+  wait_for "Send report to:"
+  wait_for "F4 Setup Printer"
+  keys F4
+  wait_for "Setup Printer/Port"
+  type_field "HP LASERJET"
+  keys Enter
+  wait_for "Select a Port"
+  keys End Enter
+  wait_for "QARAW"
+  keys C-j
+  wait_for "Printer: HP LASERJET on QARAW"
+  keys Right Enter
+  wait_for "How Many Copies?"
+  type_field 1
+  keys Enter
+  wait_for "Send report to:"
+  poll 10 test "$(stat -c %s "$spool/printed-QARAW" 2>/dev/null || echo 0)" -ge "$(stat -c %s "$tmp/expected.prn")"
+  check "the queue chosen on the screen prints the report" cmp -s "$spool/printed-QARAW" "$tmp/expected.prn"
+  check "the default queue prints nothing" test ! -s "$spool/printed"
+  keys Escape
+  wait_for "PROGRAM-ENDED=0"
 fi
 e2e_finish

@@ -31,12 +31,35 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 }
 
 // Ports that answer with the status a test sets and keep what is printed.
+// The spooler's queues are the test's; a queue chosen as a port gets the
+// port name Q1, Q2 ...
 class FakePorts : public PrinterPorts {
  public:
   std::map<std::string, PrinterStatus> status_of;  // by port; missing: ready
   std::map<std::string, std::string> printed;      // finished output, by port
   std::vector<std::string> asked;                  // ports asked for their status
+  std::vector<std::string> spool_queues;
+  std::map<std::string, std::string> queue_ports;  // port name -> queue
   int jobs = 0;
+
+  std::vector<std::string> queues(std::string* error) override {
+    error->clear();
+    return spool_queues;
+  }
+  std::string queue_of(const std::string& port) override {
+    auto it = queue_ports.find(port);
+    return it == queue_ports.end() ? std::string() : it->second;
+  }
+  IoStatus port_for_queue(const std::string& queue, std::string* port) override {
+    for (const auto& [name, q] : queue_ports)
+      if (q == queue) {
+        *port = name;
+        return IoStatus::Ok();
+      }
+    *port = "Q" + std::to_string(queue_ports.size() + 1);
+    queue_ports[*port] = queue;
+    return IoStatus::Ok();
+  }
 
   PrinterStatus status(const std::string& port) override {
     asked.push_back(port);

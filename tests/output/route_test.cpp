@@ -16,7 +16,14 @@ using test::at;
 using test::read_file;
 using test::write_file;
 
-class RouteTest : public test::OutputTest {};
+class RouteTest : public test::OutputTest {
+ protected:
+  static std::string trimmed(std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  }
+};
 
 // Between the keys that start a print and the next ones: nothing is waiting
 // at the keyboard while the report is copied (a waiting Esc cancels it).
@@ -48,6 +55,20 @@ TEST_F(RouteTest, WithNoPrinterConfiguredTheDefaultPrinterIsUsed) {
   route();
   EXPECT_EQ(ports_.printed["LPT1"], "x\x0fy");  // Epson condensed
   EXPECT_EQ(s.MEM.PNTR.trimmed(), "EPSON FX SERIES");
+}
+
+TEST_F(RouteTest, ControlStringsEndingInAByteZeroArriveWhole) {
+  // Double width on and off (ESC W 1, ESC W 0), underline off (ESC - 0): the
+  // byte 0 is the command's argument; without it the printer takes the next
+  // character of the report.
+  write_file(report, std::string("a\x07\x07" "b\x07\x08" "c\x07\x17" "d", 10));
+  s.MEM.PNTR = "EPSON FX SERIES";
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(ports_.printed["LPT2"], std::string("a\x1bW\x01" "b\x1bW\x00" "c\x1b-\x00" "d", 13));
+  s.PRN.ID = "EPSON FX SERIES";
+  s.PRN.get(s.PRN.PNTR_KEY);
+  EXPECT_EQ(GETCTLSTR(s, 16), "\x1b" "F");  // blanks after a string are not sent
 }
 
 TEST_F(RouteTest, CopiesOutsideOneToNineAreRefusedAndEscPrintsNothing) {
@@ -113,6 +134,81 @@ TEST_F(RouteTest, EscWhilePrintingEndsWithTheCancellationBlockAndDeletesTheRepor
   EXPECT_FALSE(std::filesystem::exists(report));  // the next report starts afresh
 }
 
+// A printer on LPT2 that takes the first bytes, then nothing: the operator
+// presses Esc while it waits. What it does once the Esc has been read is the
+// case's.
+class StuckPrinter : public DeviceCalls {
+ public:
+  enum After { TakesAgain, Fails, StaysStuck } after = TakesAgain;
+  StuckPrinter(MemoryConsole& con) : con_(con) {}
+  int open(const std::string&, bool) override { return 5; }
+  int lp_status(int, int* st) override {
+    *st = 0x98;  // ready
+    return 0;
+  }
+  long write(int, const void* d, size_t n) override {
+    if (written.size() >= 300 && !(esc_read() && after == TakesAgain)) return esc_read() && after == Fails ? -EIO : -EAGAIN;
+    written.append(static_cast<const char*>(d), n);
+    return long(n);
+  }
+  int wait_writable(int, int) override {
+    // The operator presses Esc once; when the printer stays stuck, once more.
+    if (escs_ == 0 || (after == StaysStuck && esc_read() && escs_ == 1)) {
+      con_.push(kEsc);
+      if (after != TakesAgain) con_.push(kEnter);  // for the window that says why
+      keys_before_ = con_.keys_read();
+      ++escs_;
+    }
+    return 0;
+  }
+  int close(int) override { return 0; }
+  std::string written;
+
+ private:
+  bool esc_read() const { return escs_ > 0 && con_.keys_read() > keys_before_; }
+  MemoryConsole& con_;
+  int escs_ = 0;
+  size_t keys_before_ = 0;
+};
+
+TEST_F(RouteTest, EscWhileThePrinterTakesNothingSendsTheCancellationOnceItCan) {
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += "line " + std::to_string(i) + " of a long report\r\n";
+  write_file(report, big);
+  struct Case {
+    StuckPrinter::After after;
+    const char* says;  // the window after the cancel, "" none
+  };
+  const Case cases[] = {{StuckPrinter::TakesAgain, ""},
+                        {StuckPrinter::Fails, "Input/output error"},
+                        {StuckPrinter::StaysStuck, "The printer took nothing more"}};
+  for (const Case& c : cases) {
+    StuckPrinter device(con);
+    device.after = c.after;
+    auto ports = system_printer_ports(dir.file("none"), &device);
+    s.printer_ports = ports.get();
+    bool said = false;
+    con.push(kRight).push(kEnter).push({kEnter, kEnter});
+    if (*c.says) {
+      // The window that says so waits for the key the printer's Esc brought.
+      con.set_idle([&] {
+        if (con.text().find("((Cancelled)) did not reach the printer:") != std::string::npos &&
+            con.text().find(c.says) != std::string::npos)
+          said = true;
+      });
+    }
+    write_file(report, big);
+    route();  // returns at once after the cancel: the window is left
+    con.set_idle(nullptr);
+    EXPECT_EQ(said, *c.says != 0) << c.says;
+    ASSERT_GE(device.written.size(), 300u);
+    const bool block = device.written.ends_with(cancellation_block());
+    EXPECT_EQ(block, c.after == StuckPrinter::TakesAgain) << c.says;
+    EXPECT_LT(device.written.size(), big.size());
+    EXPECT_EQ(con.script_left(), 0u);
+  }
+}
+
 TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   write_file(report, kReport);
   write_file(dir.file("old.txt"), std::string(5000, 'z'));
@@ -130,6 +226,39 @@ TEST_F(RouteTest, SavingReplacesAFileWithTheReportAndRefusesThePayrollsFiles) {
   route();
   EXPECT_EQ(read_file(dir.file("old.txt")), "PAYROLL SUMMARY\r\n\x1b(s16.67Hwide figures\x1b(s10H\r\n\x0c");
   EXPECT_GT(std::filesystem::file_size(dir.file("MSTEMP.DAT")), 0u);
+}
+
+TEST_F(RouteTest, TheFileNameWindowSaysWhyANameIsRefusedAndWhenItReplacesAFile) {
+  write_file(report, "the report\r\n");
+  write_file(dir.file("old.txt"), "old");
+  const std::string deep = "a/folder/that/is/not/there/with/a/long/name/out.txt";
+  struct Case {
+    std::string name, message;  // the window's message line after Enter
+  };
+  const Case cases[] = {
+      {"device.prn", "The name of the report file: choose another"},
+      {"DEVICE.PRN", "The name of the report file: choose another"},
+      {"MSTEMP.DAT", "A file of a payroll: choose another"},
+      {"   ", "Type the name of a file"},
+      // A long folder keeps its end, from a '/', and no word is cut.
+      {deep, "No such folder: .../not/there/with/a/long/name"},
+      {"old.txt", "Replaces The Existing File"},
+  };
+  con.push(kRight).push(kRight).push(kEnter);
+  for (const Case& c : cases) {
+    con.type(c.name).push(kEnter).then([&] {
+      std::string line = at(con, 10 + 2, 15 + 2, 47);
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+      EXPECT_EQ(line, c.message) << c.name;
+    });
+    // A refused name keeps the cursor on it, and the next name typed takes
+    // its place.
+  }
+  con.push(kEnter).then(typed_ahead).push(kEsc);
+  route();
+  EXPECT_EQ(read_file(dir.file("old.txt")), "the report\r\n");  // Enter still replaces it
+  EXPECT_EQ(con.beeps(), 5);
 }
 
 TEST_F(RouteTest, F4InTheFileNameWindowOpensThePrinterSetup) {
@@ -184,17 +313,54 @@ TEST_F(RouteTest, AMissingPrinterDefinitionStopsWithItsErrorAndEnterGoesOnWithou
   EXPECT_EQ(ports_.printed["LPT2"], "ab");
 }
 
-TEST_F(RouteTest, APortThatCannotBeOpenedSaysWhy) {
+TEST_F(RouteTest, APortThatCannotBeOpenedSaysWhyAndWhatToDo) {
   // The real ports of the computer, with LPT2 led to a folder that is no device.
   s.printer_ports = nullptr;
   write_file(dir.file(kPortMapFile), "LPT2 = " + dir.file("no-such-dir/lp") + "\n");
   write_file(report, "x\r\n");
   con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
     EXPECT_NE(con.text().find("PRINTER (LPT2) NOT READY"), std::string::npos);
-    EXPECT_NE(con.text().find("No such file"), std::string::npos);
+    EXPECT_EQ(trimmed(at(con, 7 + 2, 22, 37)), "There is no printer at");
+    // The path on a line of its own (its end from a '/', when too long);
+    // what to do does not fit beside it.
+    const std::string path = trimmed(at(con, 7 + 3, 22, 37));
+    EXPECT_TRUE(path.ends_with("/no-such-dir/lp")) << path;
+    EXPECT_TRUE(path.starts_with("/") || path.starts_with(".../")) << path;
   });
   con.push(kRight).push(kEnter).push(kEsc);
   route();
+}
+
+TEST_F(RouteTest, NotReadyReasonsAndWhatToDoFitTheWindowBetweenWords) {
+  struct Case {
+    std::string reason, advice, line1, line2;
+  };
+  const Case cases[] = {
+      {"The print service is not running", "Start it: service cups start", "The print service is not running",
+       "Start it: service cups start"},
+      {"Queue QARAW is stopped", "Start it: cupsenable QARAW", "Queue QARAW is stopped", "Start it: cupsenable QARAW"},
+      // What to do that does not fit whole is left off.
+      {"Queue QARAW is stopped", "Start it with the command cupsenable QARAW", "Queue QARAW is stopped", ""},
+      // Two lines of reason leave no room for what to do.
+      {"Queue OFFICE_LASER_ON_THE_2ND_FLOOR is stopped and not accepting jobs", "Start it, then Retry",
+       "Queue OFFICE_LASER_ON_THE_2ND_FLOOR", "is stopped and not accepting jobs"},
+      {"The printer is out of paper, busy and in error", "Load paper, then Retry",
+       "The printer is out of paper, busy and", "in error"},
+  };
+  write_file(report, "x\r\n");
+  for (const Case& c : cases) {
+    PrinterStatus st;
+    st.busy = true;
+    st.reason = c.reason;
+    st.advice = c.advice;
+    ports_.status_of["LPT2"] = st;
+    con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
+      EXPECT_EQ(trimmed(at(con, 7 + 2, 22, 37)), c.line1);
+      EXPECT_EQ(trimmed(at(con, 7 + 3, 22, 37)), c.line2);
+    });
+    con.push(kEsc).push(kEsc);
+    route();
+  }
 }
 
 }  // namespace

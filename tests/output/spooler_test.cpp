@@ -1,6 +1,6 @@
 // Printing through a real print spooler: a cupsd of the test's own (see
-// tests/e2e/cups_rig.sh) with a raw queue as the default destination, port
-// PRN. Skipped, saying why, where cupsd cannot be started.
+// tests/e2e/cups_rig.sh) with two raw queues, payq the default destination
+// (port PRN) and QARAW. Skipped, saying why, where cupsd cannot be started.
 #include <cups/cups.h>
 #include <unistd.h>
 
@@ -38,9 +38,9 @@ class SpoolerTest : public test::OutputTest {
   void spooler(const std::string& command) {
     EXPECT_EQ(std::system(("CUPS_SERVER='" + sock + "' " + command).c_str()), 0) << command;
   }
-  // What the queue has printed, once it holds `size` bytes (or after 10 s).
-  std::string printed(size_t size) {
-    const std::string path = spool.path() + "/cups/printed";
+  // What a queue has printed, once it holds `size` bytes (or after 10 s).
+  std::string printed(size_t size, const std::string& queue = "payq") {
+    const std::string path = spool.path() + "/cups/printed" + (queue == "payq" ? "" : "-" + queue);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string got;
     while ((got = read_file(path)).size() < size && std::chrono::steady_clock::now() < until)
@@ -68,7 +68,8 @@ TEST_F(SpoolerTest, AStoppedQueueIsNotReadyUntilResumed) {
   spooler("cupsdisable payq");
   con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
     EXPECT_NE(con.text().find("PRINTER (PRN)  NOT READY"), std::string::npos) << con.text();
-    EXPECT_NE(con.text().find("stopped"), std::string::npos);
+    EXPECT_NE(con.text().find("Queue payq is stopped"), std::string::npos);
+    EXPECT_NE(con.text().find("Start it: cupsenable payq"), std::string::npos);
   });
   con.push(kEnter).then([&] {  // Retry, still stopped
     EXPECT_NE(con.text().find("NOT READY"), std::string::npos);
@@ -77,6 +78,41 @@ TEST_F(SpoolerTest, AStoppedQueueIsNotReadyUntilResumed) {
   con.push(kEnter).then([] {}).push(kEsc);  // Retry: prints
   route();
   EXPECT_EQ(printed(29), "after the queue was resumed\r\n");
+}
+
+TEST_F(SpoolerTest, TheQueueChosenInThePrinterSetupGetsTheJob) {
+  write_file(report, "for the raw queue\r\n");
+  // F4 in the routing window; slot A: a printer, and the port chosen from
+  // the list, where the spooler's queues follow the port names.
+  con.push(kF4).type("GENERIC TEXT ONLY").push(kEnter).push(kEnter).push(kEnd).then([&] {
+    EXPECT_NE(con.text().find(" payq "), std::string::npos);
+    EXPECT_NE(con.text().find(" QARAW "), std::string::npos);
+  });
+  con.push(kEnter).push(kCtrlEnter).then([&] {
+    EXPECT_NE(con.text().find("Printer: GENERIC TEXT ONLY on QARAW"), std::string::npos) << con.text();
+  });
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([] {}).push(kEsc);
+  route();
+  EXPECT_EQ(printed(19, "QARAW"), "for the raw queue\r\n");
+  EXPECT_EQ(read_file(spool.path() + "/cups/printed"), "");  // the default queue got nothing
+  // The next start prints there too: the slot names a port that leads to it.
+  s.CFG.get(1);
+  EXPECT_EQ(s.CFG.LASTPNTR.trimmed(), "A");
+  EXPECT_EQ(s.CFG.PORTA.trimmed(), "Q1");
+  EXPECT_NE(read_file(dir.file(kPortMapFile)).find("Q1 = spool:QARAW"), std::string::npos);
+}
+
+TEST_F(SpoolerTest, APrintServiceThatIsNotRunningSaysSo) {
+  write_file(dir.file(kPortMapFile), "Q1 = spool:QARAW\n");
+  s.MEM.PORT = "Q1";
+  std::system(("'" + rig + "' stop '" + spool.path() + "/cups'").c_str());
+  write_file(report, "x\r\n");
+  con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
+    EXPECT_NE(con.text().find("PRINTER (QARAW) NOT READY"), std::string::npos) << con.text();
+    EXPECT_NE(con.text().find("The print service is not running"), std::string::npos) << con.text();
+  });
+  con.push(kEsc).push(kEsc);
+  route();
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(ViewerTest, FormFeedsShowAsPageMarksAndWideLinesScrollSideways) {
     EXPECT_NE(con.row_text(2).find("page"), std::string::npos);
     EXPECT_EQ(con.cell(2, 1).ch, 0xC4);  // a line across
     EXPECT_EQ(at(con, 3, 1, 9), "page two ");
-    EXPECT_EQ(at(con, 4, 80, 1), "-");
+    EXPECT_EQ(at(con, 4, 79, 2), "-\xAF");  // the line goes on past the edge
     EXPECT_EQ(at(con, 5, 1, 8), "lone lf ");
     EXPECT_EQ(at(con, 6, 1, 12), "tab     here");
     EXPECT_EQ(at(con, 7, 1, 7), "marked ");
@@ -62,8 +62,36 @@ TEST_F(ViewerTest, FormFeedsShowAsPageMarksAndWideLinesScrollSideways) {
     // printer does; it never shows as a character of its own.
     EXPECT_EQ(at(con, 8, 1, 8), "over to ");
   });
-  con.push(kRight).push(kRight).push(kRight).then([&] { EXPECT_EQ(at(con, 4, 100 - 24, 1), "E"); });
+  con.push(kRight).push(kRight).push(kRight).then([&] { EXPECT_EQ(at(con, 4, 100 - 24, 5), "E    "); });
   con.push(kLeft).push(kLeft).push(kLeft).then([&] { EXPECT_EQ(at(con, 4, 1, 1), "W"); });
+  con.push(kEsc);
+  show();
+}
+
+TEST_F(ViewerTest, ALineThatGoesOnPastTheRightEdgeIsMarkedThere) {
+  struct Case {
+    std::string line;
+    bool marked;
+  };
+  const Case cases[] = {
+      {std::string(80, 'x'), false},                      // fills the width, no more
+      {std::string(81, 'x'), true},
+      {std::string(80, 'x') + "     ", false},            // only blanks beyond
+      {std::string(78, 'x') + "\t" + "y", true},          // a tab takes it past
+      {std::string(90, 'x') + "\r" + "over", true},        // printed over, still wide
+      {"short", false},
+  };
+  std::string text;
+  for (const Case& c : cases) text += c.line + "\r\n";
+  write_file(report, text);
+  con.then([&] {
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(con.cell(int(i) + 1, 80).ch == 0xAF, cases[i].marked) << i;
+  });
+  con.push(kRight).then([&] {  // 8 columns on: the widest line (90) still goes on
+    EXPECT_EQ(con.cell(5, 80).ch, 0xAF);
+    EXPECT_NE(con.cell(2, 80).ch, 0xAF);
+  });
   con.push(kEsc);
   show();
 }

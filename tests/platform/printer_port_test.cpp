@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace pay {
 namespace {
@@ -64,7 +69,9 @@ TEST(PrinterPort, StatusByteAsTheFourConditions) {
     EXPECT_EQ(st.io_error, c.error) << c.status;
     EXPECT_EQ(st.reason.empty(), c.ready) << c.status;
   }
-  EXPECT_EQ(decode_lp_status(0x30).reason, "out of paper, busy, I/O error");
+  EXPECT_EQ(decode_lp_status(0x30).reason, "The printer is out of paper, busy and in error");
+  EXPECT_EQ(decode_lp_status(0x30).advice, "Load paper, then Retry");  // the first thing to do
+  EXPECT_EQ(decode_lp_status(0x18).advice, "Wait a moment, then Retry");
 }
 
 TEST(PrinterPort, NamesLeadToDevicesTheSpoolerOrThePortMap) {
@@ -104,7 +111,7 @@ TEST(PrinterPort, ParallelDeviceStatusAndOutput) {
   dev.status = 0xB8;
   PrinterStatus st = ports->status("LPT1");
   EXPECT_TRUE(st.out_of_paper);
-  EXPECT_EQ(st.reason, "out of paper");
+  EXPECT_EQ(st.reason, "The printer is out of paper");
 
   dev.status_error = ENOTTY;  // a plain file named in a port map: nothing to ask
   EXPECT_TRUE(ports->status("LPT1").ready());
@@ -114,7 +121,8 @@ TEST(PrinterPort, ParallelDeviceStatusAndOutput) {
   dev.open_error["/dev/lp1"] = ENOENT;
   st = ports->status("LPT2");
   EXPECT_FALSE(st.ready());
-  EXPECT_EQ(st.reason, "No such file or directory (/dev/lp1)");
+  EXPECT_EQ(st.reason, "There is no printer at /dev/lp1");
+  EXPECT_EQ(st.advice, "Connect it, or choose a port with F4");
   dev.open_error["/dev/lp1"] = EBUSY;
   EXPECT_TRUE(ports->status("LPT2").busy);
   dev.open_error["/dev/lp1"] = EIO;
@@ -140,6 +148,41 @@ TEST(PrinterPort, ParallelDeviceStatusAndOutput) {
   EXPECT_EQ(out->write("x", 1).err, ECANCELED);
   dev.stuck = 0;
   EXPECT_FALSE(ports->open("LPT2", "report", &out).ok());
+}
+
+TEST(PrinterPort, AQueueChosenAsAPortGetsANameInThePortMap) {
+  char tmpl[] = "/tmp/portmap-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, map = dir + "/PORTMAP.TXT";
+  {
+    std::ofstream out(map);
+    out << "# the office\nPRN = spool:Office\nQ1 = /dev/lp2";  // no line end after the last line
+  }
+  auto ports = system_printer_ports(map, nullptr);
+  std::string port;
+  struct Case {
+    const char* queue;
+    const char* port;
+  };
+  // A queue the map leads to keeps its name; others get the first free Qn,
+  // once (names compare without regard to case).
+  const Case cases[] = {{"Office", "PRN"}, {"QARAW", "Q2"}, {"qaraw", "Q2"}, {"Labels", "Q3"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ports->port_for_queue(c.queue, &port).ok()) << c.queue;
+    EXPECT_EQ(port, c.port) << c.queue;
+  }
+  EXPECT_EQ(ports->queue_of("Q2"), "QARAW");
+  EXPECT_EQ(ports->queue_of("q3"), "Labels");
+  EXPECT_EQ(ports->queue_of("Q1"), "");   // a device
+  EXPECT_EQ(ports->queue_of("LPT1"), "");
+  std::string problems;
+  std::ifstream in(map);
+  std::stringstream text;
+  text << in.rdbuf();
+  parse_port_map(text.str(), &problems);
+  EXPECT_EQ(problems, "");  // what the user wrote stays readable
+  EXPECT_NE(text.str().find("# the office\n"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
