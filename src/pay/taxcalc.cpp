@@ -2,8 +2,11 @@
 // check above their wage bases; social security and Medicare are withheld up
 // to theirs; every tax assigned to the employee is computed from its standard
 // deduction, exemptions and the brackets of the employee's filing status,
-// converted to the pay period. Each withholding becomes a tax line.
+// converted to the pay period; under a tax name of the annual percentage
+// method, an employee tax with a W-4 of 2020 or later is computed by
+// Worksheet 1A instead (pay/w4.h). Each withholding becomes a tax line.
 #include "pay/paycheck.h"
+#include "pay/w4.h"
 
 namespace pay {
 
@@ -63,6 +66,7 @@ void TAXCALC(Session& s) {
 
   // The taxes assigned to the employee, by tax name.
   const std::string employee = upper(s.TRN.CD.view());
+  const std::string employee_cd = s.TRN.CD.str();
   s.MTX.clear();
   s.MTX.CD = s.TRN.CD;
   s.MTX.set(s.MTX.MTXKEY);
@@ -72,6 +76,25 @@ void TAXCALC(Session& s) {
     s.TXP.TAXTYPE = name;
     s.TXP.get(s.TXP.TXPKEY);
     if (s.TXP.error()) continue;  // not in the tax names: no line
+    // A W-4 of 2020 or later under the annual percentage method. A table
+    // that cannot be read withholds nothing and says why on the form.
+    std::string method, why;
+    double joint = 0, other = 0;
+    W4 w4;
+    int rc = tax_method(s, name, &method, &joint, &other, &why);
+    if (rc == 0 && method == kMethodPercentage) rc = employee_w4(s, employee_cd, name, &w4, &why);
+    if (rc == 0 && method == kMethodPercentage && w4.new_form) {
+      Worksheet1A k;
+      rc = worksheet_for(s, name, w4, gross, period, &k, &why);
+      if (rc == 0) {
+        withhold(s, name, k.l4b);
+        continue;
+      }
+    }
+    if (rc) {
+      s.MESSAGE = why.substr(0, 30);
+      continue;
+    }
     double wage = gross;
     double std_ded = s.MST.FILESTAT == "S" ? s.TXP.STDDEDS.value() : s.MST.FILESTAT == "M" ? s.TXP.STDDEDM.value() : 0;
     std_ded = cents(per_period(std_ded, period));
