@@ -99,16 +99,28 @@ int worksheet_for(Session& s, std::string_view tax, const W4& w, double wages, s
 // 0, or an error code with its text in *why.
 int delete_w4(Session& s, std::string_view employee, std::string_view tax, std::string* why);
 
+// A new employee tax: under a tax name of the annual percentage method, a
+// W-4 of 2020 or later with the card's status (MST buffer); nothing under
+// the allowances method. 0, or an error code with its text in *why.
+int start_w4(Session& s, std::string_view employee, std::string_view tax, std::string* why);
+
 // W4TAXFRM: the W-4 of the employee tax in the MTX buffer (MST: its card).
 void W4TAXFRM(Session& s);
 // W4SHEET: Worksheet 1A line by line for a tax name, W-4, wage and period;
-// with `fill` the values come from the buffers (the check's tax line).
 void W4SHEET(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period);
+// The worksheet of the tax line in the TAD buffer, of the check in TRN and
+// its employee in MST, with the W-4 as it is now; beeps on any other line.
+void W4SHEET_OF_LINE(Session& s);
+// The taxable wages of the check in TRN: its gross without its non-taxable
+// earnings (read from its lines). -1 with the reason on a read error.
+double taxable_wages_of_check(Session& s, std::string* why);
 // W4SHEETFRM: the worksheet for any wage, period and W-4 (tax tables menu).
 void W4SHEETFRM(Session& s);
-// TXMTBL: the tax names' methods and line 1g amounts.
+// TXMTBL and TXMFRM: the tax names' methods and line 1g amounts.
 void TXMTBL(Session& s);
-// TPCTBL: the annual percentage tables.
+void TXMFRM(Session& s);
+// TPCTBL and TPCFRM: the rows of the annual percentage tables.
 void TPCTBL(Session& s);
+void TPCFRM(Session& s);
 
 }  // namespace pay

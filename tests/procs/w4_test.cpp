@@ -169,5 +169,87 @@ TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   W4SHEET(s, "ZZZ", w, 1000, "W");
 }
 
+// The W-4 record of an employee tax: NEWFORM + FSTATUS + STEP2, or "none".
+std::string w4_of(Session& s, const char* cd, const char* tax) {
+  s.MW4.clear();
+  s.MW4.CD = cd;
+  s.MW4.TAXTYPE = tax;
+  s.MW4.get(s.MW4.KEY);
+  if (s.MW4.error() == kRecordNotFound) return "none";
+  if (s.MW4.error()) return s.MW4.error_text();
+  return s.MW4.NEWFORM.str() + s.MW4.FSTATUS.str() + s.MW4.STEP2.str();
+}
+
+TEST_F(W4Test, EmployeeTaxesStartAndDropTheirW4ByTheTaxNamesMethod) {
+  fixture::percentage_method(s, "FED");
+  fixture::tax_name(s, "NYS", 0, 0);
+  fixture::employee(s, "JD");
+  s.MST.FILESTAT = "M";
+  s.MST.put();
+  ASSERT_EQ(s.MST.error(), 0);
+  // Added through the taxes form: FED (annual percentage) gets a 2020 W-4
+  // with the card's status, NYS (allowances) none.
+  for (const char* tax : {"FED", "NYS"}) {
+    s.MTX.clear();
+    s.REQUEST = kAdd;
+    con.type(tax).push(kEnter);
+    MSTTAXFRM(s);
+    ASSERT_EQ(s.REQUEST, 0) << tax;
+  }
+  EXPECT_EQ(w4_of(s, "JD", "FED"), "YMN");
+  EXPECT_EQ(w4_of(s, "JD", "NYS"), "none");
+  fixture::employee(s, "AB");
+  fixture::assign_tax(s, "AB", "FED");
+  fixture::w4_record(s, "AB", "FED", {.new_form = true, .status = 'H'});
+  // Deleting the tax deletes its W-4 only.
+  s.MST.clear();
+  s.MST.CD = "JD";
+  s.MST.get(s.MST.KEY);
+  s.MTX.clear();
+  s.MTX.CD = "JD";
+  s.MTX.TAXTYPE = "FED";
+  s.MTX.get(s.MTX.MTXKEY);
+  s.REQUEST = kDelete;
+  con.push(kEnter);
+  MSTTAXFRM(s);
+  EXPECT_EQ(w4_of(s, "JD", "FED"), "none");
+  EXPECT_EQ(w4_of(s, "AB", "FED"), "YHN");
+  // Deleting the card deletes its W-4s.
+  fixture::w4_record(s, "JD", "NYS", {.new_form = true});
+  s.MST.clear();
+  s.MST.CD = "JD";
+  s.MST.get(s.MST.KEY);
+  s.REQUEST = kDelete;
+  con.push(kEnter);
+  MSTFRM(s);
+  EXPECT_EQ(w4_of(s, "JD", "NYS"), "none");
+  EXPECT_EQ(w4_of(s, "AB", "FED"), "YHN");
+}
+
+TEST_F(W4Test, TheW4WindowWritesWhatTheComputationTakes) {
+  fixture::percentage_method(s, "FED");
+  fixture::employee(s, "JD", {.period = "S"});
+  fixture::assign_tax(s, "JD", "FED");
+  EXPECT_DOUBLE_EQ(fed_withheld("JD", 2500), 250.00);  // no W-4 record: allowances
+  s.MTX.clear();
+  s.MTX.CD = "JD";
+  s.MTX.TAXTYPE = "FED";
+  s.MTX.get(s.MTX.MTXKEY);
+  // The head of household case of the worksheet table, typed in.
+  con.type("Y").push(kEnter).then([&] { EXPECT_EQ(test::at(con, 11, 53, 13), "2020 or later"); });
+  con.type("H").push(kEnter).type("N").push(kEnter).push(kEnter);
+  con.type("1200").push(kEnter).type("3000").push(kEnter).type("25").push(kEnter);
+  W4TAXFRM(s);
+  EXPECT_EQ(s.REQUEST, 0);
+  EXPECT_EQ(w4_of(s, "JD", "FED"), "YHN");
+  EXPECT_DOUBLE_EQ(fed_withheld("JD", 2500), 211.00);
+  // Back to a W-4 of 2019 or earlier: saved at once, allowances again.
+  s.MTX.get(s.MTX.MTXKEY);
+  con.type("N").push(kEnter);
+  W4TAXFRM(s);
+  EXPECT_EQ(w4_of(s, "JD", "FED"), "NHN");
+  EXPECT_DOUBLE_EQ(fed_withheld("JD", 2500), 250.00);
+}
+
 }  // namespace
 }  // namespace pay
