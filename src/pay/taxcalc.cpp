@@ -45,6 +45,62 @@ double wage_base_tax(double gross, double ytd, double limit, double rate, Decima
   return cents(tax);
 }
 
+// The tax of one tax name (its record in the TXP buffer) for the check;
+// false when no line is written.
+bool tax_of(Session& s, const std::string& name, const std::string& employee_cd, double gross,
+            const std::string& period, double* out) {
+  // A W-4 of 2020 or later under the annual percentage method. A table
+  // that cannot be read withholds nothing and says why on the form.
+  std::string method, why;
+  double joint = 0, other = 0;
+  W4 w4;
+  int rc = tax_method(s, name, &method, &joint, &other, &why);
+  if (rc == 0 && method == kMethodPercentage) rc = employee_w4(s, employee_cd, name, &w4, &why);
+  if (rc == 0 && method == kMethodPercentage && w4.new_form) {
+    Worksheet1A k;
+    rc = worksheet_for(s, name, w4, gross, period, &k, &why);
+    if (rc == 0) {
+      *out = k.l4b;
+      return true;
+    }
+  }
+  if (rc) {
+    s.MESSAGE = why.substr(0, 30);
+    return false;
+  }
+  double wage = gross;
+  double std_ded = s.MST.FILESTAT == "S" ? s.TXP.STDDEDS.value() : s.MST.FILESTAT == "M" ? s.TXP.STDDEDM.value() : 0;
+  std_ded = cents(per_period(std_ded, period));
+  if (!(wage > std_ded)) return false;
+  wage = cents(wage - std_ded);
+  double exempt = cents(per_period(s.TXP.AMTEXEMP, period));
+  exempt = cents(exempt * s.MST.TAXEXEMPTS.value());
+  if (!(wage > exempt)) return false;
+  wage = cents(wage - exempt);
+
+  double tax = 0;
+  const std::string status = upper(s.MST.FILESTAT.view());
+  s.TAX.clear();
+  s.TAX.TAXTYPE = name;
+  s.TAX.FSTATUS = s.MST.FILESTAT;
+  s.TAX.LOWLIMIT = 0;
+  s.TAX.set(s.TAX.KEY);
+  for (s.TAX.next(); s.TAX.error() == 0; s.TAX.next()) {
+    if (upper(s.TAX.TAXTYPE.view()) != upper(name) || upper(s.TAX.FSTATUS.view()) != status) break;
+    double low = cut(per_period(s.TAX.LOWLIMIT.value(), period));
+    double up = cut(per_period(s.TAX.UPRLIMIT.value(), period));
+    double rate = s.TAX.TAXRATE;
+    if (up != 0 && wage > up) {
+      tax = cents(tax + (up - low) * rate / 100);
+      continue;
+    }
+    tax = cents(tax + (wage - low) * rate / 100);
+    break;
+  }
+  *out = tax;
+  return true;
+}
+
 }  // namespace
 
 void TAXCALC(Session& s) {
@@ -72,59 +128,21 @@ void TAXCALC(Session& s) {
   s.MTX.set(s.MTX.MTXKEY);
   for (s.MTX.next(); s.MTX.error() == 0 && upper(s.MTX.CD.view()) == employee; s.MTX.next()) {
     const std::string name = s.MTX.TAXTYPE.str();
+    // The tax name is held while its tables are read: tables replaced
+    // meanwhile (paydata tables import) are seen whole, old or new.
     s.TXP.clear();
     s.TXP.TAXTYPE = name;
+    s.TXP.hold();
     s.TXP.get(s.TXP.TXPKEY);
-    if (s.TXP.error()) continue;  // not in the tax names: no line
-    // A W-4 of 2020 or later under the annual percentage method. A table
-    // that cannot be read withholds nothing and says why on the form.
-    std::string method, why;
-    double joint = 0, other = 0;
-    W4 w4;
-    int rc = tax_method(s, name, &method, &joint, &other, &why);
-    if (rc == 0 && method == kMethodPercentage) rc = employee_w4(s, employee_cd, name, &w4, &why);
-    if (rc == 0 && method == kMethodPercentage && w4.new_form) {
-      Worksheet1A k;
-      rc = worksheet_for(s, name, w4, gross, period, &k, &why);
-      if (rc == 0) {
-        withhold(s, name, k.l4b);
-        continue;
-      }
-    }
-    if (rc) {
-      s.MESSAGE = why.substr(0, 30);
+    if (s.TXP.error() == kRecordNotFound) continue;  // not in the tax names: no line
+    if (s.TXP.error()) {
+      s.MESSAGE = ("TXP: " + s.TXP.error_text()).substr(0, 30);
       continue;
     }
-    double wage = gross;
-    double std_ded = s.MST.FILESTAT == "S" ? s.TXP.STDDEDS.value() : s.MST.FILESTAT == "M" ? s.TXP.STDDEDM.value() : 0;
-    std_ded = cents(per_period(std_ded, period));
-    if (!(wage > std_ded)) continue;
-    wage = cents(wage - std_ded);
-    double exempt = cents(per_period(s.TXP.AMTEXEMP, period));
-    exempt = cents(exempt * s.MST.TAXEXEMPTS.value());
-    if (!(wage > exempt)) continue;
-    wage = cents(wage - exempt);
-
     double tax = 0;
-    const std::string status = upper(s.MST.FILESTAT.view());
-    s.TAX.clear();
-    s.TAX.TAXTYPE = name;
-    s.TAX.FSTATUS = s.MST.FILESTAT;
-    s.TAX.LOWLIMIT = 0;
-    s.TAX.set(s.TAX.KEY);
-    for (s.TAX.next(); s.TAX.error() == 0; s.TAX.next()) {
-      if (upper(s.TAX.TAXTYPE.view()) != upper(name) || upper(s.TAX.FSTATUS.view()) != status) break;
-      double low = cut(per_period(s.TAX.LOWLIMIT.value(), period));
-      double up = cut(per_period(s.TAX.UPRLIMIT.value(), period));
-      double rate = s.TAX.TAXRATE;
-      if (up != 0 && wage > up) {
-        tax = cents(tax + (up - low) * rate / 100);
-        continue;
-      }
-      tax = cents(tax + (wage - low) * rate / 100);
-      break;
-    }
-    withhold(s, name, tax);
+    const bool line = tax_of(s, name, employee_cd, gross, period, &tax);
+    s.TXP.release();
+    if (line) withhold(s, name, tax);
   }
 }
 
