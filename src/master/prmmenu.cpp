@@ -8,7 +8,7 @@
 namespace pay {
 
 void PRMMENU(Session& s) {
-  Window w(s.con, 5, 25, 20, 31, Frame::Double, colours::kWindow, true);
+  Window w(s.con, 5, 25, 18, 31, Frame::Double, colours::kWindow, true);
   w.put(2, 5, "This section allows you");
   w.put(3, 5, "to modify parameter and");
   w.put(4, 5, "and tax details.");

@@ -35,7 +35,7 @@ void TXMFRM(Session& s) {
   f.text(4, 4, "Method                     A/P :");
   f.text(5, 4, "Line 1g, Married Jointly       :");
   f.text(6, 4, "Line 1g, Other Statuses        :");
-  f.text(8, 4, "A Allowances  P Annual Percentage (W-4 2020+)");
+  f.text(8, 4, "A allowances  P annual percentage (W-4 2020+)");
   f.field({.row = 3, .col = 37, .pic = Picture::text(3), .help = "TXMTXTYP", .value = bind(s.TXM.TAXTYPE),
            .check = [&](EntryLoop&) {
              Verdict v = f.lookup(

@@ -46,7 +46,7 @@ void W4SHEET(Session& s, std::string_view tax, const W4& w, double wages, std::s
         {"1d Other income (Step 4a)", k.l1d},
         {"1e 1c + 1d", k.l1e},
         {"1f Deductions (Step 4b)", k.l1f},
-        {"1g Amount of line 1g (0 with the Step 2 box)", k.l1g},
+        {"1g Line 1g amount (0 with the Step 2 box)", k.l1g},
         {"1h 1f + 1g", k.l1h},
         {"1i Adjusted annual wage amount", k.l1i},
         {"2a Adjusted annual wage amount (1i)", k.l2a},
@@ -89,11 +89,11 @@ void W4SHEETFRM(Session& s) {
   step2 = "N";
   Window w(s.con, 6, 15, 14, 52, Frame::Double, colours::kWindow, true);
   w.put(1, 11, "[ W - 4   W O R K S H E E T   1 A ]", colours::kFrame);
-  const char* labels[] = {"Tax Name                       :", "Pay Period               W/B/S/M :",
-                          "Wages This Pay Period          :", "Filing Status              S/M/H :",
-                          "Step 2 Box Checked           Y/N :", "Step 3 Credits, Yearly         :",
-                          "4a Other Income, Yearly        :", "4b Deductions, Yearly          :",
-                          "4c Extra Withholding Per Period:"};
+  const char* labels[] = {"Tax Name                        :", "Pay Period              W/B/S/M :",
+                          "Wages This Pay Period           :", "Filing Status             S/M/H :",
+                          "Step 2 Box Checked          Y/N :", "Step 3 Credits, Yearly          :",
+                          "4a Other Income, Yearly         :", "4b Deductions, Yearly           :",
+                          "4c Extra Withholding Per Period :"};
   for (int i = 0; i < 9; ++i) w.put(3 + i, 4, labels[i]);
   w.put(13, 4, "Ctrl-Enter: The Worksheet   Esc: Back", colours::kWindow);
   auto one_of = [](const Text<1>& t, const char* allowed) {
