@@ -216,18 +216,25 @@ int delete_all(F& f, Key key, std::string_view tax, Fill fill_key, std::string* 
 }
 
 int replace(TaxTableFiles f, const TaxSet& t, std::string* why) {
-  // The tax name record, held from here to its rewrite at the end.
-  f.TXP.clear();
-  f.TXP.TAXTYPE = t.tax;
-  f.TXP.hold();
-  f.TXP.get(f.TXP.TXPKEY);
+  // The tax name record, held from here to its rewrite at the end. A
+  // station calculating holds it a moment while it reads the tables.
+  auto hold_name = [&] {
+    for (int tries = 1;; ++tries) {
+      f.TXP.clear();
+      f.TXP.TAXTYPE = t.tax;
+      f.TXP.hold();
+      f.TXP.get(f.TXP.TXPKEY);
+      const bool held = f.TXP.error() == kNotAvailable || f.TXP.error() == kAlreadyHeld;
+      if (!held || tries == 20) return;
+    }
+  };
+  hold_name();
   if (f.TXP.error() == kRecordNotFound) {
     f.TXP.clear();
     f.TXP.TAXTYPE = t.tax;
     f.TXP.add();
     if (f.TXP.error()) return failed(f.TXP, why);
-    f.TXP.hold();
-    f.TXP.get(f.TXP.TXPKEY);
+    hold_name();
   }
   if (f.TXP.error()) return failed(f.TXP, why);
   const TxpRec held = f.TXP.rec();

@@ -14,6 +14,10 @@ namespace {
 
 double cents(double v) { return round_to(v, 2); }
 
+// Reads of a held tax name before its tax is given up (each waits the hold
+// time of the files, 0.6 s in the program).
+constexpr int kHeldTaxNameTries = 20;
+
 // Part of the check above a wage base. GROSS + YTD equal to the limit is
 // still within it.
 double above_base(double gross, double ytd, double limit) {
@@ -129,11 +133,16 @@ void TAXCALC(Session& s) {
   for (s.MTX.next(); s.MTX.error() == 0 && upper(s.MTX.CD.view()) == employee; s.MTX.next()) {
     const std::string name = s.MTX.TAXTYPE.str();
     // The tax name is held while its tables are read: tables replaced
-    // meanwhile (paydata tables import) are seen whole, old or new.
-    s.TXP.clear();
-    s.TXP.TAXTYPE = name;
-    s.TXP.hold();
-    s.TXP.get(s.TXP.TXPKEY);
+    // meanwhile (paydata tables import, which holds it) are seen whole, old
+    // or new. A replacement takes a moment; the hold waits that long.
+    for (int tries = 1;; ++tries) {
+      s.TXP.clear();
+      s.TXP.TAXTYPE = name;
+      s.TXP.hold();
+      s.TXP.get(s.TXP.TXPKEY);
+      const bool held = s.TXP.error() == kNotAvailable || s.TXP.error() == kAlreadyHeld;
+      if (!held || tries == kHeldTaxNameTries) break;
+    }
     if (s.TXP.error() == kRecordNotFound) continue;  // not in the tax names: no line
     if (s.TXP.error()) {
       s.MESSAGE = ("TXP: " + s.TXP.error_text()).substr(0, 30);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
@@ -249,6 +250,49 @@ TEST_F(W4Test, TheW4WindowWritesWhatTheComputationTakes) {
   W4TAXFRM(s);
   EXPECT_EQ(w4_of(s, "JD", "FED"), "NHN");
   EXPECT_DOUBLE_EQ(fed_withheld("JD", 2500), 250.00);
+}
+
+TEST_F(W4Test, ACheckCalculatedWhileTheTablesAreReplacedSeesTheNewTablesWhole) {
+  fixture::percentage_method(s, "FED");
+  fixture::employee(s, "JD");
+  fixture::assign_tax(s, "JD", "FED");
+  fixture::w4_record(s, "JD", "FED", {.new_form = true, .status = 'S'});
+  // Another station replaces FED's single table under the hold of FED, as
+  // an import does: one row at 20 % instead of eight; for longer than one
+  // wait for a held record (0.6 s), so the calculation asks again.
+  MemoryConsole other_con;
+  Session other(other_con, dir.path());
+  open_data_files(other);
+  other.TXP.clear();
+  other.TXP.TAXTYPE = "FED";
+  other.TXP.hold();
+  other.TXP.get(other.TXP.TXPKEY);
+  ASSERT_EQ(other.TXP.error(), 0);
+  double fed = -1;
+  std::thread calculating([&] { fed = fed_withheld("JD", 1000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  for (;;) {
+    other.TPC.clear();
+    other.TPC.TAXTYPE = "FED";
+    other.TPC.FSTATUS = "S";
+    other.TPC.STEP2 = "N";
+    other.TPC.set(other.TPC.KEY);
+    other.TPC.next();
+    if (other.TPC.error() || other.TPC.FSTATUS != "S" || other.TPC.STEP2 != "N") break;
+    other.TPC.del();
+    ASSERT_EQ(other.TPC.error(), 0);
+  }
+  other.TPC.clear();
+  other.TPC.TAXTYPE = "FED";
+  other.TPC.FSTATUS = "S";
+  other.TPC.STEP2 = "N";
+  other.TPC.PERCENT = 20;
+  other.TPC.add();
+  other.TXP.put();
+  ASSERT_EQ(other.TXP.error(), 0);
+  calculating.join();
+  // 43,400 x 20 % = 8,680 / 52; the old table gave 87.59, a mix anything else.
+  EXPECT_DOUBLE_EQ(fed, 166.92) << s.MESSAGE;
 }
 
 }  // namespace
