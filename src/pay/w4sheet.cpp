@@ -101,17 +101,21 @@ void W4SHEETFRM(Session& s) {
   };
   std::vector<Field> fields(9);
   fields[0] = {.row = 3, .col = 38, .pic = Picture::text(3), .help = "W4STXTYP", .value = bind(tax),
-               .options = kUpper, .check = [&](EntryLoop&) {
+               .options = kUpper, .check = [&](EntryLoop& l) {
+                 // A name not in the tax names opens them to choose one.
                  s.TXP.clear();
                  s.TXP.TAXTYPE = tax;
                  s.TXP.get(s.TXP.TXPKEY);
-                 if (s.TXP.error() == 0) return Verdict::next();
-                 s.REQUEST = kSelect;
-                 TXPTBL(s);
-                 const bool chosen = s.REQUEST == 0;
-                 s.REQUEST = 0;
-                 if (!chosen) return Verdict::stay();
+                 bool found = s.TXP.error() == 0;
+                 if (!found) {
+                   s.REQUEST = kSelect;
+                   TXPTBL(s);
+                   found = s.REQUEST == 0;
+                   s.REQUEST = 0;
+                 }
+                 if (!found) return Verdict::go(l.current());
                  tax = s.TXP.TAXTYPE;
+                 l.show(l.current());
                  return Verdict::next();
                }};
   fields[1] = {.row = 4, .col = 38, .pic = Picture::text(1), .help = "W4SPERIO", .value = bind(period),

@@ -152,6 +152,22 @@ TEST_F(W4Test, AllowancesWhereverTheNewMethodDoesNotApply) {
   EXPECT_DOUBLE_EQ(fed_withheld("NON", 1000), 100.00);
 }
 
+TEST_F(W4Test, TheMenusWorksheetTakesAnyWagePeriodAndW4) {
+  fixture::percentage_method(s, "FED");
+  // The second case of the table: joint, every two weeks, Step 3 4,000.
+  con.push(kEnter).type("B").push(kEnter).type("3000").push(kEnter).type("M").push(kEnter).push(kEnter);
+  con.type("4000").push(kCtrlEnter);
+  std::string shown = "(no worksheet)";
+  con.then([&] {
+    for (int row = 1; row <= 25; ++row)
+      if (test::at(con, row, 10, 60).find("4b Withholding") != std::string::npos)
+        shown = std::string(rtrim(test::at(con, row, 50, 20)));
+  });
+  con.push(kEnter).push(kEsc);
+  W4SHEETFRM(s);
+  EXPECT_EQ(shown.substr(shown.find_first_not_of(' ')), "76.50");
+}
+
 TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   fixture::percentage_method(s, "ZZZ");
   const W4 w{.new_form = true, .status = 'S', .extra = 5};
