@@ -106,7 +106,8 @@ int start_w4(Session& s, std::string_view employee, std::string_view tax, std::s
 
 // W4TAXFRM: the W-4 of the employee tax in the MTX buffer (MST: its card).
 void W4TAXFRM(Session& s);
-// W4SHEET: Worksheet 1A line by line for a tax name, W-4, wage and period;
+// W4SHEET: Worksheet 1A line by line for a tax name, W-4, wage and period
+// (the tables read as the tax computation reads them); any key closes it.
 void W4SHEET(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period);
 // The worksheet of the tax line in the TAD buffer, of the check in TRN and
 // its employee in MST, with the W-4 as it is now; beeps on any other line.

@@ -215,6 +215,20 @@ TEST_F(W4Test, EmployeeTaxesStartAndDropTheirW4ByTheTaxNamesMethod) {
   }
   EXPECT_EQ(w4_of(s, "JD", "FED"), "YMN");
   EXPECT_EQ(w4_of(s, "JD", "NYS"), "none");
+  // Renamed to a tax name of the annual percentage method, and back.
+  fixture::tax_name(s, "CIT", 0, 0);
+  fixture::percentage_method(s, "CIT");
+  for (const auto& [from, to] : {std::pair{"NYS", "CIT"}, std::pair{"CIT", "NYS"}}) {
+    s.MTX.clear();
+    s.MTX.CD = "JD";
+    s.MTX.TAXTYPE = from;
+    s.MTX.get(s.MTX.MTXKEY);
+    s.REQUEST = kChange;
+    con.type(to).push(kEnter);
+    MSTTAXFRM(s);
+    ASSERT_EQ(s.REQUEST, 0) << to;
+    EXPECT_EQ(w4_of(s, "JD", "CIT"), std::string(to) == "CIT" ? "YMN" : "none") << to;
+  }
   fixture::employee(s, "AB");
   fixture::assign_tax(s, "AB", "FED");
   fixture::w4_record(s, "AB", "FED", {.new_form = true, .status = 'H'});
