@@ -6,6 +6,13 @@
 //   paydata [-d DIR] salvage FILE  copy every readable record into a new file,
 //                                  name each damaged slot, keep the old file
 //   paydata list                   the files and their keys
+//   paydata [-d DIR] tables export FILE
+//                                  the tax tables as text (data/tax_tables_text.h)
+//   paydata [-d DIR] tables import FILE
+//                                  checks the text whole, then replaces the tax
+//                                  names of the file with what it says; nothing
+//                                  changes when a line is wrong (its number and
+//                                  reason are said)
 //   paydata [-d DIR] station COMMAND [ARG...]
 //                                  runs COMMAND as a station signed on to DIR
 //                                  (a seat and the shared lock of STATIONS.LCK);
@@ -40,6 +47,7 @@
 #include "data/payroll_check.h"
 #include "data/payroll_names.h"
 #include "data/stations.h"
+#include "data/tax_tables_text.h"
 
 using namespace pay;
 
@@ -49,6 +57,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: paydata [-d DIR] dump|check|build|salvage FILE\n"
                "       paydata list\n"
+               "       paydata [-d DIR] tables export|import FILE\n"
                "       paydata [-d DIR] station|alone COMMAND [ARG...]\n"
                "FILE is a prefix such as MST or a file name such as MSTEMP.DAT, or \"all\".\n");
   return 2;
@@ -125,6 +134,70 @@ int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
   if (err) std::fprintf(stderr, "%s: %s\n", fd.def.file_name.c_str(), f.error_text().c_str());
   f.close();
   return err ? 1 : 0;
+}
+
+// `paydata tables export|import FILE`. The tax names and brackets must be
+// there; the files of the annual percentage method are created when missing,
+// as the program's start-up creates them.
+int tables(const std::string& dir, const std::string& cmd, const std::string& path) {
+  TxpFile txp;
+  TaxFile tax;
+  TxmFile txm;
+  TpcFile tpc;
+  FileOptions o;
+  o.dir = dir;
+  o.hold_wait = 60;
+  for (DataFile* f : std::vector<DataFile*>{&txp, &tax, &txm, &tpc}) {
+    f->set_options(o);
+    f->open();
+    if (f->error() == kFileNotFound && (f == &txm || f == &tpc)) {
+      f->create();
+      if (f->error() == 0) f->open();
+    }
+    if (f->error()) {
+      std::fprintf(stderr, "%s: %s\n", f->def().file_name.c_str(), f->error_text().c_str());
+      return 1;
+    }
+  }
+  const TaxTableFiles files{txp, tax, txm, tpc};
+  std::string why;
+  if (cmd == "export") {
+    std::string text;
+    if (export_tax_tables(files, &text, &why)) {
+      std::fprintf(stderr, "paydata: %s\n", why.c_str());
+      return 1;
+    }
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+      std::fprintf(stderr, "paydata: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::printf("%s: tax tables written\n", path.c_str());
+    return 0;
+  }
+  FILE* in = std::fopen(path.c_str(), "r");
+  if (!in) {
+    std::fprintf(stderr, "paydata: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+  const bool read_error = std::ferror(in);
+  std::fclose(in);
+  if (read_error) {
+    std::fprintf(stderr, "paydata: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::vector<std::string> replaced;
+  if (import_tax_tables(files, text, &replaced, &why)) {
+    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), why.c_str());
+    return 1;
+  }
+  std::string names;
+  for (const std::string& n : replaced) names += " " + n;
+  std::printf("%s: tax tables replaced:%s\n", path.c_str(), names.empty() ? " none" : names.c_str());
+  return 0;
 }
 
 // The payroll's rules across the pay checks, pay lines and cards.
@@ -251,6 +324,11 @@ int main(int argc, char** argv) {
   if (i < argc && (std::strcmp(argv[i], "station") == 0 || std::strcmp(argv[i], "alone") == 0)) {
     if (i + 1 >= argc) return usage();
     return hold_stations(dir, std::strcmp(argv[i], "alone") == 0, argv + i + 1);
+  }
+  if (i < argc && std::strcmp(argv[i], "tables") == 0) {
+    if (argc - i != 3 || (std::strcmp(argv[i + 1], "export") != 0 && std::strcmp(argv[i + 1], "import") != 0))
+      return usage();
+    return tables(dir, argv[i + 1], argv[i + 2]);
   }
   if (argc - i != 2) return usage();
   std::string cmd = argv[i], name = argv[i + 1];

@@ -114,6 +114,23 @@ std::vector<FileDesc> make_catalog() {
                 FLD(PrnRec, "PRN", USR4_BEGX), FLD(PrnRec, "PRN", USR4_ENDX)}});
   c.push_back({{"POR", "QZMPORT.DAT", sizeof(PorRec), {{"POR:PORT_KEY", {TXT_PART(PorRec, NAME)}, true, false}}},
                {FLD(PorRec, "POR", NAME)}});
+  c.push_back({{"MW4", "EMPW4.DAT", sizeof(Mw4Rec),
+                {{"MW4:KEY", {TXT_PART(Mw4Rec, CD), TXT_PART(Mw4Rec, TAXTYPE)}, true, false}}},
+               {FLD(Mw4Rec, "MW4", CD), FLD(Mw4Rec, "MW4", TAXTYPE), FLD(Mw4Rec, "MW4", NEWFORM),
+                FLD(Mw4Rec, "MW4", FSTATUS), FLD(Mw4Rec, "MW4", STEP2), FLD(Mw4Rec, "MW4", STEP3),
+                FLD(Mw4Rec, "MW4", OTHINC), FLD(Mw4Rec, "MW4", DEDUCT), FLD(Mw4Rec, "MW4", EXTRA)}});
+  c.push_back({{"TXM", "TAXMTH.DAT", sizeof(TxmRec), {{"TXM:KEY", {TXT_PART(TxmRec, TAXTYPE)}, true, false}}},
+               {FLD(TxmRec, "TXM", TAXTYPE), FLD(TxmRec, "TXM", METHOD), FLD(TxmRec, "TXM", LINE1GM),
+                FLD(TxmRec, "TXM", LINE1GO)}});
+  c.push_back({{"TPC", "TAXPCT.DAT", sizeof(TpcRec),
+                {{"TPC:KEY",
+                  {TXT_PART(TpcRec, TAXTYPE), TXT_PART(TpcRec, FSTATUS), TXT_PART(TpcRec, STEP2),
+                   LONG_PART(TpcRec, OVER)},
+                  true,
+                  true}}},
+               {FLD(TpcRec, "TPC", TAXTYPE), FLD(TpcRec, "TPC", FSTATUS), FLD(TpcRec, "TPC", STEP2),
+                FLD(TpcRec, "TPC", OVER), FLD(TpcRec, "TPC", NOTOVER), FLD(TpcRec, "TPC", TENTATIVE),
+                FLD(TpcRec, "TPC", PERCENT)}});
   return c;
 }
 
@@ -189,9 +206,12 @@ TadFile::TadFile() : RecordFile(def_of("TAD")) {}
 CfgFile::CfgFile() : RecordFile(def_of("CFG")) {}
 PrnFile::PrnFile() : RecordFile(def_of("PRN")) {}
 PorFile::PorFile() : RecordFile(def_of("POR")) {}
+Mw4File::Mw4File() : RecordFile(def_of("MW4")) {}
+TxmFile::TxmFile() : RecordFile(def_of("TXM")) {}
+TpcFile::TpcFile() : RecordFile(def_of("TPC")) {}
 
 std::vector<DataFile*> PayFiles::all() {
-  return {&PRM, &TXP, &TAX, &ADJ, &MST, &MTX, &MAD, &TRN, &TAD, &CFG, &PRN, &POR};
+  return {&PRM, &TXP, &TAX, &ADJ, &MST, &MTX, &MAD, &TRN, &TAD, &CFG, &PRN, &POR, &MW4, &TXM, &TPC};
 }
 
 void PayFiles::set_options(const FileOptions& o) {

@@ -1,4 +1,7 @@
-// The twelve data files of the payroll: their records, field by field, and keys.
+// The data files of the payroll: their records, field by field, and keys.
+// The twelve files of the payroll come first; after them the files of the
+// withholding for Forms W-4 from 2020 on (a directory without them opens and
+// computes as before: they are created empty at start-up).
 #pragma once
 
 #include <cstddef>
@@ -154,6 +157,44 @@ struct PorRec {
   Text<4> NAME;
 };
 
+// An employee tax's Form W-4, keyed by employee and tax name. No record is
+// the same as NEWFORM "N": a Form W-4 of 2019 or earlier, computed from the
+// card's marital status and exemptions.
+struct Mw4Rec {
+  Text<3> CD;
+  Text<3> TAXTYPE;
+  Text<1> NEWFORM;        // "Y" 2020 or later, "N" 2019 or earlier
+  Text<1> FSTATUS;        // S single or married filing separately, M jointly, H head of household
+  Text<1> STEP2;          // "Y": the Step 2 box (multiple jobs) is checked
+  Decimal<9, 2> STEP3;    // credits for dependents, yearly
+  Decimal<9, 2> OTHINC;   // 4a other income, yearly
+  Decimal<9, 2> DEDUCT;   // 4b deductions, yearly
+  Decimal<7, 2> EXTRA;    // 4c extra withholding per pay period
+};
+
+// The withholding method of a tax name, and its Worksheet 1A line 1g
+// amounts. No record is METHOD "A".
+struct TxmRec {
+  Text<3> TAXTYPE;
+  Text<1> METHOD;         // "A" allowances, "P" annual percentage (W-4 2020+)
+  Decimal<9, 2> LINE1GM;  // line 1g, married filing jointly, yearly
+  Decimal<9, 2> LINE1GO;  // line 1g, the other statuses, yearly
+};
+
+// A row of an annual percentage method table: tax name, filing status
+// (S, M, H), the Step 2 variant (N standard, Y checkbox), yearly wages over
+// OVER and not over NOTOVER (0: no top) withhold TENTATIVE plus PERCENT of
+// the wages over OVER.
+struct TpcRec {
+  Text<3> TAXTYPE;
+  Text<1> FSTATUS;
+  Text<1> STEP2;
+  Long OVER;
+  Long NOTOVER;
+  Decimal<9, 2> TENTATIVE;
+  Decimal<6, 3> PERCENT;
+};
+
 // Field descriptions, for the data tool and the layout tests.
 struct FieldDesc {
   const char* name;  // "MST:CD"
@@ -169,7 +210,7 @@ struct FileDesc {
   std::vector<FieldDesc> fields;
 };
 
-// The twelve files in the order start-up opens them.
+// The files in the order start-up opens them.
 const std::vector<FileDesc>& file_catalog();
 const FileDesc* find_file(const std::string& name);  // by prefix or file name, any case
 
@@ -227,7 +268,20 @@ struct PorFile : RecordFile<PorRec> {
   Key PORT_KEY{this, 0};
 };
 
-// All twelve files of one station.
+struct Mw4File : RecordFile<Mw4Rec> {
+  Mw4File();
+  Key KEY{this, 0};
+};
+struct TxmFile : RecordFile<TxmRec> {
+  TxmFile();
+  Key KEY{this, 0};
+};
+struct TpcFile : RecordFile<TpcRec> {
+  TpcFile();
+  Key KEY{this, 0};
+};
+
+// All the files of one station.
 struct PayFiles {
   PrmFile PRM;
   TxpFile TXP;
@@ -241,6 +295,9 @@ struct PayFiles {
   CfgFile CFG;
   PrnFile PRN;
   PorFile POR;
+  Mw4File MW4;
+  TxmFile TXM;
+  TpcFile TPC;
   // In start-up order.
   std::vector<DataFile*> all();
   void set_options(const FileOptions& o);

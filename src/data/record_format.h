@@ -65,6 +65,27 @@
 //   cut short is refused (48). `paydata salvage` makes every damaged slot,
 //   and every missing one, a deleted record, and the file sound again.
 //
+// THE RECORDS
+//   Each file's record is its declaration in data/files.h, field by field in
+//   that order with no padding (`paydata list` and `paydata dump` show them).
+//   The twelve files of the payroll come first. Beside them, the files of
+//   the withholding for Forms W-4 from 2020 on; a directory without them
+//   opens and computes as before (start-up creates them empty):
+//     EMPW4.DAT  (MW4, 28 bytes) an employee tax's Form W-4: CD text 3,
+//                TAXTYPE text 3, NEWFORM text 1 ("Y" 2020 or later),
+//                FSTATUS text 1 (S, M, H), STEP2 text 1 (Y/N), STEP3,
+//                OTHINC, DEDUCT decimal(9,2), EXTRA decimal(7,2); key MW4:KEY
+//                on CD, TAXTYPE, unique. No record: 2019 or earlier.
+//     TAXMTH.DAT (TXM, 14 bytes) a tax name's method: TAXTYPE text 3, METHOD
+//                text 1 (A allowances, P annual percentage), LINE1GM,
+//                LINE1GO decimal(9,2); key TXM:KEY on TAXTYPE, unique. No
+//                record: allowances.
+//     TAXPCT.DAT (TPC, 22 bytes) a row of an annual percentage table:
+//                TAXTYPE text 3, FSTATUS text 1 (S, M, H), STEP2 text 1 (N
+//                standard, Y Step 2 box), OVER long, NOTOVER long (0: no
+//                top), TENTATIVE decimal(9,2), PERCENT decimal(6,3); key
+//                TPC:KEY on TAXTYPE, FSTATUS, STEP2, OVER, unique.
+//
 // All integers are little-endian unless marked big-endian. Checksums are CRC32C.
 //
 // CONCURRENCY (several processes, one directory)

@@ -2,6 +2,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
+#include "pay/w4.h"
 
 namespace pay {
 
@@ -17,7 +18,15 @@ void MSTTAXTBL(Session& s) {
   t.text(3, 3, "For " + initials);
   t.text(4, 1, frame_separator(Frame::Double, 12));
   t.column(5, Picture::text(3), bind(s.MTX.TAXTYPE));
+  t.text(12, 3, " F2 W-4 ");
   t.form([&s] { MSTTAXFRM(s); });
+  // The Form W-4 of the tax under the bar.
+  t.extra(kF2, [&s](int32_t recno) {
+    if (recno == 0) return;
+    s.MTX.get(recno);
+    if (s.MTX.error()) return;
+    W4TAXFRM(s);
+  });
   t.run();
 }
 
@@ -26,9 +35,22 @@ void MSTTAXFRM(Session& s) {
                  .msg_row = 1, .msg_col = 15, .msg_width = 30};
   lay.will_be("Tax Name");
   Form f(s, s.MTX, lay);
-  f.before_open([&s] {
+  std::string opened_as;  // the tax name when the form opened
+  f.before_open([&s, &opened_as] {
     if (s.REQUEST == kAdd) s.MTX.CD = s.MST.CD;
+    opened_as = s.REQUEST == kAdd ? std::string() : s.MTX.TAXTYPE.str();
     return true;
+  });
+  // The tax's W-4 goes with it: deleted with the tax, and when the tax is
+  // renamed; a new tax of the annual percentage method starts one.
+  f.after_write([&] {
+    std::string why;
+    const std::string cd = s.MTX.CD.str(), tax = s.MTX.TAXTYPE.str();
+    const bool renamed = f.request() == kChange && upper(rtrim(opened_as)) != upper(rtrim(tax));
+    int rc = 0;
+    if (f.request() == kDelete || renamed) rc = delete_w4(s, cd, opened_as, &why);
+    if (rc == 0 && (f.request() == kAdd || renamed)) rc = start_w4(s, cd, tax, &why);
+    if (rc) program_stop(s, why);
   });
   f.text(1, 13, "[");
   f.text(1, 46, "]");

@@ -3,6 +3,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
+#include "pay/w4.h"
 
 namespace pay {
 
@@ -118,6 +119,12 @@ void MSTFRM(Session& s) {
     return false;
   });
   f.after_write([&] {
+    if (f.request() == kDelete) {
+      // The card's Forms W-4 go with it.
+      std::string why;
+      if (delete_w4(s, s.MST.CD.str(), "", &why)) program_stop(s, why);
+      return;
+    }
     if (f.request() != kAdd || s.MST.EMPCONT != "E") return;
     // The two standard taxes of a new employee, where missing.
     for (const std::string& tax : {s.PRM.STATE.trimmed() + "S", std::string("FED")}) {
@@ -130,6 +137,8 @@ void MSTFRM(Session& s) {
         s.MTX.CD = s.MST.CD;
         s.MTX.TAXTYPE = tax;
         s.MTX.add();
+        std::string why;
+        if (s.MTX.error() == 0 && start_w4(s, s.MST.CD.str(), tax, &why)) program_stop(s, why);
       }
       if (s.MTX.error()) program_stop(s, s.MTX.error_text());
     }

@@ -6,6 +6,7 @@
 #include "frame/shapes/range_table.h"
 #include "pay/pay_line_form.h"
 #include "pay/paycheck.h"
+#include "pay/w4.h"
 
 namespace pay {
 
@@ -23,6 +24,14 @@ void TRNADJTBL(Session& s) {
   t.column(28, Picture::number("###,##9.99"), bind(s.TAD.ADJAMT));
   t.form([&s] { TRNADJFRM(s); });
   t.reload_after_write();  // the form may replace every tax line of the check
+  // How a tax line of a W-4 of 2020 or later was reached.
+  t.text(15, 24, " F3 Worksheet ");
+  t.extra(kF3, [&s](int32_t recno) {
+    if (recno == 0) return;
+    s.TAD.get(recno);
+    if (s.TAD.error()) return;
+    W4SHEET_OF_LINE(s);
+  });
   t.run();
 }
 

@@ -15,6 +15,7 @@
 #include "data/crc32c.h"
 #include "data/payroll_names.h"
 #include "data/stations.h"
+#include "pay/w4.h"
 #include "platform/dirs.h"
 
 namespace pay {
@@ -258,9 +259,21 @@ int start_new_year(Session& s, const std::string& folder, std::string* why) {
     s.MST.close();
     return rc;
   }
+  open_for_year(s.MW4);
+  if (s.MW4.error()) {
+    int rc = failed(s.MW4, why);
+    s.MST.close();
+    s.MW4.close();
+    return rc;
+  }
+  int rc = 0;
   s.MST.set_start(s.MST.KEY);
   for (s.MST.next(); s.MST.error() == 0; s.MST.next()) {
     if (s.MST.RESIGNED == "N") {
+      // The card's Forms W-4 go first: after a stop in between the card is
+      // still there, and the new year's completion deletes both.
+      rc = delete_w4(s, s.MST.CD.str(), "", why);
+      if (rc) break;
       s.MST.del();
     } else if (s.MST.GROSS_TODT.scaled() != 0) {
       s.MST.GROSS_TODT = 0.0;
@@ -268,9 +281,9 @@ int start_new_year(Session& s, const std::string& folder, std::string* why) {
     }
     if (s.MST.error()) break;
   }
-  int rc = 0;
-  if (s.MST.error() != kEndOfFile) rc = failed(s.MST, why);
+  if (rc == 0 && s.MST.error() != kEndOfFile) rc = failed(s.MST, why);
   s.MST.close();
+  s.MW4.close();
   if (rc == 0 && s.MST.error()) rc = failed(s.MST, why);
   return rc;
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/annual_tables.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
@@ -50,6 +51,7 @@ void make_year(const std::string& dir) {
     fixture::employee(s, cd, {.resigned = std::string(cd) == "XY" ? "N" : "Y"});
     fixture::standing(s, cd, "UNION", "D", 10);
     fixture::assign_tax(s, cd, "FED");
+    fixture::w4_record(s, cd, "FED", {.new_form = true});
     for (int w = 0; w < kChecks; ++w) {
       CheckState c;
       c.employee = s.MST.pointer();
@@ -66,7 +68,7 @@ void make_year(const std::string& dir) {
 }
 
 struct YearState {
-  int64_t checks = -1, lines = -1, cards = -1, standing = -1, taxes = -1;
+  int64_t checks = -1, lines = -1, cards = -1, standing = -1, taxes = -1, w4s = -1;
   double ytd = -1;  // of all cards
 };
 
@@ -77,6 +79,7 @@ YearState state_of(Session& s) {
   y.cards = s.MST.records();
   y.standing = s.MAD.records();
   y.taxes = s.MTX.records();
+  y.w4s = s.MW4.records();
   y.ytd = 0;
   s.MST.set_start(s.MST.KEY);
   for (s.MST.next(); s.MST.error() == 0; s.MST.next()) y.ytd += s.MST.GROSS_TODT.value();
@@ -85,9 +88,13 @@ YearState state_of(Session& s) {
 
 // The year as make_year() leaves it, and as a new year must be.
 bool old_year(const YearState& y) {
-  return y.checks == 3 * kChecks && y.lines == 3 * kChecks * 3 && y.cards == 3 && y.ytd == 3 * kChecks * 1000.0;
+  return y.checks == 3 * kChecks && y.lines == 3 * kChecks * 3 && y.cards == 3 && y.ytd == 3 * kChecks * 1000.0 &&
+         y.w4s == 3;
 }
-bool new_year(const YearState& y) { return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0; }
+// The card that left goes with its Form W-4.
+bool new_year(const YearState& y) {
+  return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0 && y.w4s == 2;
+}
 
 // A station on the directory, as the program starts one.
 struct Station {

@@ -106,6 +106,19 @@ void RangeTable::run() {
       continue;
     }
     const int size = int(list_.size());
+    bool extra = false;
+    for (auto& [ek, handler] : extras_)
+      if (ek == k) {
+        extra = true;
+        const size_t idx = size_t(top_ + bar_ - 2);
+        handler(idx < list_.size() ? list_[idx].recno : 0);
+        ui_.REQUEST = saved;
+        break;
+      }
+    if (extra) {
+      show_page(0);
+      continue;
+    }
     switch (k) {
       case kDown:
         if (bar_ < shown())

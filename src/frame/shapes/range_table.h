@@ -41,6 +41,9 @@ class RangeTable {
   void text(int row, int col, std::string text);
   void column(int col, Picture pic, Binding value);
   void form(std::function<void()> f) { form_ = std::move(f); }
+  // A key of the instance's own; the handler runs with the bar's record
+  // number (0 when there is none), then the page is shown again.
+  void extra(int key, std::function<void(int32_t)> handler) { extras_.push_back({key, std::move(handler)}); }
   // After every write of the form, load the list again from the file (for
   // forms that write other records of the range too).
   void reload_after_write() { reload_ = true; }
@@ -72,6 +75,7 @@ class RangeTable {
   std::vector<std::pair<std::pair<int, int>, std::string>> texts_;
   ListRows view_;
   std::function<void()> form_;
+  std::vector<std::pair<int, std::function<void(int32_t)>>> extras_;
   bool reload_ = false;
   Window* win_ = nullptr;
   std::vector<Entry> list_;
