@@ -1,5 +1,7 @@
 // MAIN, the main menu, and TIMEDATE, its clock.
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,9 +142,35 @@ bool restore_cut_off(Session& s) { return (s.env ? s.env : posix_env())->exists(
 // The backup command's command line: the data tool of this installation
 // (beside the program first, then on the path), through which the command
 // takes the stations lock, goes to it in PAYDATA.
-std::string backup_command_line(const std::string& command) {
+// The file the backup command writes its errors into: beside the station's
+// report file, in the station's own directory ("" when it has none).
+std::string backup_errors_path(const Session& s) {
+  const std::string device = s.MEM.DEVICE.trimmed();
+  const size_t slash = device.rfind('/');
+  return slash == std::string::npos ? std::string() : device.substr(0, slash) + "/backup.err";
+}
+
+std::string backup_command_line(const Session& s, const std::string& command) {
   const std::string tool = find_command("paydata", command_dirs());
-  return (tool.empty() ? std::string() : "PAYDATA=" + shell_quoted(tool) + " ") + shell_quoted(command);
+  const std::string errors = backup_errors_path(s);
+  return (tool.empty() ? std::string() : "PAYDATA=" + shell_quoted(tool) + " ") +
+         (errors.empty() ? std::string() : "PAYBAKUP_ERRORS=" + shell_quoted(errors) + " ") + shell_quoted(command);
+}
+
+// The last error the backup command wrote, cut at a word to fit `width`;
+// "" when it wrote none.
+std::string last_backup_error(const Session& s, size_t width) {
+  const std::string path = backup_errors_path(s);
+  if (path.empty()) return {};
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  if (last.size() > width) {
+    const size_t cut = last.rfind(' ', width - 3);
+    last = last.substr(0, cut == std::string::npos || cut == 0 ? width - 3 : cut) + "...";
+  }
+  return last;
 }
 
 // After the backup command: the station signs on again before a file is
@@ -155,7 +183,7 @@ void sign_on_after_backup(Session& s, const std::string& command, bool signed_on
     if (!restore_cut_off(s)) return;
     if (signed_on) s.stations->release();
     program_stop(s, "A Restore Was Cut Off: Enter Runs " + s.backup_command + " To Complete It");
-    s.con.run_external(backup_command_line(command));
+    s.con.run_external(backup_command_line(s, command));
   }
 }
 
@@ -178,15 +206,19 @@ void backup_restore(Session& s) {
     // station's own.
     for (DataFile* f : s.all()) f->close();
     if (signed_on) s.stations->release();
-    status = s.con.run_external(backup_command_line(command));
+    if (const std::string errors = backup_errors_path(s); !errors.empty()) std::remove(errors.c_str());
+    status = s.con.run_external(backup_command_line(s, command));
   }
   sign_on_after_backup(s, command, signed_on);
   open_data_files(s);
   s.PRM.get(1);
   if (status < 0 || status == 126 || status == 127)
     backup_problem(s, s.backup_command + " could not be started.");
-  else if (status != 0)
-    backup_problem(s, s.backup_command + " ended with an error (status " + std::to_string(status) + ").");
+  else if (status != 0) {
+    const std::string said = last_backup_error(s, 74 - s.backup_command.size() - 2);
+    backup_problem(s, said.empty() ? s.backup_command + " ended with an error (status " + std::to_string(status) + ")."
+                                   : s.backup_command + ": " + said);
+  }
 }
 
 }  // namespace

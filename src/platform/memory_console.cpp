@@ -52,6 +52,7 @@ bool MemoryConsole::key_waiting() {
 
 int MemoryConsole::run_external(const std::string& command) {
   commands_.push_back(command);
+  if (on_external) on_external(command);
   refresh();
   return external_status_;
 }

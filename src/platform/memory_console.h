@@ -60,6 +60,8 @@ class MemoryConsole : public Console {
   const std::vector<std::string>& commands() const { return commands_; }
   // The status run_external() answers with (0 until set).
   void set_external_status(int status) { external_status_ = status; }
+  // Called with each command given to run_external(), as if it ran.
+  std::function<void(const std::string&)> on_external;
 
   // --- Console ------------------------------------------------------------
 

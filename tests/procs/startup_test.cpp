@@ -474,12 +474,14 @@ TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {
     const char* command;
     int status;
     const char* says;  // nullptr: no window
+    const char* wrote = nullptr;  // what the command wrote as its errors
   };
   const Case cases[] = {
       {"no-such-backup-command", 0, "no-such-backup-command was not found beside the program or on the path."},
       {"true", 3, "true ended with an error (status 3)."},
       {"true", 127, "true could not be started."},
       {"true", 0, nullptr},
+      {"true", 1, "true: 2 Other Stations Are Signed On", "cannot read PAY-1.tar.gz\n2 Other Stations Are Signed On\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command + std::string(" ") + std::to_string(c.status));
@@ -488,7 +490,15 @@ TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {
     Session ss(mc, d.path());
     open_data_files(ss);
     ss.backup_command = c.command;
+    ss.MEM.DEVICE = d.path() + "/device.prn";
     mc.set_external_status(c.status);
+    mc.on_external = [&](const std::string& command) {
+      const std::string key = "PAYBAKUP_ERRORS='";
+      const size_t at = command.find(key);
+      ASSERT_NE(at, std::string::npos) << command;
+      const size_t from = at + key.size();
+      if (c.wrote) std::ofstream(command.substr(from, command.find('\'', from) - from)) << c.wrote;
+    };
     mc.push({kDown, kDown, kDown, kEnter});
     if (c.says) {
       mc.then([&] { EXPECT_NE(mc.text().find(c.says), std::string::npos) << mc.text(); });
