@@ -125,6 +125,14 @@ class DataFile {
   bool bof();              // no record before the position
   void add();
   void put();
+  // A put that is durable with the next sync of the data file instead of at
+  // once: the next put, delete or add with sync on of any station, sync(),
+  // or the last station's close. It is all or nothing at any tear, like put,
+  // and takes one sync instead of two; a power cut before that next sync may
+  // leave the record as it was. For a change that is put right from other
+  // records when it is lost (a card's year-to-date gross, mended from its
+  // checks at start-up). With sync off or deferred it is put.
+  void put_lazy();
   void del();
   // Many writes in a row: the write lock is held from begin to end, so other
   // stations wait, and key pages are written once at the end instead of after
@@ -253,6 +261,14 @@ class DataFile {
   // overwrite: the slot holds a record now (put, del), which a tear must not lose.
   int write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite);
   int journal_overwrite(int32_t recno);
+  // The redo journal (see CRASHES in record_format.h).
+  bool redo_fits() const;  // both images of a slot fit an entry
+  int read_redo(std::vector<uint8_t>* area);
+  bool redo_valid(const uint8_t* e) const;
+  int journal_redo(int32_t recno, const uint8_t* new_slot);
+  int clear_redo(int entry, bool sync);
+  int forget_redo(int32_t recno);
+  int replay_redo(uint64_t seq);
   int unique_check(const uint8_t* rec, int32_t self);
   int change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
   std::string entry_of(int key, const uint8_t* rec, int32_t recno) const;
@@ -329,6 +345,8 @@ class DataFile {
   std::vector<uint8_t> undo_image_;
   bool unsure_ = false;  // a failed write may or may not have reached the file
   bool slot_tried_ = false;  // write_slot got as far as writing the slot
+  int redo_entry_ = -1;      // the redo journal entry the write in progress wrote
+  bool lazy_ = false;        // the put in progress is a lazy one
 
   // sequential position: between entries of key `cur_key_`
   int cur_key_ = -1;

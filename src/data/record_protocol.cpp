@@ -241,6 +241,7 @@ int DataFile::write_op(const std::function<int()>& f) {
   note_write();
   undo_ = Undo::None;
   unsure_ = false;
+  redo_entry_ = -1;
   if (batch_) {
     // The write lock is held and the counter odd for the whole batch; key
     // pages wait in the cache until the batch ends (or too many are dirty).
