@@ -26,7 +26,7 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
     if (rc) return rc;
     if (pgno >= get32(h->d + kHxPageCount)) return kRebuildKeys;
   }
-  auto pg = std::make_unique<Page>();
+  auto pg = cache_->blank();
   pg->id = pgno;
   size_t got = 0;
   IoStatus s = idx_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
@@ -58,7 +58,7 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
     return 0;
   }
   if (cache_only_) return kCacheMiss;
-  auto pg = std::make_unique<Page>();
+  auto pg = cache_->blank();
   pg->id = id;
   size_t got = 0;
   IoStatus s = dat_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
@@ -84,7 +84,7 @@ int DataFile::new_index_page(Page** out) {
   uint32_t pgno = get32(h->d + kHxPageCount);
   put32(h->d + kHxPageCount, pgno + 1);
   mark_dirty(h);
-  auto pg = std::make_unique<Page>();
+  auto pg = cache_->blank();
   pg->id = pgno;
   std::memset(pg->d, 0, kPage);
   Page* p = cache_->adopt(std::move(pg));
