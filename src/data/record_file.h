@@ -17,6 +17,24 @@
 
 namespace pay {
 
+// A callable passed down for the length of one call, without the copy (and
+// the allocation) a std::function makes of it.
+template <typename Sig>
+class FnRef;
+template <typename R, typename... A>
+class FnRef<R(A...)> {
+ public:
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FnRef>>>
+  FnRef(F&& f)  // NOLINT: converts from any callable, as std::function does
+      : obj_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(a...); }) {}
+  R operator()(A... a) const { return call_(obj_, a...); }
+
+ private:
+  void* obj_;
+  R (*call_)(void*, A...);
+};
+
 // Error codes of the layer.
 enum FileError : int {
   kOk = 0,
@@ -211,8 +229,8 @@ class DataFile {
   // locks and the change protocol (record_protocol.cpp)
   // from_cache: may be served from the cache shortly after a check (a get);
   // list_read: ... holds included (the records of a list).
-  int read_op(const std::function<int()>& f, bool from_cache = false, bool list_read = false);
-  int write_op(const std::function<int()>& f);
+  int read_op(FnRef<int()> f, bool from_cache = false, bool list_read = false);
+  int write_op(FnRef<int()> f);
   // done, maybe: what error 91 says of the change (see fail_write).
   void change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change, const char* done,
                      const char* maybe);
@@ -296,7 +314,7 @@ class DataFile {
   // reading (record_cursor.cpp)
   int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
   void remember_position(uint32_t leaf, int idx);
-  int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
+  int read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec,
                       int32_t* recno, bool by_key);
   int not_found_in_keys();
   void remember_damaged(const std::string& entry);
@@ -352,6 +370,10 @@ class DataFile {
   int cur_key_ = -1;
   int cur_mode_ = 0;        // 0 before all, 1 after all, 2 before entry, 3 after entry
   std::string cur_entry_;
+  // What a read found, kept so that their room is not allocated anew for
+  // every record read.
+  std::string found_entry_;
+  std::vector<uint8_t> found_rec_;
   // Where cur_entry_ sat in its leaf, valid while the cache is at hint_seq_
   // (no station has written since): next and previous continue from there
   // instead of descending from the root.
