@@ -257,6 +257,9 @@ class DataFile {
 
   // pages (record_pages.cpp)
   int index_page(uint32_t pgno, Page** out);
+  int read_index_page(uint32_t pgno, std::unique_ptr<Page>* out);
+  bool read_unlocked() const;
+  bool unchanged_since_check();
   int data_page(uint32_t pgno, Page** out);
   int new_index_page(Page** out);
   void mark_dirty(Page* p);
