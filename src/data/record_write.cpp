@@ -260,7 +260,7 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
   if (overwrite && sync_now && lazy_ && redo_fits()) {
     if (int rc = journal_redo(recno, slot.data())) return rc;
     lazy = true;
-  } else if (overwrite && opt_.sync) {
+  } else if (overwrite) {
     if (int rc = forget_redo(recno)) return rc;
     if (sync_now) {
       if (int rc = journal_overwrite(recno)) return rc;
