@@ -1,14 +1,25 @@
 #include "data/page_cache.h"
 
-#include <algorithm>
-
 namespace pay {
 
+namespace {
+constexpr size_t kSpares = 8;
+}
+
 void PageCache::clear() {
-  pages_.clear();
-  lru_.clear();
+  table_.assign(table_.size(), Entry{});
+  ring_.clear();
+  hand_ = 0;
+  recent_ = nullptr;
   dirty_.clear();
   for (auto& f : front_) f = FrontSlot{};
+}
+
+size_t PageCache::slot_of(uint64_t id) const {
+  const size_t mask = table_.size() - 1;
+  size_t i = hash(id) & mask;
+  while (table_[i].page && table_[i].id != id) i = (i + 1) & mask;
+  return i;
 }
 
 Page* PageCache::find(uint64_t id) {
@@ -17,46 +28,89 @@ Page* PageCache::find(uint64_t id) {
   if (f.id == id) {
     p = f.page;
   } else {
-    auto it = pages_.find(id);
-    if (it == pages_.end()) return nullptr;
-    p = it->second.get();
+    if (table_.empty()) return nullptr;
+    p = table_[slot_of(id)].page;
+    if (!p) return nullptr;
     f = {id, p};
   }
-  if (p->lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, p->lru);
+  p->used = true;
+  recent_ = p;
   return p;
 }
 
+void PageCache::grow() {
+  std::vector<Entry> old(table_.empty() ? 1024 : table_.size() * 2);
+  old.swap(table_);
+  for (const Entry& e : old)
+    if (e.page) table_[slot_of(e.id)] = e;
+}
+
 Page* PageCache::adopt(std::unique_ptr<Page> pg) {
+  if ((ring_.size() + 1) * 2 > table_.size()) grow();
   Page* p = pg.get();
-  lru_.push_front(p);
-  p->lru = lru_.begin();
+  p->used = true;
+  p->dirty = false;
+  p->ring = uint32_t(ring_.size());
+  ring_.push_back(std::move(pg));
+  table_[slot_of(p->id)] = {p->id, p};
   front_[front_slot(p->id)] = {p->id, p};
-  pages_.emplace(p->id, std::move(pg));
+  recent_ = p;
+  return p;
+}
+
+std::unique_ptr<Page> PageCache::blank() {
+  if (spare_.empty()) return std::make_unique<Page>();
+  std::unique_ptr<Page> p = std::move(spare_.back());
+  spare_.pop_back();
+  p->filled = format::kPage;
   return p;
 }
 
 void PageCache::forget(uint64_t id) {
   FrontSlot& f = front_[front_slot(id)];
   if (f.id == id) f = FrontSlot{};
-  auto it = pages_.find(id);
-  if (it == pages_.end()) return;
-  lru_.erase(it->second->lru);
-  pages_.erase(it);
+  if (table_.empty()) return;
+  const size_t mask = table_.size() - 1;
+  size_t i = slot_of(id);
+  Page* p = table_[i].page;
+  if (!p) return;
+  // Take it out of the table, moving up the entries of its run that would
+  // no longer be found past the gap.
+  table_[i] = Entry{};
+  for (size_t j = (i + 1) & mask; table_[j].page; j = (j + 1) & mask) {
+    const size_t home = hash(table_[j].id) & mask;
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      table_[i] = table_[j];
+      table_[j] = Entry{};
+      i = j;
+    }
+  }
+  if (recent_ == p) recent_ = nullptr;
+  // And out of the clock: the last page takes its place.
+  const uint32_t at = p->ring;
+  std::unique_ptr<Page> gone = std::move(ring_[at]);
+  if (at + 1 != ring_.size()) {
+    ring_[at] = std::move(ring_.back());
+    ring_[at]->ring = at;
+  }
+  ring_.pop_back();
+  if (spare_.size() < kSpares) spare_.push_back(std::move(gone));
 }
 
 void PageCache::trim(size_t capacity) {
-  while (pages_.size() > capacity && !lru_.empty()) {
-    Page* victim = lru_.back();
-    if (victim->dirty) {
-      // Dirty pages stay until the write ends; look further forward.
-      auto it = std::find_if(lru_.rbegin(), lru_.rend(), [](Page* p) { return !p->dirty; });
-      if (it == lru_.rend()) return;
-      victim = *it;
+  // Two turns of the hand clear every mark; beyond that every page left is
+  // dirty or the most recent one, and the cache runs over for a while.
+  for (size_t steps = 2 * ring_.size() + 1; ring_.size() > capacity && steps > 0; --steps) {
+    if (hand_ >= ring_.size()) hand_ = 0;
+    Page* p = ring_[hand_].get();
+    if (p->dirty || p == recent_) {
+      ++hand_;
+    } else if (p->used) {
+      p->used = false;
+      ++hand_;
+    } else {
+      forget(p->id);  // the last page comes to the hand
     }
-    // The most recent page is the one being handed out: it stays, even when
-    // every other page is dirty and the cache runs over for a while.
-    if (victim == lru_.front()) return;
-    forget(victim->id);
   }
 }
 

@@ -72,9 +72,9 @@ int DataFile::step(int dir) {
   damaged_at_ = 0;
   int64_t deadline = -1;  // set at the first conflict
   bool repaired = false;
+  std::string& e = found_entry_;
+  std::vector<uint8_t>& rec = found_rec_;
   for (;;) {
-    std::string e;
-    std::vector<uint8_t> rec;
     uint32_t leaf = 0;
     int idx = 0;
     int rc = read_op([&]() -> int {
@@ -245,7 +245,7 @@ void DataFile::set_end(const Key& k) {
 
 // ----- direct access ---------------------------------------------------------
 
-int DataFile::read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
+int DataFile::read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec,
                               int32_t* recno, bool by_key) {
   int64_t deadline = -1;  // set at the first conflict
   for (;;) {
@@ -283,7 +283,7 @@ void DataFile::get(const Key& k) {
   std::string target = entry_of(k.index, buf_, 0);
   const size_t kw = target.size() - 4;
   bool blank = excluded(k.index, buf_);
-  std::vector<uint8_t> rec;
+  std::vector<uint8_t>& rec = found_rec_;
   int32_t recno = 0;
   damaged_at_ = 0;
   int rc = read_with_holds(
@@ -294,7 +294,7 @@ void DataFile::get(const Key& k) {
         bool found;
         int r = t.seek_ge(target, false, &pos, &found);
         if (r) return r;
-        std::string e;
+        std::string& e = found_entry_;
         if (found && (r = t.entry(pos, &e))) return r;
         if (!found || std::memcmp(e.data(), target.data(), kw) != 0) return not_found_in_keys();
         *rn = recno_of_entry(e);

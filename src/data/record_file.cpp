@@ -21,6 +21,10 @@ uint32_t format::journal_crc(const uint8_t* j, uint32_t slot_size) {
   return crc32c(j + kJnImage, slot_size, crc32c(j, kJnCrc));
 }
 
+uint32_t format::redo_crc(const uint8_t* e, uint32_t slot_size) {
+  return crc32c(e + kRdOld, 2 * size_t(slot_size), crc32c(e, kRdCrc));
+}
+
 bool format::key_tail(const uint8_t* ih, uint32_t* slots, uint32_t* left_out) {
   const bool known = get32(ih + kHxTailCrc) == crc32c(ih + kHxSlots, kHxTailCrc - kHxSlots);
   *slots = known ? get32(ih + kHxSlots) : 0;

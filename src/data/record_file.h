@@ -17,6 +17,24 @@
 
 namespace pay {
 
+// A callable passed down for the length of one call, without the copy (and
+// the allocation) a std::function makes of it.
+template <typename Sig>
+class FnRef;
+template <typename R, typename... A>
+class FnRef<R(A...)> {
+ public:
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FnRef>>>
+  FnRef(F&& f)  // NOLINT: converts from any callable, as std::function does
+      : obj_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(a...); }) {}
+  R operator()(A... a) const { return call_(obj_, a...); }
+
+ private:
+  void* obj_;
+  R (*call_)(void*, A...);
+};
+
 // Error codes of the layer.
 enum FileError : int {
   kOk = 0,
@@ -125,6 +143,14 @@ class DataFile {
   bool bof();              // no record before the position
   void add();
   void put();
+  // A put that is durable with the next sync of the data file instead of at
+  // once: the next put, delete or add with sync on of any station, sync(),
+  // or the last station's close. It is all or nothing at any tear, like put,
+  // and takes one sync instead of two; a power cut before that next sync may
+  // leave the record as it was. For a change that is put right from other
+  // records when it is lost (a card's year-to-date gross, mended from its
+  // checks at start-up). With sync off or deferred it is put.
+  void put_lazy();
   void del();
   // Many writes in a row: the write lock is held from begin to end, so other
   // stations wait, and key pages are written once at the end instead of after
@@ -203,8 +229,8 @@ class DataFile {
   // locks and the change protocol (record_protocol.cpp)
   // from_cache: may be served from the cache shortly after a check (a get);
   // list_read: ... holds included (the records of a list).
-  int read_op(const std::function<int()>& f, bool from_cache = false, bool list_read = false);
-  int write_op(const std::function<int()>& f);
+  int read_op(FnRef<int()> f, bool from_cache = false, bool list_read = false);
+  int write_op(FnRef<int()> f);
   // done, maybe: what error 91 says of the change (see fail_write).
   void change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change, const char* done,
                      const char* maybe);
@@ -231,6 +257,9 @@ class DataFile {
 
   // pages (record_pages.cpp)
   int index_page(uint32_t pgno, Page** out);
+  int read_index_page(uint32_t pgno, std::unique_ptr<Page>* out);
+  bool read_unlocked() const;
+  bool unchanged_since_check();
   int data_page(uint32_t pgno, Page** out);
   int new_index_page(Page** out);
   void mark_dirty(Page* p);
@@ -253,6 +282,14 @@ class DataFile {
   // overwrite: the slot holds a record now (put, del), which a tear must not lose.
   int write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite);
   int journal_overwrite(int32_t recno);
+  // The redo journal (see CRASHES in record_format.h).
+  bool redo_fits() const;  // both images of a slot fit an entry
+  int read_redo(std::vector<uint8_t>* area);
+  bool redo_valid(const uint8_t* e) const;
+  int journal_redo(int32_t recno, const uint8_t* new_slot);
+  int clear_redo(int entry, bool sync);
+  int forget_redo(int32_t recno);
+  int replay_redo(uint64_t seq);
   int unique_check(const uint8_t* rec, int32_t self);
   int change_keys(const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
   std::string entry_of(int key, const uint8_t* rec, int32_t recno) const;
@@ -280,7 +317,7 @@ class DataFile {
   // reading (record_cursor.cpp)
   int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
   void remember_position(uint32_t leaf, int idx);
-  int read_with_holds(const std::function<int(int32_t*)>& locate, std::vector<uint8_t>* rec,
+  int read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec,
                       int32_t* recno, bool by_key);
   int not_found_in_keys();
   void remember_damaged(const std::string& entry);
@@ -329,11 +366,17 @@ class DataFile {
   std::vector<uint8_t> undo_image_;
   bool unsure_ = false;  // a failed write may or may not have reached the file
   bool slot_tried_ = false;  // write_slot got as far as writing the slot
+  int redo_entry_ = -1;      // the redo journal entry the write in progress wrote
+  bool lazy_ = false;        // the put in progress is a lazy one
 
   // sequential position: between entries of key `cur_key_`
   int cur_key_ = -1;
   int cur_mode_ = 0;        // 0 before all, 1 after all, 2 before entry, 3 after entry
   std::string cur_entry_;
+  // What a read found, kept so that their room is not allocated anew for
+  // every record read.
+  std::string found_entry_;
+  std::vector<uint8_t> found_rec_;
   // Where cur_entry_ sat in its leaf, valid while the cache is at hint_seq_
   // (no station has written since): next and previous continue from there
   // instead of descending from the root.

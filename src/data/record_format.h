@@ -17,6 +17,15 @@
 //          overwrites, made durable before the slot is touched (see CRASHES):
 //          0 u32 record number   4 u32 slot size   8 u64 change counter of that write
 //          16 u32 checksum of journal bytes 0..15 and the image   24 the old slot image
+//     1600 and 2656 the redo journal of lazy puts, two entries used in turn (see
+//          CRASHES), each with room for two slots of 512 bytes:
+//          0 u32 record number   4 u32 slot size   8 u64 change counter of that write
+//          16 u32 checksum of entry bytes 0..15 and both images   20 u32 zero
+//          24 the old slot image   24 + slot size the new slot image
+//          Zeros (all a file has here until its first lazy put, so every file
+//          written before there were lazy puts) are no entry; a record number of
+//          zero clears an entry. The version stays 1: the entries are read only
+//          after a write was cut off, and a file without any reads as before.
 //   then one slot per record number, record n at 4096 + (n-1) * slot size:
 //     0 u8 state ('L' live, 'D' deleted)   1 u8 zero
 //     2 u32 checksum of (record number, state, record bytes)
@@ -110,7 +119,13 @@
 //   byte; a list goes by what the check found. A hold and every write check
 //   first, and so does any read after a write or a hold by the same process.
 //   So another station's write is seen by a read that starts kListFreshMs after
-//   it, and by every hold and write at once.
+//   it, and by every hold and write at once. Such a read that needs a page the
+//   cache lacks reads it from the file without the lock, on a local file
+//   system, and keeps it only when the counter, read after it, is still the
+//   one of the check: a writer makes the counter odd before it changes any
+//   page, so a page that saw any part of a write sees another counter, and the
+//   read goes back to the lock (and the check). Between machines (a network
+//   share) such a page is read only under the lock.
 //
 // CRASHES
 //   A record write goes to its slot in one write and (with sync on, the default, and
@@ -127,6 +142,21 @@
 //   first writes the old slot into the overwrite journal and syncs it; a slot torn
 //   by a power cut is put back from there when the journal's counter is that of
 //   the write that was cut off. So an overwrite is all or nothing at any tear.
+//   A lazy put (sync on, not deferred) writes the old and the new slot into the
+//   redo journal entry that does not hold the newest one and syncs that once;
+//   the slot is then written without a sync, and is durable with the next sync
+//   of the data file (any station's synced write, sync(), the last close, or a
+//   rebuild, which syncs the data file before it writes a clean key header).
+//   That sync comes before the entry after next overwrites this one, so the
+//   entry of a slot that may not be on the disk is always whole. After a write
+//   was cut off, a slot that an entry names and that is not sound is put right
+//   from the newest entry naming it: the old image when that entry's counter is
+//   the file's (its write was the one cut off), else the new one. A sound slot
+//   is left as it is, so a power cut may leave the record of a lazy put that
+//   returned as it was before, never torn. Every other overwrite of a record
+//   clears the entries naming it first, and a lazy put that fails and is
+//   undone clears its entry with the sync of the undo, so no entry puts back
+//   an image over a later write.
 //   A slot that is all zero bytes was appended and never reached the disk (only
 //   possible for writes whose sync was deferred): it reads as a free slot.
 #pragma once
@@ -145,6 +175,11 @@ constexpr uint32_t kDhVersion = 8, kDhRecordLength = 12, kDhSlotSize = 16, kDhSi
                    kDhName = 32, kDhNameLen = 16, kDhCrc = 48;
 constexpr uint32_t kDhSeq = 512;
 constexpr uint32_t kDhJournal = 1024, kJnRecno = 0, kJnSize = 4, kJnSeq = 8, kJnCrc = 16, kJnImage = 24;
+// The redo journal: two entries, each with room for two slots of 512 bytes.
+constexpr uint32_t kDhRedo = 1600, kRedoEntries = 2, kRedoStride = 1056, kRdRecno = 0, kRdSize = 4, kRdSeq = 8,
+                   kRdCrc = 16, kRdOld = 24;
+constexpr uint32_t redo_entry(uint32_t i) { return kDhRedo + i * kRedoStride; }
+static_assert(kDhRedo >= kDhJournal + kJnImage + 512 && kDhRedo + kRedoEntries * kRedoStride <= kPage);
 
 // Slots.
 constexpr uint32_t kSlotState = 0, kSlotCrc = 2, kSlotHead = 6;
@@ -214,6 +249,8 @@ inline uint64_t slot_offset(int32_t recno, uint32_t slot_size) { return kPage + 
 uint32_t slot_crc(int32_t recno, uint8_t state, const uint8_t* rec, size_t n);
 // Checksum of the overwrite journal at j with an image of slot_size bytes.
 uint32_t journal_crc(const uint8_t* j, uint32_t slot_size);
+// Checksum of a redo journal entry at e with two images of slot_size bytes.
+uint32_t redo_crc(const uint8_t* e, uint32_t slot_size);
 // The slots and left-out fields of a key file's header page: false when the
 // page has none (a key file from before them), and then both are 0.
 bool key_tail(const uint8_t* ih, uint32_t* slots, uint32_t* left_out);

@@ -525,6 +525,7 @@ int DataFile::rebuild_locked(bool cut_off) {
       key_tail(old, &had_slots, &had_left_out);
   }
   if (cut_off && (rc = undo_torn_overwrite(seq))) return rc;
+  if (cut_off && (rc = replay_redo(seq))) return rc;
   if ((rc = scan_slots([](int32_t, const uint8_t*) {}, cut_off, &damaged_))) return rc;
   uint32_t slots = 0;
   if ((rc = slot_count(&slots))) return rc;
@@ -627,7 +628,12 @@ int DataFile::rebuild_locked(bool cut_off) {
   put32(ih + kHxPageCount, next_page);
   put32(ih + kHxLive, live);
   put32(ih + kHxCrc, crc32c(ih, kHxCrc));
-  s = idx_->write(0, ih, kPage);
+  // A clean key header says no write is in doubt: the slot of the last
+  // durable overwrite, covered only by its redo entry until now, goes to
+  // the disk first.
+  stats_.syncs++;
+  s = dat_->sync();
+  if (s.ok()) s = idx_->write(0, ih, kPage);
   if (s.ok()) s = idx_->sync();
   if (!s.ok()) {
     err_detail_ = s.msg;

@@ -14,19 +14,45 @@ using namespace format;
 
 void DataFile::drop_cache() { cache_->clear(); }
 
+// A page the cache lacks, read while the reads go on from the cache after a
+// check (cache_only_): on a local file system it is read without the lock
+// when the change counter, read after it, is still the one of the check. A
+// write begun since makes the counter odd before it changes any page, so a
+// page that saw any of it sees another counter, and the read goes back to
+// the lock. Between machines, pages are read only under the lock.
+bool DataFile::read_unlocked() const {
+  return !dat_->shared_between_machines() && !idx_->shared_between_machines();
+}
+
+bool DataFile::unchanged_since_check() {
+  uint64_t s = 0;
+  return read_seq(&s) == 0 && s == cache_seq_;
+}
+
 int DataFile::index_page(uint32_t pgno, Page** out) {
   if (Page* p = cache_->find(pgno)) {
     *out = p;
     return 0;
   }
-  if (cache_only_) return kCacheMiss;
+  if (cache_only_ && !read_unlocked()) return kCacheMiss;
+  std::unique_ptr<Page> pg;
+  int rc = read_index_page(pgno, &pg);
+  if (cache_only_ && (rc || !unchanged_since_check())) return kCacheMiss;  // the lock decides
+  if (rc) return rc;
+  Page* p = cache_->adopt(std::move(pg));
+  cache_->trim(cache_cap_);
+  *out = p;
+  return 0;
+}
+
+int DataFile::read_index_page(uint32_t pgno, std::unique_ptr<Page>* out) {
   if (pgno != 0) {
     Page* h;
     int rc = index_page(0, &h);
     if (rc) return rc;
     if (pgno >= get32(h->d + kHxPageCount)) return kRebuildKeys;
   }
-  auto pg = std::make_unique<Page>();
+  auto pg = cache_->blank();
   pg->id = pgno;
   size_t got = 0;
   IoStatus s = idx_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
@@ -45,9 +71,7 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
     if (crc32c(pg->d, kPage) != want) return kRebuildKeys;
     put32(pg->d + kNodeCrc, want);
   }
-  Page* p = cache_->adopt(std::move(pg));
-  cache_->trim(cache_cap_);
-  *out = p;
+  *out = std::move(pg);
   return 0;
 }
 
@@ -57,11 +81,12 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
     *out = p;
     return 0;
   }
-  if (cache_only_) return kCacheMiss;
-  auto pg = std::make_unique<Page>();
+  if (cache_only_ && !read_unlocked()) return kCacheMiss;
+  auto pg = cache_->blank();
   pg->id = id;
   size_t got = 0;
   IoStatus s = dat_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
+  if (cache_only_ && (!s.ok() || !unchanged_since_check())) return kCacheMiss;  // the lock decides
   if (!s.ok()) {
     err_detail_ = s.msg;
     return kSystemError;
@@ -84,7 +109,7 @@ int DataFile::new_index_page(Page** out) {
   uint32_t pgno = get32(h->d + kHxPageCount);
   put32(h->d + kHxPageCount, pgno + 1);
   mark_dirty(h);
-  auto pg = std::make_unique<Page>();
+  auto pg = cache_->blank();
   pg->id = pgno;
   std::memset(pg->d, 0, kPage);
   Page* p = cache_->adopt(std::move(pg));

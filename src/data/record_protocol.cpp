@@ -144,7 +144,7 @@ void DataFile::note_write() { g_process_writes.fetch_add(1, std::memory_order_re
 // at most a few milliseconds ago; a get's holds are as of now, a list's as of
 // the check. A hold, every write, and any read after a write or a hold by this
 // process check again.
-int DataFile::read_op(const std::function<int()>& f, bool from_cache, bool list_read) {
+int DataFile::read_op(FnRef<int()> f, bool from_cache, bool list_read) {
   if (!open_) return kNotOpen;
   if (batch_ || in_write_) return f();  // this station is the writer: its cache is the truth
   if (from_cache && !hold_next_ && fresh_until_ms_ && writes_at_check_ == g_process_writes.load(std::memory_order_relaxed) &&
@@ -236,11 +236,12 @@ int DataFile::lock_for_write() {
 
 // An operation that fails after its slot was written is undone (undo_write):
 // an error means nothing changed, unless it is 91, whose text says what did.
-int DataFile::write_op(const std::function<int()>& f) {
+int DataFile::write_op(FnRef<int()> f) {
   if (!open_) return kNotOpen;
   note_write();
   undo_ = Undo::None;
   unsure_ = false;
+  redo_entry_ = -1;
   if (batch_) {
     // The write lock is held and the counter odd for the whole batch; key
     // pages wait in the cache until the batch ends (or too many are dirty).

@@ -107,15 +107,167 @@ int DataFile::journal_overwrite(int32_t recno) {
   return 0;
 }
 
+// The redo journal's entries, read afresh under the write lock (another
+// station, perhaps on another machine, may have written them).
+int DataFile::read_redo(std::vector<uint8_t>* area) {
+  area->assign(size_t(kRedoEntries) * kRedoStride, 0);
+  size_t got = 0;
+  IoStatus s = dat_->read_fresh(kDhRedo, area->data(), area->size(), &got);
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  return 0;  // short: a file without entries, which reads as zeros
+}
+
+bool DataFile::redo_fits() const { return kRdOld + 2 * slot_size_ <= kRedoStride; }
+
+bool DataFile::redo_valid(const uint8_t* e) const {
+  return get32(e + kRdRecno) >= 1 && get32(e + kRdSize) == slot_size_ && get32(e + kRdCrc) == redo_crc(e, slot_size_);
+}
+
+// Before a lazy overwrite: the old and the new slot go into the entry that
+// does not hold the latest one, made durable with the one sync of the put.
+// That sync also makes the slot of the lazy write before durable, so the
+// entry this one replaces is no longer needed.
+int DataFile::journal_redo(int32_t recno, const uint8_t* new_slot) {
+  const uint64_t off = slot_offset(recno, slot_size_);
+  Page* p;
+  int rc = data_page(uint32_t(off / kPage), &p);
+  if (rc) return rc;
+  std::vector<uint8_t> area;
+  if ((rc = read_redo(&area))) return rc;
+  int use = 0;
+  const uint8_t* e0 = area.data() + redo_entry(0) - kDhRedo;
+  const uint8_t* e1 = area.data() + redo_entry(1) - kDhRedo;
+  if (redo_valid(e0) && (!redo_valid(e1) || get64(e1 + kRdSeq) < get64(e0 + kRdSeq))) use = 1;
+  std::vector<uint8_t> e(kRdOld + 2 * size_t(slot_size_), 0);
+  put32(e.data() + kRdRecno, uint32_t(recno));
+  put32(e.data() + kRdSize, slot_size_);
+  put64(e.data() + kRdSeq, write_seq_ + 1);
+  std::memcpy(e.data() + kRdOld, p->d + off % kPage, slot_size_);
+  std::memcpy(e.data() + kRdOld + slot_size_, new_slot, slot_size_);
+  put32(e.data() + kRdCrc, redo_crc(e.data(), slot_size_));
+  redo_entry_ = use;  // from here on a failure clears it
+  IoStatus s = dat_->write(redo_entry(uint32_t(use)), e.data(), e.size());
+  if (s.ok()) {
+    stats_.syncs++;
+    s = dat_->sync();
+    if (s.ok()) return 0;
+  }
+  if (clear_redo(use, true) != 0) {
+    // The entry may be on the disk, and put a record back after a crash.
+    index_touched_ = true;
+    unsure_ = true;
+  }
+  err_detail_ = s.msg;
+  return kSystemError;
+}
+
+// Clears an entry (the write it journals failed and was undone, or another
+// write of its record follows); with `sync`, durably.
+int DataFile::clear_redo(int entry, bool sync) {
+  const uint8_t zero[kRdOld] = {};
+  IoStatus s = dat_->write(redo_entry(uint32_t(entry)), zero, sizeof zero);
+  if (s.ok() && sync) {
+    stats_.syncs++;
+    s = dat_->sync();
+  }
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  if (entry == redo_entry_) redo_entry_ = -1;
+  return 0;
+}
+
+// Before any other overwrite of a record: an entry naming it would put an
+// older image back after a crash that tore the slot. Cleared without a sync:
+// the write that follows is synced with it, or its sync is deferred and a
+// power cut may drop it anyway.
+int DataFile::forget_redo(int32_t recno) {
+  if (!redo_fits()) return 0;
+  std::vector<uint8_t> area;
+  if (int rc = read_redo(&area)) return rc;
+  for (uint32_t i = 0; i < kRedoEntries; ++i) {
+    const uint8_t* e = area.data() + redo_entry(i) - kDhRedo;
+    if (!redo_valid(e) || int32_t(get32(e + kRdRecno)) != recno) continue;
+    if (int rc = clear_redo(int(i), false)) return rc;
+  }
+  return 0;
+}
+
+// After a write was cut off (under kLockWrite, `seq` the counter the data
+// file has): a slot named by an entry that is not sound is put right from
+// the newest entry naming it. The write of the entry that was cut off (its
+// counter is the file's) is undone; a write that was done is kept.
+int DataFile::replay_redo(uint64_t seq) {
+  if (!redo_fits()) return 0;
+  std::vector<uint8_t> area;
+  if (int rc = read_redo(&area)) return rc;
+  std::vector<const uint8_t*> entries;
+  for (uint32_t i = 0; i < kRedoEntries; ++i) {
+    const uint8_t* e = area.data() + redo_entry(i) - kDhRedo;
+    if (redo_valid(e)) entries.push_back(e);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const uint8_t* a, const uint8_t* b) { return get64(a + kRdSeq) > get64(b + kRdSeq); });
+  uint64_t size = 0;
+  IoStatus s = dat_->size(&size);
+  std::vector<int32_t> seen;
+  bool wrote = false;
+  for (const uint8_t* e : entries) {
+    if (!s.ok()) break;
+    const int32_t recno = int32_t(get32(e + kRdRecno));
+    if (std::find(seen.begin(), seen.end(), recno) != seen.end()) continue;  // a newer entry decided
+    seen.push_back(recno);
+    const uint64_t off = slot_offset(recno, slot_size_);
+    if (off + slot_size_ > size) continue;  // beyond a file cut short
+    std::vector<uint8_t> slot(slot_size_);
+    size_t got = 0;
+    if (!(s = dat_->read_fresh(off, slot.data(), slot_size_, &got)).ok()) break;
+    const uint8_t* sl = slot.data();
+    const bool sound = got == slot_size_ && (sl[kSlotState] == kLive || sl[kSlotState] == kDeleted) &&
+                       get32(sl + kSlotCrc) == slot_crc(recno, sl[kSlotState], sl + kSlotHead, def_.record_length);
+    if (sound) continue;  // wholly old or wholly new
+    const bool cut_off = get64(e + kRdSeq) == seq;
+    s = dat_->write(off, e + kRdOld + (cut_off ? 0 : slot_size_), slot_size_);
+    wrote = true;
+  }
+  if (s.ok() && wrote) {
+    stats_.syncs++;
+    s = dat_->sync();
+  }
+  if (!s.ok()) {
+    err_detail_ = s.msg;
+    return kSystemError;
+  }
+  return 0;
+}
+
+// A record's slot, written. A lazy overwrite is covered by its redo entry and
+// has no sync of its own; any other write with sync on is synced here (a put
+// or delete after its old image went to the overwrite journal). A write of
+// the operation after its entry (putting the old record back) clears the
+// entry first.
 int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite) {
   const bool sync_now = opt_.sync && !defer_sync_;
-  if (overwrite && sync_now) {
-    if (int rc = journal_overwrite(recno)) return rc;
-  }
   std::vector<uint8_t> slot(slot_size_, 0);
   slot[kSlotState] = state;
   std::memcpy(slot.data() + kSlotHead, rec, def_.record_length);
   put32(slot.data() + kSlotCrc, slot_crc(recno, state, rec, def_.record_length));
+  bool lazy = false;
+  if (overwrite && sync_now && lazy_ && redo_fits()) {
+    if (int rc = journal_redo(recno, slot.data())) return rc;
+    lazy = true;
+  } else if (overwrite) {
+    if (int rc = forget_redo(recno)) return rc;
+    if (sync_now) {
+      if (int rc = journal_overwrite(recno)) return rc;
+    }
+  } else if (redo_entry_ >= 0) {
+    if (int rc = clear_redo(redo_entry_, false)) return rc;  // synced with the slot below
+  }
   uint64_t off = slot_offset(recno, slot_size_);
   slot_tried_ = true;
   IoStatus s = dat_->write(off, slot.data(), slot.size());
@@ -132,7 +284,7 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
     return kSystemError;
   }
   op_wrote_ = true;
-  if (opt_.sync && defer_sync_) {
+  if (opt_.sync && (defer_sync_ || lazy)) {
     unsynced_ = true;
   } else if (opt_.sync) {
     unsynced_ = false;  // fdatasync makes the earlier writes durable too
@@ -298,6 +450,12 @@ void DataFile::put() {
     overwritten(recno, old);
     return change_keys(old.data(), buf_, recno);
   }, "RECORD CHANGED", "RECORD MAY BE CHANGED");
+}
+
+void DataFile::put_lazy() {
+  lazy_ = true;
+  put();
+  lazy_ = false;
 }
 
 void DataFile::del() {

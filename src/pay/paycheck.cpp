@@ -470,7 +470,9 @@ int store_check(Session& s, CheckState& c, std::string* why) {
     return store_failed(c, kLeftToStartUp, rc, reason, why);
   }
   s.MST.GROSS_TODT += check.GROSS;
-  s.MST.put();
+  // Durable with the next write of the file: a power cut before it leaves
+  // the card short of this check, which start-up mends.
+  s.MST.put_lazy();
   if (int rc = s.MST.error()) {
     // The check is stored with its lines (the commit point); the card,
     // rewritten or not, is mended from the checks. Taking the check out

@@ -138,11 +138,12 @@ void recompute_taxes(Session& s);
 
 // Stores the check: makes its pay lines durable (one sync), holds and reads
 // the employee card again, adds the TRN record (one sync), adds its gross to
-// the card's year-to-date gross and rewrites it (one sync, and one before it
-// for the record layer's journal of the card's old image), then ends the
-// claim. A station killed or a machine stopped at any point leaves the whole
-// check or none of it: without the TRN record the lines are swept by the next
-// claim or start-up (sweep_orphan_lines); with it, a card left short is
+// the card's year-to-date gross and rewrites it with a lazy put (one sync, of
+// its journal entry; the card itself is durable with the next sync of the
+// file), then ends the claim. A station killed or a machine stopped at any
+// point leaves the whole check or none of it: without the TRN record the
+// lines are swept by the next claim or start-up (sweep_orphan_lines); with
+// it, a card left short (also by a power cut before the card's next sync) is
 // mended at start-up (repair_year_to_date) and by the next calculation of the
 // employee.
 //

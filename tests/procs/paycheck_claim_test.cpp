@@ -293,7 +293,7 @@ TEST_F(ClaimTest, LineWrittenThroughF2IsSpelledAsItsCategoryAndCarriesTheBar) {
   EXPECT_EQ(s.TAD.ADJNM.str(), "BONUS   ");
 }
 
-TEST(StoringACheck, FourSyncsOneForEachFileItWritesAndOneForTheCardsOldImage) {
+TEST(StoringACheck, ThreeSyncsOneForEachFileItWrites) {
   TempDir dir;
   CountingEnv env;
   MemoryConsole con;
@@ -308,10 +308,10 @@ TEST(StoringACheck, FourSyncsOneForEachFileItWritesAndOneForTheCardsOldImage) {
     std::string why;
     ASSERT_EQ(store_check(s, c, &why), 0) << why;
   }
-  // The check and its lines (one sync each), and the employee card, whose
-  // rewrite first makes its old image durable so that a torn write can be
-  // undone (two).
-  EXPECT_EQ(env.syncs, 4);
+  // The lines, the check and the employee card, one sync each: the card's
+  // rewrite makes its journal entry durable and its slot waits for the next
+  // sync of the file (a card a power cut leaves short is mended at start-up).
+  EXPECT_EQ(env.syncs, 3);
   expect_whole(s, "JD");
 }
 
