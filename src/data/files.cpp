@@ -191,7 +191,11 @@ std::string PrnRec::control(int n) const {
   const char* base = reinterpret_cast<const char*>(this) + 20;
   size_t off = n == 1 ? 0 : n == 2 ? 40 : 80 + size_t(n - 3) * 10;
   size_t w = n <= 2 ? 40 : 10;
-  return std::string(rtrim(std::string_view(base + off, w)));
+  // Only the blanks that fill the field go: a control string may end in a
+  // byte 0 (ESC W 0), which the printer takes as its argument.
+  std::string_view field(base + off, w);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return std::string(field);
 }
 
 PrmFile::PrmFile() : RecordFile(def_of("PRM")) {}

@@ -167,12 +167,7 @@ void fill_record(const PrinterDef& def, PrnRec* rec) {
   }
 }
 
-std::string control_string(const PrnRec& rec, int n) {
-  if (n < 1 || n > 35) return {};
-  std::string_view field(reinterpret_cast<const char*>(&rec) + 20 + control_offset(n), control_width(n));
-  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  return std::string(field);
-}
+std::string control_string(const PrnRec& rec, int n) { return rec.control(n); }
 
 std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
                                    const std::vector<std::string>& ports) {

@@ -74,6 +74,8 @@ TEST(Layout, PrinterDefinitionHas35ControlStringsInOrder) {
   p.USR4_ENDX = "X";
   EXPECT_EQ(p.control(5), "\x1b\x0f");  // trailing blanks removed
   EXPECT_EQ(p.control(35), "X");
+  p.UND_BEGX = std::string("\x1b-\0", 3);  // ends in a byte 0, which stays
+  EXPECT_EQ(p.control(22), std::string("\x1b-\0", 3));
   EXPECT_EQ(p.control(0), "");
   EXPECT_EQ(p.control(36), "");
   EXPECT_EQ(p.HEX_GRP().size(), 410u);
