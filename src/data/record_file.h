@@ -288,6 +288,10 @@ class DataFile {
   bool redo_valid(const uint8_t* e) const;
   int journal_redo(int32_t recno, const uint8_t* new_slot);
   int clear_redo(int entry, bool sync);
+  // A sync of the data file, counted.
+  IoStatus sync_data();
+  // 0 for a step that went through; else kSystemError, its reason kept.
+  int step_result(const IoStatus& s);
   int forget_redo(int32_t recno);
   int replay_redo(uint64_t seq);
   int unique_check(const uint8_t* rec, int32_t self);

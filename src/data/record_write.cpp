@@ -96,15 +96,19 @@ int DataFile::journal_overwrite(int32_t recno) {
   std::memcpy(j.data() + kJnImage, p->d + off % kPage, slot_size_);
   put32(j.data() + kJnCrc, journal_crc(j.data(), slot_size_));
   IoStatus s = dat_->write(kDhJournal, j.data(), j.size());
-  if (s.ok()) {
-    stats_.syncs++;
-    s = dat_->sync();
-  }
-  if (!s.ok()) {
-    err_detail_ = s.msg;
-    return kSystemError;
-  }
-  return 0;
+  if (s.ok()) s = sync_data();
+  return step_result(s);
+}
+
+IoStatus DataFile::sync_data() {
+  stats_.syncs++;
+  return dat_->sync();
+}
+
+int DataFile::step_result(const IoStatus& s) {
+  if (s.ok()) return 0;
+  err_detail_ = s.msg;
+  return kSystemError;
 }
 
 // The redo journal's entries, read afresh under the write lock (another
@@ -169,14 +173,8 @@ int DataFile::journal_redo(int32_t recno, const uint8_t* new_slot) {
 int DataFile::clear_redo(int entry, bool sync) {
   const uint8_t zero[kRdOld] = {};
   IoStatus s = dat_->write(redo_entry(uint32_t(entry)), zero, sizeof zero);
-  if (s.ok() && sync) {
-    stats_.syncs++;
-    s = dat_->sync();
-  }
-  if (!s.ok()) {
-    err_detail_ = s.msg;
-    return kSystemError;
-  }
+  if (s.ok() && sync) s = sync_data();
+  if (int rc = step_result(s)) return rc;
   if (entry == redo_entry_) redo_entry_ = -1;
   return 0;
 }
@@ -234,15 +232,8 @@ int DataFile::replay_redo(uint64_t seq) {
     s = dat_->write(off, e + kRdOld + (cut_off ? 0 : slot_size_), slot_size_);
     wrote = true;
   }
-  if (s.ok() && wrote) {
-    stats_.syncs++;
-    s = dat_->sync();
-  }
-  if (!s.ok()) {
-    err_detail_ = s.msg;
-    return kSystemError;
-  }
-  return 0;
+  if (s.ok() && wrote) s = sync_data();
+  return step_result(s);
 }
 
 // A record's slot, written. A lazy overwrite is covered by its redo entry and

@@ -30,7 +30,12 @@ void Table::read_ahead(int count) {
       show_damaged(int(rows_.size()), rows_.back());
       continue;
     }
-    if (file_.error()) break;
+    if (file_.error()) {
+      // The end of the key order ends the page; any other error is said
+      // (the page shows what was read before it), never taken for the end.
+      if (file_.error() != kEndOfFile) program_stop(ui_, file_.error_text());
+      break;
+    }
     rows_.push_back(file_.pointer());
     list_.render(*win_, int(rows_.size()));
   }
