@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "report/report.h"
+#include "writer/report.h"
 
 using namespace pay;
-using namespace pay::report;
+using namespace pay::writer;
 
 namespace {
 

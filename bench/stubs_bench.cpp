@@ -73,15 +73,15 @@ struct Run {
   uint64_t bytes, trn, tad, mst;
 };
 
-Run run(Session& s, const std::string& dir, const report::ReportDef& def,
-        const std::function<ReadStatus(report::Report&)>& body) {
+Run run(Session& s, const std::string& dir, const writer::ReportDef& def,
+        const std::function<Status(writer::Report&)>& body) {
   const std::string path = dir + "/bench.prn";
   std::filesystem::remove(path);
   for (DataFile* f : s.all()) f->reset_stats();
   const auto t0 = std::chrono::steady_clock::now();
   {
-    report::Report r(def, report::Place{.dir = dir, .device = [] { return std::string("bench.prn"); }});
-    if (!body(r)) std::fprintf(stderr, "a record could not be read\n");
+    writer::Report r(def, writer::Place{.dir = dir, .device = [] { return std::string("bench.prn"); }});
+    if (!body(r).ok()) std::fprintf(stderr, "a record could not be read\n");
     if (!r.close().ok()) std::fprintf(stderr, "the report could not be written\n");
   }
   const auto t1 = std::chrono::steady_clock::now();
@@ -113,19 +113,19 @@ int main(int argc, char** argv) {
 
   const std::string last = friday(51), first = friday(0);
   print(("stubs, laser, pay date " + last).c_str(),
-        run(s, dir, stub_report(), [&](report::Report& r) { return write_stubs(s, r, last, {}); }), people);
+        run(s, dir, stub_report(), [&](writer::Report& r) { return write_stubs(s, r, last, {}); }), people);
   print(("stubs, dot matrix, pay date " + last).c_str(),
-        run(s, dir, stub_report(), [&](report::Report& r) { return write_stubs(s, r, last, {.dot_matrix = true}); }),
+        run(s, dir, stub_report(), [&](writer::Report& r) { return write_stubs(s, r, last, {.dot_matrix = true}); }),
         people);
   print(("stubs, laser, pay date " + first).c_str(),
-        run(s, dir, stub_report(), [&](report::Report& r) { return write_stubs(s, r, first, {}); }), people);
+        run(s, dir, stub_report(), [&](writer::Report& r) { return write_stubs(s, r, first, {}); }), people);
   print(("slips, pay date " + last).c_str(),
-        run(s, dir, slip_report(), [&](report::Report& r) { return write_slips(s, r, last); }), people);
+        run(s, dir, slip_report(), [&](writer::Report& r) { return write_slips(s, r, last); }), people);
   print("salary summary 1/01/26 to 12/31/26",
-        run(s, dir, summary_report(), [&](report::Report& r) { return write_summary(s, r, " 1/01/26", "12/31/26"); }),
+        run(s, dir, summary_report(), [&](writer::Report& r) { return write_summary(s, r, " 1/01/26", "12/31/26"); }),
         uint64_t(52) * people);
   print("salary summary 6/01/26 to 6/30/26",
-        run(s, dir, summary_report(), [&](report::Report& r) { return write_summary(s, r, " 6/01/26", " 6/30/26"); }),
+        run(s, dir, summary_report(), [&](writer::Report& r) { return write_summary(s, r, " 6/01/26", " 6/30/26"); }),
         uint64_t(4) * people);
   std::filesystem::remove_all(dir);
   return 0;

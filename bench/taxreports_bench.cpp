@@ -80,16 +80,16 @@ int main(int argc, char** argv) {
 
   struct Case {
     const char* name;
-    const report::ReportDef* def;
-    std::function<SumStatus(report::Report&)> print;
+    const writer::ReportDef* def;
+    std::function<Status(writer::Report&)> print;
   };
   const Case cases[] = {
-      {"941, third quarter", &REPORT_941, [&](report::Report& r) { return print_941(s, r, 3); }},
-      {"WRS-2, first quarter", &REPORT_WRS2, [&](report::Report& r) { return print_wrs2(s, r, 1); }},
-      {"SUTA/FUTA, first quarter", &REPORT_SUTA, [&](report::Report& r) { return print_suta(s, r, 1); }},
-      {"940", &REPORT_940, [&](report::Report& r) { return print_940(s, r); }},
-      {"W-2/W-3", &REPORT_W2, [&](report::Report& r) { return print_w2(s, r); }},
-      {"1099/1093", &REPORT_1099, [&](report::Report& r) { return print_1099(s, r); }},
+      {"941, third quarter", &REPORT_941, [&](writer::Report& r) { return print_941(s, r, 3); }},
+      {"WRS-2, first quarter", &REPORT_WRS2, [&](writer::Report& r) { return print_wrs2(s, r, 1); }},
+      {"SUTA/FUTA, first quarter", &REPORT_SUTA, [&](writer::Report& r) { return print_suta(s, r, 1); }},
+      {"940", &REPORT_940, [&](writer::Report& r) { return print_940(s, r); }},
+      {"W-2/W-3", &REPORT_W2, [&](writer::Report& r) { return print_w2(s, r); }},
+      {"1099/1093", &REPORT_1099, [&](writer::Report& r) { return print_1099(s, r); }},
   };
   for (const auto& c : cases) {
     double best = 1e9;
@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 3; ++run) {
       reset_records_read(s);
       auto a = std::chrono::steady_clock::now();
-      report::Report rpt(*c.def, report::Place{.dir = dir, .device = [] { return std::string("device.prn"); }});
-      SumStatus st = c.print(rpt);
+      writer::Report rpt(*c.def, writer::Place{.dir = dir, .device = [] { return std::string("device.prn"); }});
+      Status st = c.print(rpt);
       rpt.close();
       auto b = std::chrono::steady_clock::now();
       if (!st.ok()) {
-        std::fprintf(stderr, "%s: %s\n", c.name, st.text.c_str());
+        std::fprintf(stderr, "%s: %s\n", c.name, st.text().c_str());
         return 1;
       }
       best = std::min(best, std::chrono::duration<double, std::milli>(b - a).count());

@@ -1,5 +1,4 @@
-// The procedures of the program, by their names. Each lives in its own unit;
-// those not written yet are in placeholders.cpp and return at once.
+// The procedures of the program, by their names. Each lives in its own unit.
 #pragma once
 
 #include <string>

@@ -7,8 +7,8 @@ namespace pay {
 
 namespace {
 
-report::Place place_of(Session& s) {
-  return report::Place{.env = s.env,
+writer::Place place_of(Session& s) {
+  return writer::Place{.env = s.env,
                        .dir = s.dir,
                        .device = [&s] { return s.MEM.DEVICE.str(); },
                        .lines = &s.MEM.RPTLINES,
@@ -17,7 +17,7 @@ report::Place place_of(Session& s) {
 
 }  // namespace
 
-ReportSteps::ReportSteps(Session& s, const report::ReportDef& def) : s_(s), report_(def, place_of(s)) {
+ReportSteps::ReportSteps(Session& s, const writer::ReportDef& def) : s_(s), report_(def, place_of(s)) {
   window_.emplace(s.con, 11, 22, 6, 38, Frame::Double, colours::kWindow);
   window_->put(2, 11, "Building report ....");
   window_->put(4, 9, "(Press ESC to Cancel)");
@@ -52,9 +52,12 @@ void ReportSteps::restore_device() {
   }
 }
 
-bool ReportSteps::finish() {
+bool ReportSteps::finish(const Status& built) {
   finished_ = true;
-  IoStatus st = report_.close();
+  // When the report could not be built, what the operator needs to know is
+  // why, not how closing its file went.
+  Status closed = Status::FromIo(report_.close());
+  const Status& st = built.ok() ? closed : built;
   restore_device();
   window_.reset();
   if (!st.ok()) {
@@ -66,21 +69,11 @@ bool ReportSteps::finish() {
   return true;
 }
 
-bool ReportSteps::fail(const IoStatus& why) {
-  finished_ = true;
-  report_.close();  // what the operator needs to know is `why`
-  restore_device();
-  window_.reset();
-  remove_file();
-  report_error_window(s_, why);
-  return false;
-}
-
-void report_error_window(Session& s, const IoStatus& st) {
+void report_error_window(Session& s, const Status& st) {
   const uint8_t face = attr(kBrightWhite, kRed);
   // The reason without the file's path, which the operator did not choose.
-  size_t colon = st.msg.rfind(": ");
-  std::string reason = colon == std::string::npos ? st.msg : st.msg.substr(colon + 2);
+  size_t colon = st.text().rfind(": ");
+  std::string reason = colon == std::string::npos ? st.text() : st.text().substr(colon + 2);
   Window w(s.con, 9, 17, 7, 47, Frame::Double, face, true);
   w.put(2, 18, "**", face);
   w.put(2, 21, "Error **", face);

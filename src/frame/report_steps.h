@@ -14,10 +14,11 @@
 //   run.finish();                                   // steps 5 and 6
 //
 // A report that could not be written in full (a full disk, a report file
-// that cannot be created) is not routed: finish() shows the error window
-// with the reason, deletes the incomplete report file so no later report is
-// appended to it, and returns false. fail() does the same for a report the
-// procedure could not build. Leaving before finish() (the program
+// that cannot be created), or that the procedure could not build (finish
+// given the failed Status of its sums: a record that could not be read), is
+// not routed: finish() shows the error window with the reason, deletes the
+// incomplete report file so no later report is appended to it, and returns
+// false. Leaving before finish() (the program
 // ended from a stop window) closes the window, deletes the unfinished report
 // file unless it was another report's to append to, and restores MEM.DEVICE.
 #pragma once
@@ -25,28 +26,27 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "report/report.h"
+#include "writer/report.h"
 #include "session/session.h"
 
 namespace pay {
 
 class ReportSteps {
  public:
-  ReportSteps(Session& s, const report::ReportDef& def);
+  ReportSteps(Session& s, const writer::ReportDef& def);
   ~ReportSteps();
   ReportSteps(const ReportSteps&) = delete;
   ReportSteps& operator=(const ReportSteps&) = delete;
 
-  report::Report& report() { return report_; }
-  report::Report* operator->() { return &report_; }
+  writer::Report& report() { return report_; }
+  writer::Report* operator->() { return &report_; }
 
   void open() { report_.open(); }
-  // Steps 5 and 6. True when the report was written and routed.
-  bool finish();
-  // Ends a report that could not be built (a record that could not be read):
-  // closes and deletes the report file, shows the error window with `why`
-  // and routes nothing. Returns false.
-  bool fail(const IoStatus& why);
+  // Steps 5 and 6 for a report built in full (`built` OK). True when the
+  // report was written and routed. A failed `built` (the reason the report
+  // could not be built) closes and deletes the report file, shows the error
+  // window with that reason and routes nothing.
+  bool finish(const Status& built = Status());
 
  private:
   void restore_device();
@@ -56,12 +56,12 @@ class ReportSteps {
   std::optional<Window> window_;
   bool added_plus_ = false;
   bool finished_ = false;
-  report::Report report_;
+  writer::Report report_;
 };
 
 // The window that tells the operator a report could not be completed, with
-// the reason (the text after the last ": " of st.msg, so no file path); it
+// the reason (the text after the last ": " of st.text(), so no file path); it
 // waits for any key.
-void report_error_window(Session& s, const IoStatus& st);
+void report_error_window(Session& s, const Status& st);
 
 }  // namespace pay

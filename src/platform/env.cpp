@@ -14,6 +14,8 @@
 
 namespace pay {
 
+Status Status::FromIo(const IoStatus& io) { return io.ok() ? Status() : Status(90, io.msg); }
+
 IoStatus IoStatus::Errno(int e, const std::string& what) {
   return IoStatus{e, what + ": " + std::strerror(e)};
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/status.h"
+
 namespace pay {
 
 // Result of an OS call: errno (0 = success) and a message.

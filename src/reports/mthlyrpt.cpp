@@ -7,14 +7,14 @@
 #include "data/dates.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
+#include "frame/report_steps.h"
 #include "reports/mthlyrpt.h"
-#include "reports/report_end.h"
 
 namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 constexpr std::string_view kDashes =
     "--------------------------------------------------------------------------------";
@@ -141,7 +141,7 @@ std::string last_day_of_month(std::string_view date) {
   return format_date(y, m, days_in_month(y, m));
 }
 
-ReadStatus write_summary(Session& s, Report& out, std::string_view start, std::string_view end) {
+Status write_summary(Session& s, Report& out, std::string_view start, std::string_view end) {
   // The categories, in stored order, each kind in its own table.
   std::vector<Category> earnings, deductions;
   s.ADJ.scan([&](int32_t, const uint8_t* rec) {
@@ -150,11 +150,11 @@ ReadStatus write_summary(Session& s, Report& out, std::string_view start, std::s
     if (a.DEDUCTADD == "E") earnings.push_back({a.NM.trimmed()});
     else if (a.DEDUCTADD == "D") deductions.push_back({a.NM.trimmed()});
   });
-  if (s.ADJ.error()) return {s.ADJ.error(), s.ADJ.error_text()};
+  if (s.ADJ.error()) return Status::Error(s.ADJ.error(), s.ADJ.error_text());
 
   std::map<std::string, PaySums> by;
-  ReadStatus st = sums_by_employee(s, Period::between(start, end), &by);
-  if (!st) return st;
+  Status st = sums_by_employee(s, Period::between(start, end), &by);
+  if (!st.ok()) return st;
 
   out.header()
       .set("CONM", s.PRM.CONM)
@@ -177,7 +177,7 @@ ReadStatus write_summary(Session& s, Report& out, std::string_view start, std::s
   for (;;) {
     s.MST.next();
     if (s.MST.error()) {
-      if (s.MST.error() != kEndOfFile && s.MST.error() != kRecordNotFound) st = {s.MST.error(), s.MST.error_text()};
+      if (s.MST.error() != kEndOfFile && s.MST.error() != kRecordNotFound) st = Status::Error(s.MST.error(), s.MST.error_text());
       break;
     }
     const std::string code = upper(rtrim(s.MST.CD.view()));
@@ -194,7 +194,7 @@ ReadStatus write_summary(Session& s, Report& out, std::string_view start, std::s
     company.add(e);
     if (s.MST.EMPCONT == "C") wages_1099 += e.regular + e.other;
   }
-  if (!st) return st;
+  if (!st.ok()) return st;
 
   const double wages = company.regular + company.other;
   Line totals(kTotals);
@@ -261,7 +261,7 @@ void MTHLYRPT(Session& s) {
   w.close();
 
   ReportSteps run(s, summary_report());
-  finish_report(s, run, write_summary(s, run.report(), s.MEM.STDT.view(), s.MEM.ENDDT.view()));
+  run.finish(write_summary(s, run.report(), s.MEM.STDT.view(), s.MEM.ENDDT.view()));
 }
 
 }  // namespace pay

@@ -12,19 +12,19 @@
 #include <string>
 #include <string_view>
 
-#include "report/report.h"
+#include "writer/report.h"
 #include "reports/paysums.h"
 
 namespace pay {
 
 // Page length 53, the company and period as page header, "Page #:" footer.
-const report::ReportDef& summary_report();
+const writer::ReportDef& summary_report();
 
 // The last day of the date's month as a date text (" 2/28/27" for " 2/01/27");
 // eight blanks for a text that is no date.
 std::string last_day_of_month(std::string_view date);
 
 // Sets the page header, opens `out` and prints the summary of the period.
-ReadStatus write_summary(Session& s, report::Report& out, std::string_view start, std::string_view end);
+Status write_summary(Session& s, writer::Report& out, std::string_view start, std::string_view end);
 
 }  // namespace pay

@@ -1,13 +1,13 @@
 // PAYSLIP: one pay slip per stored check of the pay date in MEM.STDT.
 #include "frame/procedures.h"
-#include "reports/report_end.h"
+#include "frame/report_steps.h"
 #include "reports/stubs.h"
 
 namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 constexpr std::string_view kRule = "-------------------------------------------";  // 43
 
@@ -74,11 +74,11 @@ void print_lines(Report& out, const std::vector<PayLine>& lines, double* sum) {
 
 const ReportDef& slip_report() { return kSlipReport; }
 
-ReadStatus write_slips(Session& s, Report& out, std::string_view date) {
+Status write_slips(Session& s, Report& out, std::string_view date) {
   out.open();
   std::vector<CheckSums> checks;
-  ReadStatus st = for_each_check(s, Period::day(date), [&](const CheckSums& c) { checks.push_back(c); });
-  if (!st) return st;
+  Status st = for_each_check(s, Period::day(date), [&](const CheckSums& c) { checks.push_back(c); });
+  if (!st.ok()) return st;
   for (const CheckSums& c : checks) {
     s.MST.clear();
     s.MST.CD = c.trn.CD;
@@ -111,7 +111,7 @@ ReadStatus write_slips(Session& s, Report& out, std::string_view date) {
 
 void PAYSLIP(Session& s) {
   ReportSteps run(s, slip_report());
-  finish_report(s, run, write_slips(s, run.report(), s.MEM.STDT.view()));
+  run.finish(write_slips(s, run.report(), s.MEM.STDT.view()));
 }
 
 }  // namespace pay

@@ -167,9 +167,9 @@ double PaySums::line(std::string_view name) const {
 
 std::string state_tax_name(const Session& s) { return upper(s.PRM.STATE.trimmed() + "S"); }
 
-ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(const CheckSums&)>& fn) {
+Status for_each_check(Session& s, const Period& p, const std::function<void(const CheckSums&)>& fn) {
   const std::string state = state_tax_name(s);
-  ReadStatus status;
+  Status status;
   for (const MonthScan& scan : month_scans(p)) {
     for (const std::string& prefix : month_prefixes(scan.month)) {
       std::string start = prefix;
@@ -193,7 +193,7 @@ ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(
         s.TAD.next();
         have_line = false;
         if (s.TAD.error()) {
-          if (!is_end(s.TAD.error())) status = {s.TAD.error(), s.TAD.error_text()};
+          if (!is_end(s.TAD.error())) status = Status::Error(s.TAD.error(), s.TAD.error_text());
           return;
         }
         if (!in_window(s.TAD.DT.view())) return;
@@ -202,10 +202,10 @@ ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(
       };
       read_line();
 
-      while (status) {
+      while (status.ok()) {
         s.TRN.next();
         if (s.TRN.error()) {
-          if (!is_end(s.TRN.error())) status = {s.TRN.error(), s.TRN.error_text()};
+          if (!is_end(s.TRN.error())) status = Status::Error(s.TRN.error(), s.TRN.error_text());
           break;
         }
         if (!in_window(s.TRN.DT.view())) break;
@@ -233,20 +233,20 @@ ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(
           }
           read_line();
         }
-        if (!status) break;
+        if (!status.ok()) break;
         if (wanted) fn(c);
       }
-      if (!status) return status;
+      if (!status.ok()) return status;
     }
   }
   return status;
 }
 
-ReadStatus sums_by_employee(Session& s, const Period& p, std::map<std::string, PaySums>* out) {
+Status sums_by_employee(Session& s, const Period& p, std::map<std::string, PaySums>* out) {
   return for_each_check(s, p, [&](const CheckSums& c) { (*out)[c.code].add(c); });
 }
 
-ReadStatus sums_of_period(Session& s, const Period& p, PaySums* out) {
+Status sums_of_period(Session& s, const Period& p, PaySums* out) {
   return for_each_check(s, p, [&](const CheckSums& c) { out->add(c); });
 }
 

@@ -106,24 +106,19 @@ struct PaySums {
 // The state tax's name for the company record in the session: PRM:STATE + "S".
 std::string state_tax_name(const Session& s);
 
-// Result of a reader: 0, or the record layer's error code and text (a record
-// held by another station past the wait, a damaged file). The sums read up
+// The readers return OK, or the record layer's error code and text (a record
+// held by another station past the wait, a damaged file); the sums read up
 // to then are not complete.
-struct ReadStatus {
-  int code = 0;
-  std::string text;
-  explicit operator bool() const { return code == 0; }
-};
-
+//
 // Every stored check dated in the period, with its lines, month by month and
 // within a month in TRN:KEY order (date text, employee code). The checks of
 // one pay date thus come in employee-code order.
-ReadStatus for_each_check(Session& s, const Period& p, const std::function<void(const CheckSums&)>& fn);
+Status for_each_check(Session& s, const Period& p, const std::function<void(const CheckSums&)>& fn);
 
 // Totals per employee code (upper case, no trailing blanks) over the period.
-ReadStatus sums_by_employee(Session& s, const Period& p, std::map<std::string, PaySums>* out);
+Status sums_by_employee(Session& s, const Period& p, std::map<std::string, PaySums>* out);
 
 // Totals over the period.
-ReadStatus sums_of_period(Session& s, const Period& p, PaySums* out);
+Status sums_of_period(Session& s, const Period& p, PaySums* out);
 
 }  // namespace pay

@@ -10,7 +10,7 @@ namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 const LineDef HEAD{.rows = 5, .items = {
     {.row = 1, .col = 38, .text = "(941)"},
@@ -84,7 +84,7 @@ const LineDef BODY{.rows = 28, .items = {
 
 const ReportDef REPORT_941{.page_length = 0, .header = &HEAD};
 
-SumStatus print_941(Session& s, report::Report& rpt, int q) {
+Status print_941(Session& s, writer::Report& rpt, int q) {
   read_company(s);
   const Quarter quarter = quarter_of(q, report_year(s));
   s.MEM.STDT = quarter.start;
@@ -110,7 +110,7 @@ void RPT941(Session& s) {
   auto q = ask_quarter(s, 6, 21);
   if (!q) return;
   ReportSteps run(s, REPORT_941);
-  end_report(run, print_941(s, run.report(), *q));
+  run.finish(print_941(s, run.report(), *q));
 }
 
 }  // namespace pay

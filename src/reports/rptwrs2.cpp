@@ -10,7 +10,7 @@ namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 const std::string kDashes(80, '-');
 
@@ -54,7 +54,7 @@ const LineDef FOOT{.rows = 3, .end = "\f", .items = {
 
 const ReportDef REPORT_WRS2{.page_length = 44, .header = &HEAD, .footer = &FOOT};
 
-SumStatus print_wrs2(Session& s, report::Report& rpt, int q) {
+Status print_wrs2(Session& s, writer::Report& rpt, int q) {
   read_company(s);
   const Quarter quarter = quarter_of(q, report_year(s));
   s.MEM.STDT = quarter.start;
@@ -81,7 +81,7 @@ void RPTWRS2(Session& s) {
   auto q = ask_quarter(s, 5, 20);
   if (!q) return;
   ReportSteps run(s, REPORT_WRS2);
-  end_report(run, print_wrs2(s, run.report(), *q));
+  run.finish(print_wrs2(s, run.report(), *q));
 }
 
 }  // namespace pay

@@ -7,14 +7,13 @@
 #include "frame/report_steps.h"
 #include "frame/shapes/entry.h"
 #include "reports/ckwords.h"
-#include "reports/report_end.h"
 #include "reports/stubs.h"
 
 namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 constexpr std::string_view kDashes =
     "--------------------------------------------------------------------------------";
@@ -243,7 +242,7 @@ void no_checks_notice(Session& s) {
 
 }  // namespace
 
-ReadStatus has_checks_on(Session& s, std::string_view date, bool* any) {
+Status has_checks_on(Session& s, std::string_view date, bool* any) {
   *any = false;
   return for_each_check(s, Period::day(date), [&](const CheckSums&) { *any = true; });
 }
@@ -302,7 +301,7 @@ Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::
 
 const ReportDef& stub_report() { return kStubReport; }
 
-ReadStatus write_stubs(Session& s, Report& out, std::string_view date, const StubOptions& o) {
+Status write_stubs(Session& s, Report& out, std::string_view date, const StubOptions& o) {
   out.open();
   const Stub sample = sample_stub();
   for (int i = 0; i < o.samples; ++i) print_stub(out, sample, o.dot_matrix);
@@ -312,11 +311,11 @@ ReadStatus write_stubs(Session& s, Report& out, std::string_view date, const Stu
   std::map<std::string, PaySums> ytd;
   std::vector<CheckSums> checks;
   const int day = date_number(date).value_or(0);
-  ReadStatus st = for_each_check(s, Period::year_to(date), [&](const CheckSums& c) {
+  Status st = for_each_check(s, Period::year_to(date), [&](const CheckSums& c) {
     ytd[c.code].add(c);
     if (c.date == day) checks.push_back(c);
   });
-  if (!st) return st;
+  if (!st.ok()) return st;
 
   const std::string state = state_tax_name(s);
   for (const CheckSums& c : checks) {
@@ -379,7 +378,7 @@ void STUBRPT(Session& s) {
 
   // A file that cannot be read is reported by the report itself.
   bool any = false;
-  if (has_checks_on(s, s.MEM.STDT.view(), &any) && !any) {
+  if (has_checks_on(s, s.MEM.STDT.view(), &any).ok() && !any) {
     no_checks_notice(s);
     return;
   }
@@ -388,7 +387,7 @@ void STUBRPT(Session& s) {
     return;
   }
   ReportSteps run(s, stub_report());
-  finish_report(s, run, write_stubs(s, run.report(), s.MEM.STDT.view(), {.dot_matrix = printer == "D", .samples = samples}));
+  run.finish(write_stubs(s, run.report(), s.MEM.STDT.view(), {.dot_matrix = printer == "D", .samples = samples}));
 }
 
 }  // namespace pay

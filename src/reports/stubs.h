@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/report.h"
+#include "writer/report.h"
 #include "reports/paysums.h"
 
 namespace pay {
@@ -61,9 +61,9 @@ Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::
 
 // The report of the stubs: page length 42 (one dot-matrix check), a lone
 // carriage return as page header.
-const report::ReportDef& stub_report();
+const writer::ReportDef& stub_report();
 // The report of the slips: page length 59, one empty line as page header.
-const report::ReportDef& slip_report();
+const writer::ReportDef& slip_report();
 
 struct StubOptions {
   bool dot_matrix = false;  // printer type "D": three empty lines before each check, no form feed
@@ -72,14 +72,14 @@ struct StubOptions {
 
 // Whether any check is stored for the pay date. STUBRPT prints nothing for a
 // date without checks: it says "No Pay Checks On This Date" instead.
-ReadStatus has_checks_on(Session& s, std::string_view date, bool* any);
+Status has_checks_on(Session& s, std::string_view date, bool* any);
 
 // Opens `out` and prints the stubs with checks of every stored check of the pay date, in
 // employee-code order, and the closing carriage return, into `out`.
-ReadStatus write_stubs(Session& s, report::Report& out, std::string_view date, const StubOptions& o);
+Status write_stubs(Session& s, writer::Report& out, std::string_view date, const StubOptions& o);
 
 // Opens `out` and prints the pay slips of every stored check of the pay date and the closing
 // carriage return into `out`.
-ReadStatus write_slips(Session& s, report::Report& out, std::string_view date);
+Status write_slips(Session& s, writer::Report& out, std::string_view date);
 
 }  // namespace pay

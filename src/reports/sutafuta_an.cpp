@@ -9,7 +9,7 @@ namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 const LineDef FORM{.rows = 54, .items = {
     {.row = 1, .col = 1, .text = "FORM : 940                  EMPLOYER'S ANNUAL FEDERAL"},
@@ -73,7 +73,7 @@ const LineDef FORM{.rows = 54, .items = {
 
 const ReportDef REPORT_940{.page_length = 0};
 
-SumStatus print_940(Session& s, report::Report& rpt) {
+Status print_940(Session& s, writer::Report& rpt) {
   read_company(s);
   const Sums940 sums = sums_940(s, report_year(s));
   if (!sums.status.ok()) return sums.status;
@@ -96,7 +96,7 @@ SumStatus print_940(Session& s, report::Report& rpt) {
 
 void SUTAFUTA_AN(Session& s) {
   ReportSteps run(s, REPORT_940);
-  end_report(run, print_940(s, run.report()));
+  run.finish(print_940(s, run.report()));
 }
 
 }  // namespace pay

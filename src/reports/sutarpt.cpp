@@ -11,7 +11,7 @@ namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 // The two blocks differ in their heading and in the federal block's rows
 // being one lower from the dates on.
@@ -63,7 +63,7 @@ const LineDef FEDERAL = block(true);
 
 const ReportDef REPORT_SUTA{.page_length = 0};
 
-SumStatus print_suta(Session& s, report::Report& rpt, int q) {
+Status print_suta(Session& s, writer::Report& rpt, int q) {
   read_company(s);
   const Quarter quarter = quarter_of(q, report_year(s));
   s.MEM.STDT = quarter.start;
@@ -96,7 +96,7 @@ void SUTARPT(Session& s) {
   auto q = ask_quarter(s, 5, 21);
   if (!q) return;
   ReportSteps run(s, REPORT_SUTA);
-  end_report(run, print_suta(s, run.report(), *q));
+  run.finish(print_suta(s, run.report(), *q));
 }
 
 }  // namespace pay

@@ -29,8 +29,8 @@ std::optional<int> ask_quarter(Session& s, int row, int col) {
   return quarter.value();
 }
 
-std::vector<report::Item> employer_block(int first) {
-  using namespace report;
+std::vector<writer::Item> employer_block(int first) {
+  using namespace writer;
   return {
       {.row = first, .col = 1, .text = "Employer's Name, Address, & ZIP code :"},
       {.row = first + 1, .col = 1, .name = "CONM", .width = 25},
@@ -43,13 +43,13 @@ std::vector<report::Item> employer_block(int first) {
   };
 }
 
-void set_employer(report::Line& line, const PrmRec& prm) {
+void set_employer(writer::Line& line, const PrmRec& prm) {
   line.set("CONM", prm.CONM).set("ADD1", prm.ADD1).set("CITY", prm.CITY).set("STATE", prm.STATE);
   line.set("ZIP", prm.ZIP).set("EMPIDNO", prm.EMPIDNO);
 }
 
-report::LineDef statement_head(const StatementTexts& t) {
-  using namespace report;
+writer::LineDef statement_head(const StatementTexts& t) {
+  using namespace writer;
   LineDef l{.rows = 18, .items = {{.row = 1, .col = 28, .text = t.title}}};
   for (const Item& i : employer_block(3)) l.items.push_back(i);
   l.items.insert(l.items.end(), {
@@ -66,19 +66,12 @@ report::LineDef statement_head(const StatementTexts& t) {
   return l;
 }
 
-void set_person(report::Line& line, const MstRec& card) {
+void set_person(writer::Line& line, const MstRec& card) {
   line.set("SSNO", card.SSNO).set("NM", card.NM).set("MADD1", card.ADD1).set("MCITY", card.CITY);
   line.set("MSTATE", card.MSTSTATE).set("MZIP", card.MSTZIP);
 }
 
 void read_company(Session& s) { s.PRM.get(1); }
 
-void end_report(ReportSteps& run, const SumStatus& st) {
-  if (st.ok()) {
-    run.finish();
-  } else {
-    run.fail(IoStatus{.err = -st.code, .msg = st.text});
-  }
-}
 
 }  // namespace pay

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "report/report.h"
+#include "writer/report.h"
 #include "reports/taxsums.h"
 #include "session/session.h"
 
@@ -22,9 +22,9 @@ std::optional<int> ask_quarter(Session& s, int row, int col);
 // The year-end forms' employer block, rows `first` to `first` + 6: the
 // heading, the company's name, address, city, state and zip, its
 // identification number. Field names CONM, ADD1, CITY, STATE, ZIP, EMPIDNO.
-std::vector<report::Item> employer_block(int first);
+std::vector<writer::Item> employer_block(int first);
 // Stores the company record into those fields.
-void set_employer(report::Line& line, const PrmRec& prm);
+void set_employer(writer::Line& line, const PrmRec& prm);
 
 // The head of a year-end statement (W-2, 1099), 18 rows: `title` at row 1,
 // the employer block from row 3, then the person's social security number,
@@ -34,17 +34,12 @@ void set_employer(report::Line& line, const PrmRec& prm);
 struct StatementTexts {
   std::string_view title, ssno, name, address;
 };
-report::LineDef statement_head(const StatementTexts& t);
+writer::LineDef statement_head(const StatementTexts& t);
 // Stores the card into the person's fields of that head.
-void set_person(report::Line& line, const MstRec& card);
+void set_person(writer::Line& line, const MstRec& card);
 
 // The company record as it is now: another station may have changed the
 // rates or the address since this one read it.
 void read_company(Session& s);
-
-// Steps 5 and 6 of a report whose lines were printed (`st` ok), or the end of
-// one whose sums met a record that could not be read: nothing is routed and
-// the operator sees why.
-void end_report(ReportSteps& run, const SumStatus& st);
 
 }  // namespace pay

@@ -65,7 +65,7 @@ void TAXLIAB(Session& s) {
          Liability r = tax_liability(s, s.MEM.STDT.view(), s.MEM.ENDDT.view());
          status("");
          if (!r.status.ok()) {
-           program_stop(s, r.status.text);
+           program_stop(s, r.status.text());
            return Verdict::stay();
          }
          federal = dollars(r.federal);

@@ -5,25 +5,25 @@
 // record could not be read; the status says so.
 #pragma once
 
-#include "report/report.h"
+#include "writer/report.h"
 #include "reports/taxsums.h"
 #include "session/session.h"
 
 namespace pay {
 
-extern const report::ReportDef REPORT_941;
-extern const report::ReportDef REPORT_WRS2;
-extern const report::ReportDef REPORT_SUTA;
-extern const report::ReportDef REPORT_940;
-extern const report::ReportDef REPORT_W2;
-extern const report::ReportDef REPORT_1099;
+extern const writer::ReportDef REPORT_941;
+extern const writer::ReportDef REPORT_WRS2;
+extern const writer::ReportDef REPORT_SUTA;
+extern const writer::ReportDef REPORT_940;
+extern const writer::ReportDef REPORT_W2;
+extern const writer::ReportDef REPORT_1099;
 
 // The quarterly reports set MEM:STDT and MEM:ENDDT to the quarter's dates.
-SumStatus print_941(Session& s, report::Report& rpt, int quarter);
-SumStatus print_wrs2(Session& s, report::Report& rpt, int quarter);
-SumStatus print_suta(Session& s, report::Report& rpt, int quarter);
-SumStatus print_940(Session& s, report::Report& rpt);
-SumStatus print_w2(Session& s, report::Report& rpt);
-SumStatus print_1099(Session& s, report::Report& rpt);
+Status print_941(Session& s, writer::Report& rpt, int quarter);
+Status print_wrs2(Session& s, writer::Report& rpt, int quarter);
+Status print_suta(Session& s, writer::Report& rpt, int quarter);
+Status print_940(Session& s, writer::Report& rpt);
+Status print_w2(Session& s, writer::Report& rpt);
+Status print_1099(Session& s, writer::Report& rpt);
 
 }  // namespace pay

@@ -23,8 +23,6 @@ std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
 
 Cents cents_of(double v) { return std::llround(round_to(v, 2) * 100); }
 
-SumStatus status_of(const ReadStatus& r) { return {r.code, r.text}; }
-
 // A contractor's social security is often typed in by hand as "FICA".
 double typed_fica(const PaySums& sums) {
   auto it = sums.taxes.find("FICA");
@@ -43,7 +41,7 @@ class Cards {
   explicit Cards(Session& s) : s_(s) {}
   // The card of an employee code; a missing card has a blank kind. Nothing
   // when the card file could not be read (`st` says why).
-  const CardInfo* of(std::string_view cd, SumStatus& st) {
+  const CardInfo* of(std::string_view cd, Status& st) {
     std::string key = code_of(cd);
     auto it = cache_.find(key);
     if (it != cache_.end()) return &it->second;
@@ -57,7 +55,7 @@ class Cards {
       c.ssno = s_.MST.SSNO.str();
       c.nm = s_.MST.NM.str();
     } else if (s_.MST.error() != kRecordNotFound) {
-      st = {s_.MST.error(), s_.MST.error_text()};
+      st = Status::Error(s_.MST.error(), s_.MST.error_text());
       return nullptr;
     }
     return &cache_.emplace(key, std::move(c)).first->second;
@@ -70,21 +68,21 @@ class Cards {
 
 // The checks of a period (with their pay lines) and the card of each.
 template <typename F>
-SumStatus for_each_with_card(Session& s, const Period& p, F&& fn) {
+Status for_each_with_card(Session& s, const Period& p, F&& fn) {
   Cards cards(s);
-  SumStatus inner;
-  ReadStatus r = for_each_check(s, p, [&](const CheckSums& c) {
+  Status inner;
+  Status r = for_each_check(s, p, [&](const CheckSums& c) {
     if (!inner.ok()) return;
     const CardInfo* card = cards.of(c.trn.CD.view(), inner);
     if (card) fn(c, *card);
   });
-  if (!r) return status_of(r);
+  if (!r.ok()) return r;
   return inner;
 }
 
 // The quarter's checks; `fn` also gets the month's index 0..2.
 template <typename F>
-SumStatus for_each_in_quarter(Session& s, const Quarter& q, F&& fn) {
+Status for_each_in_quarter(Session& s, const Quarter& q, F&& fn) {
   const int y = full_report_year(q.year);
   if (y == 0) return {};
   const Period p{.from = y * 10000 + q.m1 * 100 + 1, .to = y * 10000 + q.m3 * 100 + 31};
@@ -285,9 +283,9 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
   const int y = full_report_year(year);
   std::map<std::string, PaySums> by_code;
   if (y != 0) {
-    ReadStatus read = sums_by_employee(s, Period::year(y), &by_code);
-    if (!read) {
-      r.status = status_of(read);
+    Status read = sums_by_employee(s, Period::year(y), &by_code);
+    if (!read.ok()) {
+      r.status = read;
       return r;
     }
   }
@@ -312,7 +310,7 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     r.state += p.state;
     r.people.push_back(p);
   }
-  if (s.MST.error() != kEndOfFile) r.status = {s.MST.error(), s.MST.error_text()};
+  if (s.MST.error() != kEndOfFile) r.status = Status::Error(s.MST.error(), s.MST.error_text());
   return r;
 }
 
@@ -323,9 +321,9 @@ Liability tax_liability(Session& s, std::string_view start, std::string_view end
   if (!date_number(end)) return r;
   if (!blank_date(start) && !date_number(start)) return r;
   PaySums sums;
-  ReadStatus read = sums_of_period(s, Period::between(start, end), &sums);
-  if (!read) {
-    r.status = status_of(read);
+  Status read = sums_of_period(s, Period::between(start, end), &sums);
+  if (!read.ok()) {
+    r.status = read;
     return r;
   }
   // The employer pays as much social security and Medicare again.

@@ -31,12 +31,6 @@
 
 namespace pay {
 
-struct SumStatus {
-  int code = 0;
-  std::string text;
-  bool ok() const { return code == 0; }
-};
-
 // The two-digit year of the reports: the last two characters of the pay date
 // of the first check in stored order; two blanks when there is no check.
 std::string report_year(Session& s);
@@ -60,7 +54,7 @@ double to_cents(double v);
 // --- 941 -----------------------------------------------------------------
 
 struct Sums941 {
-  SumStatus status;
+  Status status;
   int employees = 0;  // cards of kind "E" with a check dated in the quarter
   struct Month {
     Cents gross = 0, fed = 0, fica_exempt = 0, medi_exempt = 0;
@@ -92,7 +86,7 @@ struct Wrs2Line {
   Cents gross = 0;
 };
 struct SumsWrs2 {
-  SumStatus status;
+  Status status;
   std::vector<Wrs2Line> lines;  // in employee code order, non-zero sums only
   Cents total = 0;
 };
@@ -103,7 +97,7 @@ SumsWrs2 sums_wrs2(Session& s, const Quarter& q);
 // --- Unemployment reports ------------------------------------------------
 
 struct SumsSuta {
-  SumStatus status;
+  Status status;
   int employees[3] = {0, 0, 0};  // per month, every kind (contractors too)
   Cents gross = 0;               // checks of cards of kind "E"
   Cents suta_exempt = 0;         // their parts above the SUTA limit
@@ -122,7 +116,7 @@ FiguresSuta figures_suta(const SumsSuta& sums, const PrmRec& prm);
 // --- 940 -----------------------------------------------------------------
 
 struct Sums940 {
-  SumStatus status;
+  Status status;
   struct Q {
     Cents gross = 0, futa_exempt = 0, suta_exempt = 0;
   } quarter[4];
@@ -150,7 +144,7 @@ struct PersonSums {
   Cents wages = 0, fed = 0, so_sec = 0, medi = 0, state = 0;
 };
 struct SumsPeople {
-  SumStatus status;
+  Status status;
   std::vector<PersonSums> people;  // in code order
   Cents wages = 0, fed = 0, so_sec = 0, medi = 0, state = 0;
 };
@@ -166,7 +160,7 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
 // --- Tax liability -------------------------------------------------------
 
 struct Liability {
-  SumStatus status;
+  Status status;
   Cents federal = 0, state = 0, city = 0;
 };
 // The tax lines of stored checks dated from `start` (blank: from the first)

@@ -11,7 +11,7 @@ namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 LineDef summary() {
   LineDef l{.rows = 19, .items = {{.row = 1, .col = 28, .text = "1093 - Wage And Tax Statement"}}};
@@ -50,7 +50,7 @@ const LineDef CR{.rows = 0, .end = "\r"};
 
 const ReportDef REPORT_1099{.page_length = 66, .header = &CR, .footer = &CR};
 
-SumStatus print_1099(Session& s, report::Report& rpt) {
+Status print_1099(Session& s, writer::Report& rpt) {
   read_company(s);
   const SumsPeople sums = sums_people(s, "C", report_year(s));
   if (!sums.status.ok()) return sums.status;
@@ -75,7 +75,7 @@ SumStatus print_1099(Session& s, report::Report& rpt) {
 
 void W1099_1093(Session& s) {
   ReportSteps run(s, REPORT_1099);
-  end_report(run, print_1099(s, run.report()));
+  run.finish(print_1099(s, run.report()));
 }
 
 }  // namespace pay

@@ -10,7 +10,7 @@ namespace pay {
 
 namespace {
 
-using namespace report;
+using namespace writer;
 
 LineDef summary() {
   LineDef l{.rows = 22, .items = {{.row = 1, .col = 28, .text = "(W3) Wage And Tax Statement"}}};
@@ -53,7 +53,7 @@ const LineDef CR{.rows = 0, .end = "\r"};
 
 const ReportDef REPORT_W2{.page_length = 60, .header = &CR, .footer = &CR};
 
-SumStatus print_w2(Session& s, report::Report& rpt) {
+Status print_w2(Session& s, writer::Report& rpt) {
   read_company(s);
   const SumsPeople sums = sums_people(s, "E", report_year(s));
   if (!sums.status.ok()) return sums.status;
@@ -78,7 +78,7 @@ SumStatus print_w2(Session& s, report::Report& rpt) {
 
 void W2_W3(Session& s) {
   ReportSteps run(s, REPORT_W2);
-  end_report(run, print_w2(s, run.report()));
+  run.finish(print_w2(s, run.report()));
 }
 
 }  // namespace pay

@@ -18,7 +18,7 @@
 namespace pay {
 namespace {
 
-using namespace pay::report;
+using namespace pay::writer;
 using test::at;
 using test::TempDir;
 
@@ -126,7 +126,7 @@ TEST(ReportSteps, AReportThatCouldNotBeBuiltIsShownWithItsReasonAndNotRouted) {
     run.open();
     Line l(kLine);
     run->print(l.set("NM", "HALF"));
-    routed = run.fail(IoStatus{.err = 46, .msg = "EMPTRN: KEY FILE DAMAGED"});
+    routed = run.finish(Status::Error(46, "EMPTRN: KEY FILE DAMAGED"));
   }
   EXPECT_FALSE(routed);
   EXPECT_EQ(shown, "KEY FILE DAMAGED                         ");

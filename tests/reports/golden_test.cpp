@@ -35,14 +35,14 @@ class ReportsGoldenTest : public ::testing::Test {
     test::fixture_company(s);
   }
   // Writes a report with `body` into a file of its own and returns the bytes.
-  std::string written(const report::ReportDef& def, const std::function<ReadStatus(report::Report&)>& body) {
-    report::Report r(def, report::Place{.dir = dir.path(), .device = [] { return std::string("out.prn"); }});
-    EXPECT_TRUE(body(r));
+  std::string written(const writer::ReportDef& def, const std::function<Status(writer::Report&)>& body) {
+    writer::Report r(def, writer::Place{.dir = dir.path(), .device = [] { return std::string("out.prn"); }});
+    EXPECT_TRUE((body(r)).ok());
     EXPECT_TRUE(r.close().ok());
     return read_file(dir.file("out.prn"));
   }
   std::string stubs(bool dot_matrix, int samples) {
-    return written(stub_report(), [&](report::Report& r) {
+    return written(stub_report(), [&](writer::Report& r) {
       return write_stubs(s, r, "12/18/26", {.dot_matrix = dot_matrix, .samples = samples});
     });
   }
@@ -76,7 +76,7 @@ TEST_F(ReportsGoldenTest, DotMatrixChecksWithAnAlignmentSample) {
 TEST_F(ReportsGoldenTest, LongWordsContinueOnTheNextLineAndANegativeNetIsVoid) {
   test::check(s, "AH", "12/24/26", 0, 7777777.77, {});
   test::check(s, "BS", "12/24/26", 0, 100.00, {{"D", "LOAN", 150.00}});
-  const std::string got = written(stub_report(), [&](report::Report& r) {
+  const std::string got = written(stub_report(), [&](writer::Report& r) {
     return write_stubs(s, r, "12/24/26", {.dot_matrix = true});
   });
   EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 2 * 42);
@@ -108,7 +108,7 @@ TEST_F(ReportsGoldenTest, LargeAmountsKeepABlankBetweenTheStubsColumns) {
                  {"T", "FED", last ? 1250.00 : 1000.00},
                  {"T", "NYS", 500.00}});
   }
-  const std::string got = written(stub_report(), [&](report::Report& r) {
+  const std::string got = written(stub_report(), [&](writer::Report& r) {
     return write_stubs(s, r, "12/18/26", {.dot_matrix = false});
   });
   // Its sheet, the last of the pay date's: from the form feed before it.
@@ -121,7 +121,7 @@ TEST_F(ReportsGoldenTest, LargeAmountsKeepABlankBetweenTheStubsColumns) {
 }
 
 TEST_F(ReportsGoldenTest, PaySlips) {
-  const std::string got = written(slip_report(), [&](report::Report& r) { return write_slips(s, r, "12/18/26"); });
+  const std::string got = written(slip_report(), [&](writer::Report& r) { return write_slips(s, r, "12/18/26"); });
   expect_golden("slips.prn", got);
   // Each slip is a sheet of its own that starts with the page header (an
   // empty line), which never lands inside a slip.
@@ -136,7 +136,7 @@ TEST_F(ReportsGoldenTest, PaySlips) {
 }
 
 TEST_F(ReportsGoldenTest, SalarySummaryOfAMonth) {
-  expect_golden("summary_dec.prn", written(summary_report(), [&](report::Report& r) {
+  expect_golden("summary_dec.prn", written(summary_report(), [&](writer::Report& r) {
                   return write_summary(s, r, "12/01/26", "12/31/26");
                 }));
 }
@@ -168,8 +168,8 @@ TEST_F(ReportsGoldenTest, SalarySummaryHeadingsGoOntoThePageOfTheirLines) {
       test::employee(ss, more[i][0], more[i][1], "111-22-3333", "H", 10.00, "W");
       test::check(ss, more[i][0], "12/11/26", 40, 400.00, {{"T", "FED", 40.00}});
     }
-    report::Report r(summary_report(), report::Place{.dir = d.path(), .device = [] { return std::string("s.prn"); }});
-    ASSERT_TRUE(write_summary(ss, r, "12/01/26", "12/31/26"));
+    writer::Report r(summary_report(), writer::Place{.dir = d.path(), .device = [] { return std::string("s.prn"); }});
+    ASSERT_TRUE((write_summary(ss, r, "12/01/26", "12/31/26")).ok());
     ASSERT_TRUE(r.close().ok());
     const std::string got = read_file(d.file("s.prn"));
     if (c.employees == 6) expect_golden("summary_break.prn", got);
@@ -192,7 +192,7 @@ TEST_F(ReportsGoldenTest, SalarySummaryAcrossAYearEndWithManyCategories) {
   // Only other pay: no entry, but in the totals.
   test::employee(s, "DO", "DORA OTHERPAY", "456-78-9012", "H", 10.00, "W");
   test::check(s, "DO", "12/20/26", 0, 0.00, {{"E", "BONUS", 40.00}});
-  const std::string got = written(summary_report(), [&](report::Report& r) {
+  const std::string got = written(summary_report(), [&](writer::Report& r) {
     return write_summary(s, r, "12/15/26", " 1/15/27");
   });
   expect_golden("summary_year_end.prn", got);

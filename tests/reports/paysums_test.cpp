@@ -20,7 +20,7 @@ class PaySumsTest : public ::testing::Test {
   // "CD mm/dd/yy" of every check the period yields, in the order given.
   std::vector<std::string> checks(const Period& p) {
     std::vector<std::string> out;
-    EXPECT_TRUE(for_each_check(s, p, [&](const CheckSums& c) { out.push_back(c.code + " " + c.trn.DT.str()); }));
+    EXPECT_TRUE((for_each_check(s, p, [&](const CheckSums& c) { out.push_back(c.code + " " + c.trn.DT.str()); })).ok());
     return out;
   }
   test::TempDir dir;
@@ -54,7 +54,7 @@ TEST_F(PaySumsTest, DatesCompareAsDates) {
 
 TEST_F(PaySumsTest, ACheckWithItsLinesEveryLocalTaxCounted) {
   std::vector<CheckSums> got;
-  ASSERT_TRUE(for_each_check(s, Period::day("12/18/26"), [&](const CheckSums& c) { got.push_back(c); }));
+  ASSERT_TRUE((for_each_check(s, Period::day("12/18/26"), [&](const CheckSums& c) { got.push_back(c); })).ok());
   ASSERT_EQ(got.size(), 3u);
   const CheckSums& ah = got[0];
   EXPECT_EQ(ah.code, "AH");
@@ -81,7 +81,7 @@ TEST_F(PaySumsTest, ACheckWithItsLinesEveryLocalTaxCounted) {
 
 TEST_F(PaySumsTest, TotalsPerEmployeeAndPeriod) {
   std::map<std::string, PaySums> by;
-  ASSERT_TRUE(sums_by_employee(s, Period::between("12/01/26", "12/31/26"), &by));
+  ASSERT_TRUE((sums_by_employee(s, Period::between("12/01/26", "12/31/26"), &by)).ok());
   ASSERT_EQ(by.size(), 3u);
   const PaySums& ah = by["AH"];
   EXPECT_EQ(ah.checks, 3);
@@ -92,7 +92,7 @@ TEST_F(PaySumsTest, TotalsPerEmployeeAndPeriod) {
   EXPECT_NEAR(ah.taxes.at("YONK"), 2.45, 1e-9);
 
   PaySums all;
-  ASSERT_TRUE(sums_of_period(s, Period::between("12/01/26", "12/31/26"), &all));
+  ASSERT_TRUE(sums_of_period(s, Period::between("12/01/26", "12/31/26"), &all).ok());
   PaySums again;
   for (const auto& [cd, e] : by) again.add(e);
   EXPECT_EQ(all.checks, 6);
@@ -109,14 +109,14 @@ TEST_F(PaySumsTest, EachRecordReadOnce) {
   s.TRN.reset_stats();
   s.TAD.reset_stats();
   PaySums p;
-  ASSERT_TRUE(sums_of_period(s, Period::between("11/01/26", "11/30/26"), &p));
+  ASSERT_TRUE(sums_of_period(s, Period::between("11/01/26", "11/30/26"), &p).ok());
   EXPECT_EQ(s.TRN.stats().records_read, 1u + 1);
   EXPECT_EQ(s.TAD.stats().records_read, 3u + 1);
 
   // A year: every check and line of the file once.
   s.TRN.reset_stats();
   s.TAD.reset_stats();
-  ASSERT_TRUE(sums_of_period(s, Period::year(2026), &p));
+  ASSERT_TRUE(sums_of_period(s, Period::year(2026), &p).ok());
   EXPECT_EQ(s.TRN.stats().records_read, uint64_t(s.TRN.records()));
   EXPECT_EQ(s.TAD.stats().records_read, uint64_t(s.TAD.records()));
 }
@@ -125,7 +125,7 @@ TEST_F(PaySumsTest, AMonthWrittenWithALeadingZeroIsStillFound) {
   test::check(s, "ZZ", "03/05/26", 0, 100.00, {{"T", "FED", 10.00}});
   test::check(s, "ZZ", " 3/06/26", 0, 100.00, {{"T", "FED", 10.00}});
   std::map<std::string, PaySums> by;
-  ASSERT_TRUE(sums_by_employee(s, Period::between(" 3/01/26", " 3/31/26"), &by));
+  ASSERT_TRUE(sums_by_employee(s, Period::between(" 3/01/26", " 3/31/26"), &by).ok());
   EXPECT_EQ(by["ZZ"].checks, 2);
   EXPECT_NEAR(by["ZZ"].fed, 20.00, 1e-9);
 }

@@ -25,7 +25,7 @@ class StubsTest : public ::testing::Test {
   // The stub of one check, with the year to date as STUBRPT counts it.
   Stub stub_of(const std::string& code, const std::string& date) {
     std::map<std::string, PaySums> ytd;
-    EXPECT_TRUE(sums_by_employee(s, Period::year_to(date), &ytd));
+    EXPECT_TRUE((sums_by_employee(s, Period::year_to(date), &ytd)).ok());
     Stub out;
     bool found = false;
     EXPECT_TRUE(for_each_check(s, Period::day(date), [&](const CheckSums& c) {
@@ -36,7 +36,7 @@ class StubsTest : public ::testing::Test {
       const MstRec card = s.MST.rec();
       out = make_stub(c, s.MST.error() ? nullptr : &card, ytd[c.code], "NYS");
       found = true;
-    }));
+    }).ok());
     EXPECT_TRUE(found) << code << date;
     return out;
   }
@@ -64,7 +64,7 @@ TEST_F(StubsTest, EveryStubAddsUpToItsCheck) {
     EXPECT_LE(st.additions.size(), 3u);
     EXPECT_LE(st.deductions.size(), 4u);
     ++n;
-  }));
+  }).ok());
   EXPECT_EQ(n, 9);
 }
 

@@ -38,11 +38,11 @@ class TaxReportsTest : public ::testing::Test {
     open_data_files(s);
   }
   // The report written into a file of its own, as the procedure writes it.
-  std::string printed(const report::ReportDef& def, const std::function<SumStatus(report::Report&)>& print) {
+  std::string printed(const writer::ReportDef& def, const std::function<Status(writer::Report&)>& print) {
     const std::string name = "report" + std::to_string(++reports_) + ".prn";
-    report::Report rpt(def, report::Place{.dir = dir.path(), .device = [name] { return name; }});
-    SumStatus st = print(rpt);
-    EXPECT_TRUE(st.ok()) << st.text;
+    writer::Report rpt(def, writer::Place{.dir = dir.path(), .device = [name] { return name; }});
+    Status st = print(rpt);
+    EXPECT_TRUE(st.ok()) << st.text();
     EXPECT_TRUE(rpt.close().ok());
     return read_file(dir.file(name));
   }
@@ -57,16 +57,16 @@ TEST_F(TaxReportsTest, FixtureYear) {
   fx.year();
   struct Case {
     const char* file;
-    const report::ReportDef* def;
-    std::function<SumStatus(report::Report&)> print;
+    const writer::ReportDef* def;
+    std::function<Status(writer::Report&)> print;
   };
   const Case cases[] = {
-      {"941_q3.prn", &REPORT_941, [&](report::Report& r) { return print_941(s, r, 3); }},
-      {"wrs2_q1.prn", &REPORT_WRS2, [&](report::Report& r) { return print_wrs2(s, r, 1); }},
-      {"suta_q1.prn", &REPORT_SUTA, [&](report::Report& r) { return print_suta(s, r, 1); }},
-      {"940.prn", &REPORT_940, [&](report::Report& r) { return print_940(s, r); }},
-      {"w2_w3.prn", &REPORT_W2, [&](report::Report& r) { return print_w2(s, r); }},
-      {"1099_1093.prn", &REPORT_1099, [&](report::Report& r) { return print_1099(s, r); }},
+      {"941_q3.prn", &REPORT_941, [&](writer::Report& r) { return print_941(s, r, 3); }},
+      {"wrs2_q1.prn", &REPORT_WRS2, [&](writer::Report& r) { return print_wrs2(s, r, 1); }},
+      {"suta_q1.prn", &REPORT_SUTA, [&](writer::Report& r) { return print_suta(s, r, 1); }},
+      {"940.prn", &REPORT_940, [&](writer::Report& r) { return print_940(s, r); }},
+      {"w2_w3.prn", &REPORT_W2, [&](writer::Report& r) { return print_w2(s, r); }},
+      {"1099_1093.prn", &REPORT_1099, [&](writer::Report& r) { return print_1099(s, r); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -81,14 +81,14 @@ TEST_F(TaxReportsTest, EveryStatementAndSummaryHasASheetOfItsOwn) {
   fx.year();
   fx.card("DEB", "Deb Drake", "C", "678-90-1234");  // a second contractor, without checks
   struct Case {
-    const report::ReportDef* def;
-    std::function<SumStatus(report::Report&)> print;
+    const writer::ReportDef* def;
+    std::function<Status(writer::Report&)> print;
     const char *statement, *summary;
     size_t statements;
   };
   const Case cases[] = {
-      {&REPORT_W2, [&](report::Report& r) { return print_w2(s, r); }, "(W2) Wage", "(W3) Wage", 4},
-      {&REPORT_1099, [&](report::Report& r) { return print_1099(s, r); }, "1099 -  Wage", "1093 - Wage", 2},
+      {&REPORT_W2, [&](writer::Report& r) { return print_w2(s, r); }, "(W2) Wage", "(W3) Wage", 4},
+      {&REPORT_1099, [&](writer::Report& r) { return print_1099(s, r); }, "1099 -  Wage", "1093 - Wage", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -127,7 +127,7 @@ TEST_F(TaxReportsTest, The941HoldsAQuarterOfTensOfMillions) {
       s.TRN.add();
       fx.line("ABE", dt, "T", "FED", round_to(each * 0.12, 2));
     }
-    return printed(REPORT_941, [&](report::Report& r) { return print_941(s, r, q); });
+    return printed(REPORT_941, [&](writer::Report& r) { return print_941(s, r, q); });
   };
   const std::string got = quarter_of_wages(3, 4992000.00);
   expect_golden("941_large.prn", got);
@@ -142,15 +142,15 @@ TEST_F(TaxReportsTest, The941HoldsAQuarterOfTensOfMillions) {
 
 TEST_F(TaxReportsTest, EmptyFilesGiveTheSummariesWithZeros) {
   fx.company();
-  const std::string w2 = printed(REPORT_W2, [&](report::Report& r) { return print_w2(s, r); });
+  const std::string w2 = printed(REPORT_W2, [&](writer::Report& r) { return print_w2(s, r); });
   EXPECT_EQ(w2.find("(W2)"), std::string::npos);
   EXPECT_NE(w2.find("(W3) Wage And Tax Statement"), std::string::npos);
   EXPECT_NE(w2.find("Wages, tips, other compensation :          0.00"), std::string::npos);
-  const std::string c = printed(REPORT_1099, [&](report::Report& r) { return print_1099(s, r); });
+  const std::string c = printed(REPORT_1099, [&](writer::Report& r) { return print_1099(s, r); });
   EXPECT_EQ(c.find("1099 -"), std::string::npos);
   EXPECT_NE(c.find("1093 - Wage And Tax Statement"), std::string::npos);
   // No check at all: no year; the quarter's dates keep their blank year.
-  const std::string q = printed(REPORT_941, [&](report::Report& r) { return print_941(s, r, 2); });
+  const std::string q = printed(REPORT_941, [&](writer::Report& r) { return print_941(s, r, 2); });
   EXPECT_EQ(s.MEM.STDT.str(), " 4/01/  ");
   EXPECT_NE(q.find("1.  Total number of employees" + std::string(50, ' ') + "0\r\n"), std::string::npos);
   EXPECT_NE(q.find("Total for quarter  =" + std::string(11, ' ') + "0.00\r\n"), std::string::npos);

@@ -284,8 +284,8 @@ TEST_F(TaxSumsTest, ARecordHeldElsewhereStopsTheSumInsteadOfShorteningIt) {
   other.MST.get(other.MST.KEY);
   ASSERT_EQ(other.MST.error(), 0);
   Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
-  EXPECT_EQ(sums.status.code, kNotAvailable);
-  EXPECT_EQ(sums_people(s, "E", "26").status.code, kNotAvailable);
+  EXPECT_EQ(sums.status.code(), kNotAvailable);
+  EXPECT_EQ(sums_people(s, "E", "26").status.code(), kNotAvailable);
   other.MST.release();
   EXPECT_TRUE(sums_941(s, quarter_of(3, "26")).status.ok());
 }

@@ -33,7 +33,7 @@
 #include <string>
 #include <string_view>
 
-namespace pay::report {
+namespace pay::writer {
 
 enum class Kind { Text, Amount, Rate, Count, Date, Pattern };
 
@@ -81,4 +81,4 @@ std::string format_number(double v, const Format& f, int width);
 // number shows asterisks).
 std::string format_text(std::string_view v, const Format& f, int width);
 
-}  // namespace pay::report
+}  // namespace pay::writer

@@ -1,10 +1,10 @@
-#include "report/report.h"
+#include "writer/report.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
-namespace pay::report {
+namespace pay::writer {
 
 namespace {
 
@@ -305,4 +305,4 @@ void Report::set_pages(int v) {
   if (place_.pages) *place_.pages = v;
 }
 
-}  // namespace pay::report
+}  // namespace pay::writer

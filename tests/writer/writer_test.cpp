@@ -1,6 +1,6 @@
 // The report writer against checked-in report files. PAY_REGOLD=1 rewrites
 // the expected files (read each one against the layouts before committing).
-#include "report/report.h"
+#include "writer/report.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "data/test_util.h"
 #include "golden.h"
 
-namespace pay::report {
+namespace pay::writer {
 namespace {
 
 using test::TempDir;
@@ -27,9 +27,9 @@ void write_file(const std::string& path, const std::string& data) {
   out << data;
 }
 
-// Compares with tests/report/golden/<name>, or rewrites it under PAY_REGOLD.
+// Compares with tests/writer/golden/<name>, or rewrites it under PAY_REGOLD.
 void expect_golden(const std::string& name, const std::string& got) {
-  test::expect_golden("tests/report/golden", name, got, 60);
+  test::expect_golden("tests/writer/golden", name, got, 60);
 }
 
 // A salary summary shaped like the real one: a 5-line header, 4-line
@@ -385,4 +385,4 @@ TEST_F(Writer, AReportFileThatCannotBeOpenedIsAnError) {
 }
 
 }  // namespace
-}  // namespace pay::report
+}  // namespace pay::writer

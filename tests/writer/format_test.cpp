@@ -1,4 +1,4 @@
-#include "report/format.h"
+#include "writer/format.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "data/field.h"
 
-namespace pay::report {
+namespace pay::writer {
 namespace {
 
 struct Case {
@@ -151,4 +151,4 @@ TEST(ReportFormat, AmountsShowWhatTheFieldStoreKeeps) {
 }
 
 }  // namespace
-}  // namespace pay::report
+}  // namespace pay::writer

@@ -54,7 +54,7 @@
 // Example (the column headings of a summary, a detail line, a numbered
 // footer):
 //
-//   using namespace pay::report;
+//   using namespace pay::writer;
 //   const LineDef HEAD{.rows = 2, .items = {
 //       {.row = 1, .col = 1, .name = "CONM", .width = 25},
 //       {.row = 2, .col = 18, .text = "Salary Summary for the period"},
@@ -92,9 +92,9 @@
 
 #include "data/field.h"
 #include "platform/env.h"
-#include "report/format.h"
+#include "writer/format.h"
 
-namespace pay::report {
+namespace pay::writer {
 
 // What a field shows when the procedure does not store its value.
 enum class Shows { Value, Pages, Lines };  // its value; RPTPAGES; RPTLINES
@@ -246,4 +246,4 @@ class Report {
   bool sheet_out_ = false;  // a form feed ended the page
 };
 
-}  // namespace pay::report
+}  // namespace pay::writer

@@ -1,4 +1,4 @@
-#include "report/format.h"
+#include "writer/format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "data/field.h"
 
-namespace pay::report {
+namespace pay::writer {
 
 namespace {
 
@@ -131,4 +131,4 @@ std::string format_text(std::string_view v, const Format& f, int width) {
   }
 }
 
-}  // namespace pay::report
+}  // namespace pay::writer

@@ -1,0 +1,27 @@
+#include "data/range_cursor.h"
+
+namespace pay {
+
+Status status_of(const DataFile& f) {
+  if (f.error() == kOk) return Status();
+  std::string text = f.error_text().empty() ? error_text_of(f.error()) : f.error_text();
+  return Status::Error(f.error(), f.def().file_name + ": " + text);
+}
+
+int RangeCursorBase::step() {
+  status_ = Status();
+  if (!started_) {
+    started_ = true;
+    f_.set(key_);
+    if (f_.error() != kOk) {
+      status_ = status_of(f_);
+      return f_.error();
+    }
+  }
+  f_.next();
+  int rc = f_.error();
+  if (rc != kOk && rc != kEndOfFile) status_ = status_of(f_);
+  return rc;
+}
+
+}  // namespace pay
