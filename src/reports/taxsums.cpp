@@ -21,8 +21,6 @@ int full_report_year(std::string_view yy) {
 
 std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
 
-Cents cents_of(double v) { return std::llround(round_to(v, 2) * 100); }
-
 // A contractor's social security is often typed in by hand as "FICA".
 double typed_fica(const PaySums& sums) {
   auto it = sums.taxes.find("FICA");
@@ -125,7 +123,6 @@ Quarter quarter_of(int q, std::string_view year) {
   return r;
 }
 
-double to_cents(double v) { return round_to(v, 2); }
 
 // --- 941 -----------------------------------------------------------------
 
@@ -158,23 +155,23 @@ Figures941 figures_941(const Sums941& sums, const PrmRec& prm) {
     fed += m.fed;
     e1 += m.fica_exempt;
     e2 += m.medi_exempt;
-    f.month[k] = to_cents(to_cents(dollars(m.gross - m.fica_exempt) * f.rate_ss) + dollars(m.fed) +
-                          to_cents(dollars(m.gross - m.medi_exempt) * f.rate_med));
+    f.month[k] = round_cents(round_cents(dollars(m.gross - m.fica_exempt) * f.rate_ss) + dollars(m.fed) +
+                          round_cents(dollars(m.gross - m.medi_exempt) * f.rate_med));
   }
   f.line2 = dollars(g);
   f.line3 = dollars(fed);
   f.line5 = f.line3;
   f.w1 = dollars(g - e1);
-  f.t1 = to_cents(f.w1 * f.rate_ss);
+  f.t1 = round_cents(f.w1 * f.rate_ss);
   f.w2 = dollars(g - e2);
-  f.t2 = to_cents(f.w2 * f.rate_med);
-  f.line8 = to_cents(f.t1 + f.t2);
+  f.t2 = round_cents(f.w2 * f.rate_med);
+  f.line8 = round_cents(f.t1 + f.t2);
   f.line10 = f.line8;
   f.line13 = 0;
-  f.line14 = to_cents(f.line5 + f.line10 + f.line13);
+  f.line14 = round_cents(f.line5 + f.line10 + f.line13);
   f.line16 = f.line14;
   for (double m : f.month) months += std::llround(m * 100);
-  f.month[2] = to_cents(f.month[2] + dollars(std::llround(f.line16 * 100) - months));
+  f.month[2] = round_cents(f.month[2] + dollars(std::llround(f.line16 * 100) - months));
   f.total = f.line16;
   return f;
 }
@@ -225,10 +222,10 @@ FiguresSuta figures_suta(const SumsSuta& sums, const PrmRec& prm) {
   f.total = dollars(sums.gross);
   f.state_exceed = dollars(sums.suta_exempt);
   f.state_subject = dollars(sums.gross - sums.suta_exempt);
-  f.state_contribution = to_cents(f.state_subject * prm.SUTARATE.value() / 100);
+  f.state_contribution = round_cents(f.state_subject * prm.SUTARATE.value() / 100);
   f.fed_exceed = dollars(sums.futa_exempt);
   f.fed_subject = dollars(sums.gross - sums.futa_exempt);
-  f.fed_contribution = to_cents(f.fed_subject * prm.FUTARATE.value() / 100);
+  f.fed_contribution = round_cents(f.fed_subject * prm.FUTARATE.value() / 100);
   return f;
 }
 
@@ -257,16 +254,16 @@ Figures940 figures_940(const Sums940& sums, const PrmRec& prm) {
     p += q.gross;
     x += q.futa_exempt;
     sx += q.suta_exempt;
-    f.liability[k] = to_cents(dollars(q.gross - q.futa_exempt) * futa_rate / 100);
+    f.liability[k] = round_cents(dollars(q.gross - q.futa_exempt) * futa_rate / 100);
     d += std::llround(f.liability[k] * 100);
   }
   f.payments = dollars(p);
   f.futa_exempt = dollars(x);
   f.suta_exempt = dollars(sx);
   f.futa_paid = dollars(d);
-  f.suta_contributions = to_cents(dollars(p - sx) * prm.SUTARATE.value() / 100);
+  f.suta_contributions = round_cents(dollars(p - sx) * prm.SUTARATE.value() / 100);
   f.taxable = dollars(p - x);
-  f.futa_tax = to_cents(f.taxable * futa_rate / 100);
+  f.futa_tax = round_cents(f.taxable * futa_rate / 100);
   Cents tax = std::llround(f.futa_tax * 100);
   if (d > tax) {
     f.overpayment = dollars(d - tax);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "data/dates.h"
+#include "reports/money.h"
 #include "reports/paysums.h"
 #include "session/session.h"
 
@@ -44,12 +45,6 @@ struct Quarter {
   std::string end;       // " 9/30/26"
 };
 Quarter quarter_of(int q, std::string_view year);
-
-// Money in cents.
-using Cents = int64_t;
-inline double dollars(Cents c) { return static_cast<double>(c) / 100.0; }
-// A product rounded to the cent.
-double to_cents(double v);
 
 // --- 941 -----------------------------------------------------------------
 
