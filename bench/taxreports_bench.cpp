@@ -26,11 +26,9 @@ namespace {
 using test::TaxFixture;
 
 void build(Session& s, int people) {
-  s.PRM.clear();
-  s.PRM.CONM = "ACME TOOL AND DIE";
-  TaxFixture::rates(s);
-  s.PRM.add();
-  s.PRM.get(1);
+  fixture::Company company = TaxFixture::rates();
+  company.name = "ACME TOOL AND DIE";
+  fixture::write_company(s, company);
   auto card = [&](int i) {
     s.MST.NM = "PERSON " + std::to_string(i);
     s.MST.SSNO = "123-45-6789";

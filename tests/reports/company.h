@@ -1,105 +1,40 @@
-// A small company for the report tests and the end-to-end tests, written record by record so that the
-// expected reports do not move when the pay calculation changes: every check
-// is stored with totals that agree with its pay lines, as the salary entry
-// form leaves them (GROSS = base + earnings - pre-tax deductions; TOTADD the
-// earnings; TOTDED deductions and taxes; NETAMT = base + TOTADD - TOTDED).
+// A small company for the report tests and the end-to-end tests, written
+// record by record (fixtures/records.h) so that the expected reports do not
+// move when the pay calculation changes: every check is stored with totals
+// that agree with its pay lines, as the salary entry form leaves them.
 #pragma once
 
 #include <initializer_list>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
-#include "fixtures/weekly_year.h"
+#include "fixtures/records.h"
 #include "frame/procedures.h"
 #include "session/session.h"
 
 namespace pay::test {
 
-// A record that cannot be written ends the fixture with the layer's text.
-inline void need(const DataFile& f, const std::string& what) {
-  if (f.error()) throw std::runtime_error(what + ": " + f.error_text());
-}
-
-struct Line {
-  const char* kind;  // "E", "D", "T"
-  const char* name;
-  double amount;
-  bool pre_tax = false;  // a deduction taken before the taxes
-};
+using fixture::Line;
+using fixture::need;
 
 inline void company(Session& s) {
-  s.PRM.clear();
-  s.PRM.CONM = "MOM AND POP SHOP";
-  s.PRM.ADD1 = "12 MAIN STREET";
-  s.PRM.CITY = "SPRINGFIELD";
-  s.PRM.STATE = "NY";
-  s.PRM.ZIP = "12345-6789";
-  s.PRM.EMPIDNO = "12-3456789";
-  s.PRM.FICARATE = 6.2;
-  s.PRM.FICALIMIT = 53400;
-  s.PRM.MEDICRATE = 1.45;
-  s.PRM.MEDILIMIT = 999999;
-  s.PRM.add();
-  need(s.PRM, "PRM");
-  s.PRM.get(1);
+  fixture::write_company(s, {.name = "MOM AND POP SHOP",
+                       .add1 = "12 MAIN STREET",
+                       .city = "SPRINGFIELD",
+                       .zip = "12345-6789",
+                       .ein = "12-3456789"});
 }
 
 inline void category(Session& s, const char* nm, const char* kind, const char* taxable = "Y") {
-  s.ADJ.clear();
-  s.ADJ.NM = nm;
-  s.ADJ.DEDUCTADD = kind;
-  s.ADJ.TAXABLE = taxable;
-  s.ADJ.add();
-  need(s.ADJ, "ADJ");
+  fixture::category(s, nm, kind, taxable);
 }
 
 inline void employee(Session& s, const char* cd, const char* nm, const char* ssno, const char* pay,
                      double rate, const char* period, const char* kind = "E") {
-  s.MST.clear();
-  s.MST.CD = cd;
-  s.MST.NM = nm;
-  s.MST.SSNO = ssno;
-  s.MST.MTHHRLY = pay;
-  s.MST.GROSS = rate;
-  s.MST.SALPERIOD = period;
-  s.MST.EMPCONT = kind;
-  s.MST.FILESTAT = "S";
-  s.MST.RESIGNED = "Y";
-  s.MST.add();
-  need(s.MST, "MST");
+  fixture::employee(s, cd, {.type = kind, .pay = pay, .rate = rate, .period = period, .name = nm, .ssno = ssno});
 }
 
-// A stored check of `base` wages with its lines; the card's year-to-date
-// gross grows by the check's gross, as storing a check does.
 inline void check(Session& s, const char* cd, const char* dt, double hours, double base,
                   std::initializer_list<Line> lines) {
-  double add = 0, ded = 0, pre = 0;
-  for (const Line& l : lines) {
-    fixture::pay_line(s, cd, dt, l.kind, l.name, l.amount);
-    need(s.TAD, "TAD");
-    if (std::string(l.kind) == "E") add += l.amount;
-    else ded += l.amount;
-    if (l.pre_tax) pre += l.amount;
-  }
-  s.TRN.clear();
-  s.TRN.CD = cd;
-  s.TRN.DT = dt;
-  s.TRN.HRSWRKD = hours;
-  s.TRN.GROSS = base + add - pre;
-  s.TRN.TOTADD = add;
-  s.TRN.TOTDED = ded;
-  s.TRN.NETAMT = base + add - ded;
-  s.TRN.add();
-  need(s.TRN, "TRN");
-  s.MST.clear();
-  s.MST.CD = cd;
-  s.MST.hold();
-  s.MST.get(s.MST.KEY);
-  if (s.MST.error() == 0) {
-    s.MST.GROSS_TODT += s.TRN.GROSS.value();
-    s.MST.put();
-  }
+  fixture::stored_check(s, cd, dt, hours, base, lines);
 }
 
 // Pay lines with no stored check: a calculation in progress on a station.

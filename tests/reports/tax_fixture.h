@@ -26,7 +26,7 @@
 #include <string>
 
 #include "data/dates.h"
-#include "fixtures/weekly_year.h"
+#include "fixtures/records.h"
 #include "frame/procedures.h"
 #include "session/session.h"
 
@@ -42,48 +42,33 @@ struct TaxFixture {
     s.set_options(o);
   }
 
-  // The rates and limits above, into the PRM record in hand.
-  static void rates(Session& s) {
-    s.PRM.STATE = "NY";
-    s.PRM.FICARATE = 6.2;
-    s.PRM.FICALIMIT = 50000;
-    s.PRM.MEDICRATE = 1.45;
-    s.PRM.MEDILIMIT = 999999;
-    s.PRM.SUTARATE = 3.4;
-    s.PRM.SUTALIMIT = 40000;
-    s.PRM.FUTARATE = 0.8;
-    s.PRM.FUTALIMIT = 38000;
+  // The rates and limits above.
+  static fixture::Company rates() {
+    return {.fica_limit = 50000, .suta_rate = 3.4, .suta_limit = 40000, .futa_rate = 0.8, .futa_limit = 38000};
   }
 
   void company() {
-    s.PRM.clear();
-    s.PRM.CONM = "Acme Tool & Die";
-    s.PRM.ADD1 = "12 Mill Road";
-    s.PRM.CITY = "Troy";
-    s.PRM.ZIP = "12180-4321";
-    s.PRM.EMPIDNO = "14-1234567";
-    rates(s);
-    if (s.PRM.records() > 0) {
-      s.PRM.put();
-    } else {
-      s.PRM.add();
-    }
-    s.PRM.get(1);
+    fixture::Company c = rates();
+    c.name = "Acme Tool & Die";
+    c.add1 = "12 Mill Road";
+    c.city = "Troy";
+    c.zip = "12180-4321";
+    c.ein = "14-1234567";
+    fixture::write_company(s, c);
   }
 
   void card(const char* cd, const char* name, const char* kind, const char* ssno) {
-    s.MST.clear();
-    s.MST.CD = cd;
-    s.MST.NM = name;
-    s.MST.ADD1 = std::string("1 ") + name + " Lane";
-    s.MST.CITY = "Albany";
-    s.MST.MSTSTATE = "NY";
-    s.MST.MSTZIP = "12207-1000";
-    s.MST.SSNO = ssno;
-    s.MST.EMPCONT = kind;
-    s.MST.FILESTAT = "S";
-    s.MST.RESIGNED = "Y";
-    s.MST.add();
+    fixture::employee(s, cd,
+                      {.type = kind,
+                       .pay = "",
+                       .rate = 0,
+                       .period = "",
+                       .name = name,
+                       .ssno = ssno,
+                       .add1 = std::string("1 ") + name + " Lane",
+                       .city = "Albany",
+                       .state = "NY",
+                       .zip = "12207-1000"});
   }
 
   void line(const char* cd, const std::string& dt, const char* type, const char* name, double amount) {
