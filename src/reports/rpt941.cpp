@@ -85,8 +85,10 @@ const LineDef BODY{.rows = 28, .items = {
 const ReportDef REPORT_941{.page_length = 0, .header = &HEAD};
 
 Status print_941(Session& s, writer::Report& rpt, int q) {
-  read_company(s);
-  const Quarter quarter = quarter_of(q, report_year(s));
+  if (Status st = read_company(s); !st.ok()) return st;
+  std::string year;
+  if (Status st = report_year(s, &year); !st.ok()) return st;
+  const Quarter quarter = quarter_of(q, year);
   s.MEM.STDT = quarter.start;
   s.MEM.ENDDT = quarter.end;
   const Sums941 sums = sums_941(s, quarter);

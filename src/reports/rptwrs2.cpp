@@ -55,8 +55,10 @@ const LineDef FOOT{.rows = 3, .end = "\f", .items = {
 const ReportDef REPORT_WRS2{.page_length = 44, .header = &HEAD, .footer = &FOOT};
 
 Status print_wrs2(Session& s, writer::Report& rpt, int q) {
-  read_company(s);
-  const Quarter quarter = quarter_of(q, report_year(s));
+  if (Status st = read_company(s); !st.ok()) return st;
+  std::string year;
+  if (Status st = report_year(s, &year); !st.ok()) return st;
+  const Quarter quarter = quarter_of(q, year);
   s.MEM.STDT = quarter.start;
   s.MEM.ENDDT = quarter.end;
   const SumsWrs2 sums = sums_wrs2(s, quarter);

@@ -74,8 +74,10 @@ const LineDef FORM{.rows = 54, .items = {
 const ReportDef REPORT_940{.page_length = 0};
 
 Status print_940(Session& s, writer::Report& rpt) {
-  read_company(s);
-  const Sums940 sums = sums_940(s, report_year(s));
+  if (Status st = read_company(s); !st.ok()) return st;
+  std::string year;
+  if (Status st = report_year(s, &year); !st.ok()) return st;
+  const Sums940 sums = sums_940(s, year);
   if (!sums.status.ok()) return sums.status;
   const Figures940 f = figures_940(sums, s.PRM);
 

@@ -64,8 +64,10 @@ const LineDef FEDERAL = block(true);
 const ReportDef REPORT_SUTA{.page_length = 0};
 
 Status print_suta(Session& s, writer::Report& rpt, int q) {
-  read_company(s);
-  const Quarter quarter = quarter_of(q, report_year(s));
+  if (Status st = read_company(s); !st.ok()) return st;
+  std::string year;
+  if (Status st = report_year(s, &year); !st.ok()) return st;
+  const Quarter quarter = quarter_of(q, year);
   s.MEM.STDT = quarter.start;
   s.MEM.ENDDT = quarter.end;
   const SumsSuta sums = sums_suta(s, quarter);

@@ -1,5 +1,6 @@
 #include "reports/tax_common.h"
 
+#include "data/range_cursor.h"
 #include "frame/report_steps.h"
 #include "frame/shapes/entry.h"
 
@@ -71,7 +72,13 @@ void set_person(writer::Line& line, const MstRec& card) {
   line.set("MSTATE", card.MSTSTATE).set("MZIP", card.MSTZIP);
 }
 
-void read_company(Session& s) { s.PRM.get(1); }
+Status read_company(Session& s) {
+  s.PRM.get(1);
+  // No company record yet (the company was never set up): the reports print
+  // from the buffer as it is, blank fields and zero rates.
+  if (s.PRM.error() == kRecordNotFound) return {};
+  return status_of(s.PRM);
+}
 
 
 }  // namespace pay

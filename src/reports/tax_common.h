@@ -39,7 +39,9 @@ writer::LineDef statement_head(const StatementTexts& t);
 void set_person(writer::Line& line, const MstRec& card);
 
 // The company record as it is now: another station may have changed the
-// rates or the address since this one read it.
-void read_company(Session& s);
+// rates or the address since this one read it. Fails with the record layer's
+// error when the record is there but cannot be read (held past the wait,
+// damaged); a company never set up has no record, which is no failure.
+Status read_company(Session& s);
 
 }  // namespace pay

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "data/dates.h"
+#include "data/range_cursor.h"
 
 namespace pay {
 
@@ -53,7 +54,7 @@ class Cards {
       c.ssno = s_.MST.SSNO.str();
       c.nm = s_.MST.NM.str();
     } else if (s_.MST.error() != kRecordNotFound) {
-      st = Status::Error(s_.MST.error(), s_.MST.error_text());
+      st = status_of(s_.MST);
       return nullptr;
     }
     return &cache_.emplace(key, std::move(c)).first->second;
@@ -91,18 +92,23 @@ Status for_each_in_quarter(Session& s, const Quarter& q, F&& fn) {
 
 }  // namespace
 
-std::string report_year(Session& s) {
-  if (s.TRN.records() <= 0) return "  ";
+Status report_year(Session& s, std::string* year) {
+  *year = "  ";
+  if (s.TRN.records() <= 0) return {};
   // Record numbers are never reused; the first live one is the first stored.
   // A deleted slot stays deleted, so a few may come first; the bound only
-  // guards against a file whose count is wrong.
+  // guards against a file whose count is wrong. Any other failed read (a
+  // check held by another station, a damaged one) leaves the year unknown.
   const int64_t bound = s.TRN.records() * 8 + 4096;
   for (int64_t n = 1; n <= bound; ++n) {
     s.TRN.get(static_cast<int32_t>(n));
-    if (s.TRN.error() == 0) return s.TRN.DT.str().substr(6, 2);
-    if (s.TRN.error() != kRecordNotFound && s.TRN.error() != kNotAvailable) break;
+    if (s.TRN.error() == kOk) {
+      *year = s.TRN.DT.str().substr(6, 2);
+      return {};
+    }
+    if (s.TRN.error() != kRecordNotFound) return status_of(s.TRN);
   }
-  return "  ";
+  return {};
 }
 
 Quarter quarter_of(int q, std::string_view year) {
@@ -288,8 +294,8 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
   }
   const PaySums none;
   s.MST.clear();
-  s.MST.set_start(s.MST.KEY);
-  for (s.MST.next(); s.MST.error() == 0; s.MST.next()) {
+  auto cards = file_cursor(s.MST, s.MST.KEY);
+  while (cards.next()) {
     if (s.MST.EMPCONT != kind) continue;
     PersonSums p;
     p.card = s.MST.rec();
@@ -307,7 +313,7 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     r.state += p.state;
     r.people.push_back(p);
   }
-  if (s.MST.error() != kEndOfFile) r.status = Status::Error(s.MST.error(), s.MST.error_text());
+  r.status = cards.status();
   return r;
 }
 

@@ -32,9 +32,11 @@
 
 namespace pay {
 
-// The two-digit year of the reports: the last two characters of the pay date
-// of the first check in stored order; two blanks when there is no check.
-std::string report_year(Session& s);
+// The two-digit year of the reports into `year`: the last two characters of
+// the pay date of the first check in stored order; two blanks when there is
+// no check. Fails with the record layer's error when the first check cannot
+// be read (held by another station past the wait, damaged).
+Status report_year(Session& s, std::string* year);
 
 // A calendar quarter of the report year.
 struct Quarter {

@@ -51,8 +51,10 @@ const LineDef CR{.rows = 0, .end = "\r"};
 const ReportDef REPORT_1099{.page_length = 66, .header = &CR, .footer = &CR};
 
 Status print_1099(Session& s, writer::Report& rpt) {
-  read_company(s);
-  const SumsPeople sums = sums_people(s, "C", report_year(s));
+  if (Status st = read_company(s); !st.ok()) return st;
+  std::string year;
+  if (Status st = report_year(s, &year); !st.ok()) return st;
+  const SumsPeople sums = sums_people(s, "C", year);
   if (!sums.status.ok()) return sums.status;
 
   rpt.open();

@@ -4,6 +4,8 @@
 // without a card.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "reports/taxsums.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
@@ -20,6 +22,13 @@ class TaxSumsTest : public ::testing::Test {
   TaxSumsTest() : s(con, dir.path()), fx(s) {
     fx.fast();
     open_data_files(s);
+  }
+  // The year of the reports, read without a failure.
+  std::string year() {
+    std::string y;
+    Status st = report_year(s, &y);
+    EXPECT_TRUE(st.ok()) << st.text();
+    return y;
   }
   TempDir dir;
   MemoryConsole con;
@@ -53,18 +62,65 @@ TEST_F(TaxSumsTest, QuarterDates) {
 }
 
 TEST_F(TaxSumsTest, YearOfTheFirstStoredCheck) {
-  EXPECT_EQ(report_year(s), "  ");
+  EXPECT_EQ(year(), "  ");
   fx.employee_check("ABE", " 1/08/27", 100);  // stored first, sorts first by date too
   fx.employee_check("ABE", "12/31/26", 100);
-  EXPECT_EQ(report_year(s), "27");
+  EXPECT_EQ(year(), "27");
   s.TRN.get(1);
   s.TRN.del();
-  EXPECT_EQ(report_year(s), "26");
+  EXPECT_EQ(year(), "26");
+}
+
+TEST_F(TaxSumsTest, AFirstCheckThatCannotBeReadLeavesTheYearUnknown) {
+  // Held at another station past the wait, or damaged on disk: the year is
+  // an error, not the blanks of a file without checks (nor the year of the
+  // next check).
+  struct Case {
+    const char* what;
+    bool damaged;
+    int code;
+  };
+  const Case cases[] = {{"held", false, kNotAvailable}, {"damaged", true, kDamagedRecord}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    MemoryConsole screen;
+    Session st(screen, here.path());
+    TaxFixture f(st);
+    f.fast();
+    open_data_files(st);
+    FileOptions o = st.PRM.options();
+    o.hold_wait = 1;
+    st.set_options(o);
+    f.employee_check("ABE", "12/31/26", 100);
+    f.employee_check("ABE", " 1/08/27", 100);
+    MemoryConsole other_con;
+    Session other(other_con, here.path());
+    open_data_files(other);
+    if (c.damaged) {
+      st.TRN.close();
+      {
+        std::fstream file(here.file("EMPTRN.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 + 8);  // inside the first record
+        file.put('#');
+      }
+      st.TRN.open();
+    } else {
+      other.TRN.hold();
+      other.TRN.get(1);
+      ASSERT_EQ(other.TRN.error(), 0);
+    }
+    std::string y = "xx";
+    Status read = report_year(st, &y);
+    EXPECT_EQ(read.code(), c.code);
+    EXPECT_EQ(read.text().rfind("EMPTRN.DAT: ", 0), 0u) << read.text();
+    EXPECT_EQ(y, "  ");
+  }
 }
 
 TEST_F(TaxSumsTest, Return941OfTheThirdQuarter) {
   fx.year();
-  Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
+  Sums941 sums = sums_941(s, quarter_of(3, year()));
   ASSERT_TRUE(sums.status.ok());
   EXPECT_EQ(sums.employees, 3);  // ABE, BEA, DAN: not the contractor, not the check without a card
   Figures941 f = figures_941(sums, s.PRM);
@@ -113,7 +169,7 @@ TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
 
 TEST_F(TaxSumsTest, WageReportListsEmployeesWithWagesInTheQuarter) {
   fx.year();
-  SumsWrs2 w = sums_wrs2(s, quarter_of(1, report_year(s)));
+  SumsWrs2 w = sums_wrs2(s, quarter_of(1, year()));
   ASSERT_TRUE(w.status.ok());
   ASSERT_EQ(w.lines.size(), 4u);  // no contractor, no EVE; the check without a card stays visible
   EXPECT_EQ(w.lines[0].cd, "ABE");
@@ -130,7 +186,7 @@ TEST_F(TaxSumsTest, WageReportListsEmployeesWithWagesInTheQuarter) {
 
 TEST_F(TaxSumsTest, UnemploymentCountsAndContractors) {
   fx.year();
-  SumsSuta u = sums_suta(s, quarter_of(1, report_year(s)));
+  SumsSuta u = sums_suta(s, quarter_of(1, year()));
   ASSERT_TRUE(u.status.ok());
   // January ABE BEA ZED, February ABE BEA CAL, March ABE BEA DAN.
   EXPECT_EQ(u.employees[0], 3);
@@ -146,7 +202,7 @@ TEST_F(TaxSumsTest, UnemploymentCountsAndContractors) {
   EXPECT_DOUBLE_EQ(f.fed_subject, 27800.00);
   EXPECT_DOUBLE_EQ(f.fed_contribution, 222.40);
 
-  SumsSuta q3 = sums_suta(s, quarter_of(3, report_year(s)));
+  SumsSuta q3 = sums_suta(s, quarter_of(3, year()));
   FiguresSuta f3 = figures_suta(q3, s.PRM);
   EXPECT_DOUBLE_EQ(f3.total, 27800.00);
   EXPECT_DOUBLE_EQ(f3.state_exceed, 14000.00);  // ABE: 2,000 in July, 6,000 in August and September
@@ -160,7 +216,7 @@ TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
   fx.employee_check("ABE", " 5/15/26", 100);
   fx.employee_check("ABE", " 6/15/26", 100);
   fx.employee_check("ABE", " 4/15/25", 100);  // another year's April
-  SumsSuta u = sums_suta(s, quarter_of(2, report_year(s)));
+  SumsSuta u = sums_suta(s, quarter_of(2, year()));
   EXPECT_EQ(u.employees[0], 0);
   EXPECT_EQ(u.employees[1], 1);
   EXPECT_EQ(u.employees[2], 1);
@@ -169,7 +225,7 @@ TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
 
 TEST_F(TaxSumsTest, AnnualFutaReturn) {
   fx.year();
-  Sums940 sums = sums_940(s, report_year(s));
+  Sums940 sums = sums_940(s, year());
   ASSERT_TRUE(sums.status.ok());
   Figures940 f = figures_940(sums, s.PRM);
   EXPECT_DOUBLE_EQ(f.payments, 114000.00);  // the check without a card counts, the contractor and 1/08/27 do not
@@ -216,7 +272,7 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
   fx.year();
   // A line of a check being calculated elsewhere, not stored: not counted.
   fx.line("ABE", " 2/20/26", "T", "FED", 999);
-  SumsPeople w = sums_people(s, "E", report_year(s));
+  SumsPeople w = sums_people(s, "E", year());
   ASSERT_TRUE(w.status.ok());
   ASSERT_EQ(w.people.size(), 4u);  // ABE BEA DAN EVE
   const PersonSums& abe = w.people[0];
@@ -231,7 +287,7 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
   EXPECT_EQ(eve.wages + eve.fed + eve.so_sec + eve.medi + eve.state, 0);
   EXPECT_EQ(w.wages, 7200000 + 3600000 + 400000);
 
-  SumsPeople c = sums_people(s, "C", report_year(s));
+  SumsPeople c = sums_people(s, "C", year());
   ASSERT_EQ(c.people.size(), 1u);
   // What the contractor was paid, not what was left after withholding.
   EXPECT_EQ(c.people[0].wages, 200000 + 200000);  // the gross pay of both checks
@@ -259,7 +315,7 @@ TEST_F(TaxSumsTest, LiabilityAcrossAYearEnd) {
 
 TEST_F(TaxSumsTest, OnePassReadsEachCheckOnce) {
   fx.year();
-  const Quarter q = quarter_of(3, report_year(s));
+  const Quarter q = quarter_of(3, year());
   reset_records_read(s);
   sums_suta(s, q);
   // The quarter's 12 checks (ABE 3, BEA 6, CAL, DAN, ZED) with their 46 pay
@@ -283,7 +339,7 @@ TEST_F(TaxSumsTest, ARecordHeldElsewhereStopsTheSumInsteadOfShorteningIt) {
   other.MST.hold();
   other.MST.get(other.MST.KEY);
   ASSERT_EQ(other.MST.error(), 0);
-  Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
+  Sums941 sums = sums_941(s, quarter_of(3, year()));
   EXPECT_EQ(sums.status.code(), kNotAvailable);
   EXPECT_EQ(sums_people(s, "E", "26").status.code(), kNotAvailable);
   other.MST.release();
