@@ -88,12 +88,14 @@ Status print_941(Session& s, writer::Report& rpt, int q) {
     rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
     rpt.open();
     Line body(BODY);
-    body.set("EMPLOYEES", f.employees).set("LINE2", f.line2).set("LINE3", f.line3).set("LINE5", f.line5);
-    body.set("W1", f.w1).set("SSRATE", f.rate_ss).set("T1", f.t1);
-    body.set("W2", f.w2).set("MEDRATE", f.rate_med).set("T2", f.t2);
-    body.set("LINE8", f.line8).set("LINE10", f.line10).set("LINE13", f.line13);
-    body.set("LINE14", f.line14).set("LINE16", f.line16);
-    body.set("MONTH1", f.month[0]).set("MONTH2", f.month[1]).set("MONTH3", f.month[2]).set("TOTAL", f.total);
+    body.set("EMPLOYEES", f.employees).set("LINE2", dollars(f.line2)).set("LINE3", dollars(f.line3));
+    body.set("LINE5", dollars(f.line5));
+    body.set("W1", dollars(f.w1)).set("SSRATE", f.rate_ss).set("T1", dollars(f.t1));
+    body.set("W2", dollars(f.w2)).set("MEDRATE", f.rate_med).set("T2", dollars(f.t2));
+    body.set("LINE8", dollars(f.line8)).set("LINE10", dollars(f.line10)).set("LINE13", dollars(f.line13));
+    body.set("LINE14", dollars(f.line14)).set("LINE16", dollars(f.line16));
+    body.set("MONTH1", dollars(f.month[0])).set("MONTH2", dollars(f.month[1])).set("MONTH3", dollars(f.month[2]));
+    body.set("TOTAL", dollars(f.total));
     rpt.print(body);
   });
 }

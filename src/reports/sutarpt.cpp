@@ -68,18 +68,19 @@ Status print_suta(Session& s, writer::Report& rpt, int q) {
     auto fill = [&](Line& l) {
       l.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
       l.set("ZIP", s.PRM.ZIP).set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
-      l.set("TOTAL", f.total).set("M1", f.employees[0]).set("M2", f.employees[1]).set("M3", f.employees[2]);
+      l.set("TOTAL", dollars(f.total)).set("M1", f.employees[0]).set("M2", f.employees[1]).set("M3", f.employees[2]);
     };
     Line state(STATE);
     fill(state);
-    state.set("STATE2", s.PRM.STATE).set("LIMIT", s.PRM.SUTALIMIT.value()).set("EXCEED", f.state_exceed);
-    state.set("SUBJECT", f.state_subject).set("RATE", s.PRM.SUTARATE.value());
-    state.set("CONTRIBUTION", f.state_contribution);
+    state.set("STATE2", s.PRM.STATE).set("LIMIT", s.PRM.SUTALIMIT.value()).set("EXCEED", dollars(f.state_exceed));
+    state.set("SUBJECT", dollars(f.state_subject)).set("RATE", s.PRM.SUTARATE.value());
+    state.set("CONTRIBUTION", dollars(f.state_contribution));
     rpt.print(state);
     Line federal(FEDERAL);
     fill(federal);
-    federal.set("LIMIT", s.PRM.FUTALIMIT.value()).set("EXCEED", f.fed_exceed).set("SUBJECT", f.fed_subject);
-    federal.set("RATE", s.PRM.FUTARATE.value()).set("CONTRIBUTION", f.fed_contribution);
+    federal.set("LIMIT", s.PRM.FUTALIMIT.value()).set("EXCEED", dollars(f.fed_exceed));
+    federal.set("SUBJECT", dollars(f.fed_subject));
+    federal.set("RATE", s.PRM.FUTARATE.value()).set("CONTRIBUTION", dollars(f.fed_contribution));
     rpt.print(federal);
   });
 }

@@ -1,6 +1,5 @@
 #include "reports/taxsums.h"
 
-#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -154,30 +153,28 @@ Figures941 figures_941(const Sums941& sums, const PrmRec& prm) {
   f.rate_ss = round_to(prm.FICARATE.value() * 2 / 100, 4);
   f.rate_med = round_to(prm.MEDICRATE.value() * 2 / 100, 4);
   Cents g = 0, fed = 0, e1 = 0, e2 = 0;
-  Cents months = 0;
   for (int k = 0; k < 3; ++k) {
     const auto& m = sums.month[k];
     g += m.gross;
     fed += m.fed;
     e1 += m.fica_exempt;
     e2 += m.medi_exempt;
-    f.month[k] = round_cents(round_cents(dollars(m.gross - m.fica_exempt) * f.rate_ss) + dollars(m.fed) +
-                          round_cents(dollars(m.gross - m.medi_exempt) * f.rate_med));
+    f.month[k] = cents_of(dollars(m.gross - m.fica_exempt) * f.rate_ss) + m.fed +
+                 cents_of(dollars(m.gross - m.medi_exempt) * f.rate_med);
   }
-  f.line2 = dollars(g);
-  f.line3 = dollars(fed);
+  f.line2 = g;
+  f.line3 = fed;
   f.line5 = f.line3;
-  f.w1 = dollars(g - e1);
-  f.t1 = round_cents(f.w1 * f.rate_ss);
-  f.w2 = dollars(g - e2);
-  f.t2 = round_cents(f.w2 * f.rate_med);
-  f.line8 = round_cents(f.t1 + f.t2);
+  f.w1 = g - e1;
+  f.t1 = cents_of(dollars(f.w1) * f.rate_ss);
+  f.w2 = g - e2;
+  f.t2 = cents_of(dollars(f.w2) * f.rate_med);
+  f.line8 = f.t1 + f.t2;
   f.line10 = f.line8;
   f.line13 = 0;
-  f.line14 = round_cents(f.line5 + f.line10 + f.line13);
+  f.line14 = f.line5 + f.line10 + f.line13;
   f.line16 = f.line14;
-  for (double m : f.month) months += std::llround(m * 100);
-  f.month[2] = round_cents(f.month[2] + dollars(std::llround(f.line16 * 100) - months));
+  f.month[2] += f.line16 - (f.month[0] + f.month[1] + f.month[2]);
   f.total = f.line16;
   return f;
 }
@@ -225,13 +222,13 @@ SumsSuta sums_suta(Session& s, const Quarter& q) {
 FiguresSuta figures_suta(const SumsSuta& sums, const PrmRec& prm) {
   FiguresSuta f;
   for (int k = 0; k < 3; ++k) f.employees[k] = sums.employees[k];
-  f.total = dollars(sums.gross);
-  f.state_exceed = dollars(sums.suta_exempt);
-  f.state_subject = dollars(sums.gross - sums.suta_exempt);
-  f.state_contribution = round_cents(f.state_subject * prm.SUTARATE.value() / 100);
-  f.fed_exceed = dollars(sums.futa_exempt);
-  f.fed_subject = dollars(sums.gross - sums.futa_exempt);
-  f.fed_contribution = round_cents(f.fed_subject * prm.FUTARATE.value() / 100);
+  f.total = sums.gross;
+  f.state_exceed = sums.suta_exempt;
+  f.state_subject = sums.gross - sums.suta_exempt;
+  f.state_contribution = cents_of(dollars(f.state_subject) * prm.SUTARATE.value() / 100);
+  f.fed_exceed = sums.futa_exempt;
+  f.fed_subject = sums.gross - sums.futa_exempt;
+  f.fed_contribution = cents_of(dollars(f.fed_subject) * prm.FUTARATE.value() / 100);
   return f;
 }
 
@@ -254,27 +251,21 @@ Sums940 sums_940(Session& s, std::string_view year) {
 Figures940 figures_940(const Sums940& sums, const PrmRec& prm) {
   Figures940 f;
   const double futa_rate = prm.FUTARATE.value();
-  Cents p = 0, x = 0, sx = 0, d = 0;
   for (int k = 0; k < 4; ++k) {
     const auto& q = sums.quarter[k];
-    p += q.gross;
-    x += q.futa_exempt;
-    sx += q.suta_exempt;
-    f.liability[k] = round_cents(dollars(q.gross - q.futa_exempt) * futa_rate / 100);
-    d += std::llround(f.liability[k] * 100);
+    f.payments += q.gross;
+    f.futa_exempt += q.futa_exempt;
+    f.suta_exempt += q.suta_exempt;
+    f.liability[k] = cents_of(dollars(q.gross - q.futa_exempt) * futa_rate / 100);
+    f.futa_paid += f.liability[k];
   }
-  f.payments = dollars(p);
-  f.futa_exempt = dollars(x);
-  f.suta_exempt = dollars(sx);
-  f.futa_paid = dollars(d);
-  f.suta_contributions = round_cents(dollars(p - sx) * prm.SUTARATE.value() / 100);
-  f.taxable = dollars(p - x);
-  f.futa_tax = round_cents(f.taxable * futa_rate / 100);
-  Cents tax = std::llround(f.futa_tax * 100);
-  if (d > tax) {
-    f.overpayment = dollars(d - tax);
+  f.suta_contributions = cents_of(dollars(f.payments - f.suta_exempt) * prm.SUTARATE.value() / 100);
+  f.taxable = f.payments - f.futa_exempt;
+  f.futa_tax = cents_of(dollars(f.taxable) * futa_rate / 100);
+  if (f.futa_paid > f.futa_tax) {
+    f.overpayment = f.futa_paid - f.futa_tax;
   } else {
-    f.balance_due = dollars(tax - d);
+    f.balance_due = f.futa_tax - f.futa_paid;
   }
   return f;
 }

@@ -124,24 +124,24 @@ TEST_F(TaxSumsTest, Return941OfTheThirdQuarter) {
   ASSERT_TRUE(sums.status.ok());
   EXPECT_EQ(sums.employees, 3);  // ABE, BEA, DAN: not the contractor, not the check without a card
   Figures941 f = figures_941(sums, s.PRM);
-  EXPECT_DOUBLE_EQ(f.line2, 27800.00);
-  EXPECT_DOUBLE_EQ(f.line3, 3336.00);
-  EXPECT_DOUBLE_EQ(f.line5, 3336.00);
+  EXPECT_EQ(f.line2, 2780000);
+  EXPECT_EQ(f.line3, 333600);
+  EXPECT_EQ(f.line5, 333600);
   EXPECT_DOUBLE_EQ(f.rate_ss, 0.124);
-  EXPECT_DOUBLE_EQ(f.w1, 23800.00);  // 4,000.00 above the social security base in September
-  EXPECT_DOUBLE_EQ(f.t1, 2951.20);
+  EXPECT_EQ(f.w1, 2380000);  // 4,000.00 above the social security base in September
+  EXPECT_EQ(f.t1, 295120);
   EXPECT_DOUBLE_EQ(f.rate_med, 0.029);
-  EXPECT_DOUBLE_EQ(f.w2, 27800.00);
-  EXPECT_DOUBLE_EQ(f.t2, 806.20);
-  EXPECT_DOUBLE_EQ(f.line8, 3757.40);
-  EXPECT_DOUBLE_EQ(f.line10, 3757.40);
-  EXPECT_DOUBLE_EQ(f.line13, 0);
-  EXPECT_DOUBLE_EQ(f.line14, 7093.40);
-  EXPECT_DOUBLE_EQ(f.line16, 7093.40);
-  EXPECT_DOUBLE_EQ(f.month[0], 2457.00);
-  EXPECT_DOUBLE_EQ(f.month[1], 2457.00);
-  EXPECT_DOUBLE_EQ(f.month[2], 2179.40);
-  EXPECT_DOUBLE_EQ(f.total, 7093.40);
+  EXPECT_EQ(f.w2, 2780000);
+  EXPECT_EQ(f.t2, 80620);
+  EXPECT_EQ(f.line8, 375740);
+  EXPECT_EQ(f.line10, 375740);
+  EXPECT_EQ(f.line13, 0);
+  EXPECT_EQ(f.line14, 709340);
+  EXPECT_EQ(f.line16, 709340);
+  EXPECT_EQ(f.month[0], 245700);
+  EXPECT_EQ(f.month[1], 245700);
+  EXPECT_EQ(f.month[2], 217940);
+  EXPECT_EQ(f.total, 709340);
 }
 
 TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
@@ -152,14 +152,14 @@ TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
   for (auto& m : sums.month) m.gross = 10005;  // 100.05 a month
   Figures941 f = figures_941(sums, prm);
   EXPECT_DOUBLE_EQ(f.rate_ss, 0.1240);
-  EXPECT_DOUBLE_EQ(f.t1, 37.22);  // 300.15 x .124 = 37.2186
-  EXPECT_DOUBLE_EQ(f.t2, 8.70);
-  EXPECT_DOUBLE_EQ(f.line16, 45.92);
+  EXPECT_EQ(f.t1, 3722);  // 300.15 x .124 = 37.2186
+  EXPECT_EQ(f.t2, 870);
+  EXPECT_EQ(f.line16, 4592);
   // Each month alone: 12.41 + 2.90; the third takes up the cent.
-  EXPECT_DOUBLE_EQ(f.month[0], 15.31);
-  EXPECT_DOUBLE_EQ(f.month[1], 15.31);
-  EXPECT_DOUBLE_EQ(f.month[2], 15.30);
-  EXPECT_DOUBLE_EQ(f.total, 45.92);
+  EXPECT_EQ(f.month[0], 1531);
+  EXPECT_EQ(f.month[1], 1531);
+  EXPECT_EQ(f.month[2], 1530);
+  EXPECT_EQ(f.total, 4592);
 
   prm.FICARATE = 6.25;  // 12.5 %: kept with four decimals
   EXPECT_DOUBLE_EQ(figures_941(sums, prm).rate_ss, 0.125);
@@ -193,20 +193,20 @@ TEST_F(TaxSumsTest, UnemploymentCountsAndContractors) {
   EXPECT_EQ(u.employees[1], 3);
   EXPECT_EQ(u.employees[2], 3);
   FiguresSuta f = figures_suta(u, s.PRM);
-  EXPECT_DOUBLE_EQ(f.total, 27800.00);  // employees only
-  EXPECT_DOUBLE_EQ(f.state_exceed, 0);
-  EXPECT_DOUBLE_EQ(f.state_contribution, 945.20);
+  EXPECT_EQ(f.total, 2780000);  // employees only
+  EXPECT_EQ(f.state_exceed, 0);
+  EXPECT_EQ(f.state_contribution, 94520);
   // The contractor's 50.00 above the FUTA base is not part of the employees'
   // remuneration, so it is not taken off it.
-  EXPECT_DOUBLE_EQ(f.fed_exceed, 0);
-  EXPECT_DOUBLE_EQ(f.fed_subject, 27800.00);
-  EXPECT_DOUBLE_EQ(f.fed_contribution, 222.40);
+  EXPECT_EQ(f.fed_exceed, 0);
+  EXPECT_EQ(f.fed_subject, 2780000);
+  EXPECT_EQ(f.fed_contribution, 22240);
 
   SumsSuta q3 = sums_suta(s, quarter_of(3, year()));
   FiguresSuta f3 = figures_suta(q3, s.PRM);
-  EXPECT_DOUBLE_EQ(f3.total, 27800.00);
-  EXPECT_DOUBLE_EQ(f3.state_exceed, 14000.00);  // ABE: 2,000 in July, 6,000 in August and September
-  EXPECT_DOUBLE_EQ(f3.fed_exceed, 16000.00);
+  EXPECT_EQ(f3.total, 2780000);
+  EXPECT_EQ(f3.state_exceed, 1400000);  // ABE: 2,000 in July, 6,000 in August and September
+  EXPECT_EQ(f3.fed_exceed, 1600000);
 }
 
 TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
@@ -228,18 +228,18 @@ TEST_F(TaxSumsTest, AnnualFutaReturn) {
   Sums940 sums = sums_940(s, year());
   ASSERT_TRUE(sums.status.ok());
   Figures940 f = figures_940(sums, s.PRM);
-  EXPECT_DOUBLE_EQ(f.payments, 114000.00);  // the check without a card counts, the contractor and 1/08/27 do not
-  EXPECT_DOUBLE_EQ(f.futa_exempt, 34000.00);
-  EXPECT_DOUBLE_EQ(f.taxable, 80000.00);
-  EXPECT_DOUBLE_EQ(f.liability[0], 230.40);
-  EXPECT_DOUBLE_EQ(f.liability[1], 222.40);
-  EXPECT_DOUBLE_EQ(f.liability[2], 102.40);
-  EXPECT_DOUBLE_EQ(f.liability[3], 84.80);
-  EXPECT_DOUBLE_EQ(f.futa_paid, 640.00);
-  EXPECT_DOUBLE_EQ(f.futa_tax, 640.00);
-  EXPECT_DOUBLE_EQ(f.balance_due, 0);
-  EXPECT_DOUBLE_EQ(f.overpayment, 0);
-  EXPECT_DOUBLE_EQ(f.suta_contributions, 2788.00);  // (114,000 - 32,000) x 3.4 %
+  EXPECT_EQ(f.payments, 11400000);  // the check without a card counts, the contractor and 1/08/27 do not
+  EXPECT_EQ(f.futa_exempt, 3400000);
+  EXPECT_EQ(f.taxable, 8000000);
+  EXPECT_EQ(f.liability[0], 23040);
+  EXPECT_EQ(f.liability[1], 22240);
+  EXPECT_EQ(f.liability[2], 10240);
+  EXPECT_EQ(f.liability[3], 8480);
+  EXPECT_EQ(f.futa_paid, 64000);
+  EXPECT_EQ(f.futa_tax, 64000);
+  EXPECT_EQ(f.balance_due, 0);
+  EXPECT_EQ(f.overpayment, 0);
+  EXPECT_EQ(f.suta_contributions, 278800);  // (114,000 - 32,000) x 3.4 %
 }
 
 TEST_F(TaxSumsTest, FutaPaidAgainstFutaTax) {
@@ -247,24 +247,24 @@ TEST_F(TaxSumsTest, FutaPaidAgainstFutaTax) {
   prm.FUTARATE = 0.8;
   struct Case {
     Cents gross[4];
-    double paid, tax, over, due;
+    Cents paid, tax, over, due;
   };
   const Case cases[] = {
       // 62.56 a quarter: 0.50048 -> 0.50 each, 250.24 -> 2.00 in all: even.
-      {{6256, 6256, 6256, 6256}, 2.00, 2.00, 0, 0},
+      {{6256, 6256, 6256, 6256}, 200, 200, 0, 0},
       // 0.5625 -> 0.56 ... but 0.0625 x 4 = 0.25: quarters 0.56 x 4 = 2.24, year 2.25.
-      {{7031, 7031, 7031, 7031}, 2.24, 2.25, 0, 0.01},
+      {{7031, 7031, 7031, 7031}, 224, 225, 0, 1},
       // 0.7025 -> 0.70 x 4 = 2.80, but 0.7053 -> 0.71 x 4 = 2.84 against 2.82.
-      {{8816, 8816, 8816, 8816}, 2.84, 2.82, 0.02, 0},
+      {{8816, 8816, 8816, 8816}, 284, 282, 2, 0},
   };
   for (const auto& c : cases) {
     Sums940 sums;
     for (int k = 0; k < 4; ++k) sums.quarter[k].gross = c.gross[k];
     Figures940 f = figures_940(sums, prm);
-    EXPECT_DOUBLE_EQ(f.futa_paid, c.paid) << c.gross[0];
-    EXPECT_DOUBLE_EQ(f.futa_tax, c.tax) << c.gross[0];
-    EXPECT_DOUBLE_EQ(f.overpayment, c.over) << c.gross[0];
-    EXPECT_DOUBLE_EQ(f.balance_due, c.due) << c.gross[0];
+    EXPECT_EQ(f.futa_paid, c.paid) << c.gross[0];
+    EXPECT_EQ(f.futa_tax, c.tax) << c.gross[0];
+    EXPECT_EQ(f.overpayment, c.over) << c.gross[0];
+    EXPECT_EQ(f.balance_due, c.due) << c.gross[0];
   }
 }
 
