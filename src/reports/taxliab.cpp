@@ -39,6 +39,7 @@ constexpr int kStatusRow = 3, kStatusCol = 12, kStatusWidth = 20;
 void TAXLIAB(Session& s) {
   if (Status st = read_company(s); !st.ok()) {
     program_stop(s, st.text());
+    s.REQUEST = 0;
     return;
   }
   s.MEM.ENDDT = today(s.now());
