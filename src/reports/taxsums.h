@@ -16,8 +16,9 @@
 // to the cent with the one rounding rule of data/field.h.
 //
 // A record that cannot be read (held by another station past the wait, a
-// damaged file) ends the sum with the layer's error code and text in
-// `status`: the report is then not printed, rather than printed short.
+// damaged file) ends the sum with the layer's error code and text, the
+// file's name in front, in `status`: the report is then not printed, rather
+// than printed short.
 #pragma once
 
 #include <cstdint>
