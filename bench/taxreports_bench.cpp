@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     const char* from;
     const char* to;
   };
-  for (const Range& r : {Range{"tax liability, one quarter", " 4/01/26", " 6/30/26"},
-                         Range{"tax liability, the year", " 1/01/26", "12/31/26"}}) {
+  for (const Range& r : {Range{.name = "tax liability, one quarter", .from = " 4/01/26", .to = " 6/30/26"},
+                         Range{.name = "tax liability, the year", .from = " 1/01/26", .to = "12/31/26"}}) {
     reset_records_read(s);
     auto a = std::chrono::steady_clock::now();
     Liability l = tax_liability(s, r.from, r.to);

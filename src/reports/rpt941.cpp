@@ -2,7 +2,6 @@
 // tax withheld, social security and Medicare wages and taxes, and the tax
 // liability of each month of the quarter. One page, no page breaks.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 
@@ -85,32 +84,22 @@ const LineDef BODY{.rows = 28, .items = {
 const ReportDef REPORT_941{.page_length = 0, .header = &HEAD};
 
 Status print_941(Session& s, writer::Report& rpt, int q) {
-  read_company(s);
-  const Quarter quarter = quarter_of(q, report_year(s));
-  s.MEM.STDT = quarter.start;
-  s.MEM.ENDDT = quarter.end;
-  const Sums941 sums = sums_941(s, quarter);
-  if (!sums.status.ok()) return sums.status;
-  const Figures941 f = figures_941(sums, s.PRM);
-
-  rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
-  rpt.open();
-  Line body(BODY);
-  body.set("EMPLOYEES", f.employees).set("LINE2", f.line2).set("LINE3", f.line3).set("LINE5", f.line5);
-  body.set("W1", f.w1).set("SSRATE", f.rate_ss).set("T1", f.t1);
-  body.set("W2", f.w2).set("MEDRATE", f.rate_med).set("T2", f.t2);
-  body.set("LINE8", f.line8).set("LINE10", f.line10).set("LINE13", f.line13);
-  body.set("LINE14", f.line14).set("LINE16", f.line16);
-  body.set("MONTH1", f.month[0]).set("MONTH2", f.month[1]).set("MONTH3", f.month[2]).set("TOTAL", f.total);
-  rpt.print(body);
-  return {};
+  return print_quarterly(s, q, sums_941, figures_941, [&](const Figures941& f) {
+    rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
+    rpt.open();
+    Line body(BODY);
+    body.set("EMPLOYEES", f.employees).set("LINE2", dollars(f.line2)).set("LINE3", dollars(f.line3));
+    body.set("LINE5", dollars(f.line5));
+    body.set("W1", dollars(f.w1)).set("SSRATE", f.rate_ss).set("T1", dollars(f.t1));
+    body.set("W2", dollars(f.w2)).set("MEDRATE", f.rate_med).set("T2", dollars(f.t2));
+    body.set("LINE8", dollars(f.line8)).set("LINE10", dollars(f.line10)).set("LINE13", dollars(f.line13));
+    body.set("LINE14", dollars(f.line14)).set("LINE16", dollars(f.line16));
+    body.set("MONTH1", dollars(f.month[0])).set("MONTH2", dollars(f.month[1])).set("MONTH3", dollars(f.month[2]));
+    body.set("TOTAL", dollars(f.total));
+    rpt.print(body);
+  });
 }
 
-void RPT941(Session& s) {
-  auto q = ask_quarter(s, 6, 21);
-  if (!q) return;
-  ReportSteps run(s, REPORT_941);
-  run.finish(print_941(s, run.report(), *q));
-}
+void RPT941(Session& s) { run_quarterly(s, REPORT_941, 6, 21, print_941); }
 
 }  // namespace pay

@@ -2,7 +2,6 @@
 // the quarter, the total and the number of employees listed. Pages of 44
 // lines under a 12-line header, each with its page number.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 
@@ -55,33 +54,22 @@ const LineDef FOOT{.rows = 3, .end = "\f", .items = {
 const ReportDef REPORT_WRS2{.page_length = 44, .header = &HEAD, .footer = &FOOT};
 
 Status print_wrs2(Session& s, writer::Report& rpt, int q) {
-  read_company(s);
-  const Quarter quarter = quarter_of(q, report_year(s));
-  s.MEM.STDT = quarter.start;
-  s.MEM.ENDDT = quarter.end;
-  const SumsWrs2 sums = sums_wrs2(s, quarter);
-  if (!sums.status.ok()) return sums.status;
-
-  rpt.header().set("EMPIDNO", s.PRM.EMPIDNO).set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1);
-  rpt.header().set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE).set("ZIP", s.PRM.ZIP);
-  rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
-  rpt.open();
-  Line employee(EMPLOYEE);
-  for (const Wrs2Line& l : sums.lines) {
-    employee.set("SSNO", l.ssno).set("NM", l.nm).set("GROSS", dollars(l.gross));
-    rpt.print(employee);
-  }
-  Line totals(TOTALS);
-  totals.set("TOTAL", dollars(sums.total)).set("COUNT", static_cast<double>(sums.lines.size()));
-  rpt.print(totals);
-  return {};
+  return print_quarterly(s, q, sums_wrs2, kSumsAsFigures, [&](const SumsWrs2& sums) {
+    rpt.header().set("EMPIDNO", s.PRM.EMPIDNO).set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1);
+    rpt.header().set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE).set("ZIP", s.PRM.ZIP);
+    rpt.header().set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
+    rpt.open();
+    Line employee(EMPLOYEE);
+    for (const Wrs2Line& l : sums.lines) {
+      employee.set("SSNO", l.ssno).set("NM", l.nm).set("GROSS", dollars(l.gross));
+      rpt.print(employee);
+    }
+    Line totals(TOTALS);
+    totals.set("TOTAL", dollars(sums.total)).set("COUNT", static_cast<double>(sums.lines.size()));
+    rpt.print(totals);
+  });
 }
 
-void RPTWRS2(Session& s) {
-  auto q = ask_quarter(s, 5, 20);
-  if (!q) return;
-  ReportSteps run(s, REPORT_WRS2);
-  run.finish(print_wrs2(s, run.report(), *q));
-}
+void RPTWRS2(Session& s) { run_quarterly(s, REPORT_WRS2, 5, 20, print_wrs2); }
 
 }  // namespace pay

@@ -1,7 +1,6 @@
 // SUTAFUTA_AN: the employer's annual federal unemployment (FUTA) tax return
 // 940 with the FUTA liability of each quarter. One form, no page breaks.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 
@@ -74,29 +73,24 @@ const LineDef FORM{.rows = 54, .items = {
 const ReportDef REPORT_940{.page_length = 0};
 
 Status print_940(Session& s, writer::Report& rpt) {
-  read_company(s);
-  const Sums940 sums = sums_940(s, report_year(s));
-  if (!sums.status.ok()) return sums.status;
-  const Figures940 f = figures_940(sums, s.PRM);
-
-  rpt.open();
-  Line form(FORM);
-  form.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
-  form.set("ZIP", s.PRM.ZIP).set("EMPIDNO", s.PRM.EMPIDNO);
-  form.set("SUTA", f.suta_contributions).set("STATE2", s.PRM.STATE);
-  form.set("PAYMENTS", f.payments).set("LIMIT", s.PRM.FUTALIMIT.value()).set("EXCEED", f.futa_exempt);
-  form.set("EXEMPT", f.futa_exempt).set("TAXABLE", f.taxable);
-  form.set("RATE", s.PRM.FUTARATE.value()).set("TAX", f.futa_tax).set("PAID", f.futa_paid);
-  form.set("DUE", f.balance_due).set("OVER", f.overpayment);
-  form.set("Q1", f.liability[0]).set("Q2", f.liability[1]).set("Q3", f.liability[2]).set("Q4", f.liability[3]);
-  form.set("QTOTAL", f.futa_paid);
-  rpt.print(form);
-  return {};
+  return print_annual(s, sums_940, figures_940, [&](const Figures940& f) {
+    rpt.open();
+    Line form(FORM);
+    form.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
+    form.set("ZIP", s.PRM.ZIP).set("EMPIDNO", s.PRM.EMPIDNO);
+    form.set("SUTA", dollars(f.suta_contributions)).set("STATE2", s.PRM.STATE);
+    form.set("PAYMENTS", dollars(f.payments)).set("LIMIT", s.PRM.FUTALIMIT.value());
+    form.set("EXCEED", dollars(f.futa_exempt));
+    form.set("EXEMPT", dollars(f.futa_exempt)).set("TAXABLE", dollars(f.taxable));
+    form.set("RATE", s.PRM.FUTARATE.value()).set("TAX", dollars(f.futa_tax)).set("PAID", dollars(f.futa_paid));
+    form.set("DUE", dollars(f.balance_due)).set("OVER", dollars(f.overpayment));
+    form.set("Q1", dollars(f.liability[0])).set("Q2", dollars(f.liability[1]));
+    form.set("Q3", dollars(f.liability[2])).set("Q4", dollars(f.liability[3]));
+    form.set("QTOTAL", dollars(f.futa_paid));
+    rpt.print(form);
+  });
 }
 
-void SUTAFUTA_AN(Session& s) {
-  ReportSteps run(s, REPORT_940);
-  run.finish(print_940(s, run.report()));
-}
+void SUTAFUTA_AN(Session& s) { run_annual(s, REPORT_940, print_940); }
 
 }  // namespace pay

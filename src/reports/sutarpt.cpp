@@ -3,7 +3,6 @@
 // limit, the wages subject to contribution and the contribution, and the
 // number of people paid in each month.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 
@@ -64,39 +63,28 @@ const LineDef FEDERAL = block(true);
 const ReportDef REPORT_SUTA{.page_length = 0};
 
 Status print_suta(Session& s, writer::Report& rpt, int q) {
-  read_company(s);
-  const Quarter quarter = quarter_of(q, report_year(s));
-  s.MEM.STDT = quarter.start;
-  s.MEM.ENDDT = quarter.end;
-  const SumsSuta sums = sums_suta(s, quarter);
-  if (!sums.status.ok()) return sums.status;
-  const FiguresSuta f = figures_suta(sums, s.PRM);
-
-  rpt.open();
-  auto fill = [&](Line& l) {
-    l.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
-    l.set("ZIP", s.PRM.ZIP).set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
-    l.set("TOTAL", f.total).set("M1", f.employees[0]).set("M2", f.employees[1]).set("M3", f.employees[2]);
-  };
-  Line state(STATE);
-  fill(state);
-  state.set("STATE2", s.PRM.STATE).set("LIMIT", s.PRM.SUTALIMIT.value()).set("EXCEED", f.state_exceed);
-  state.set("SUBJECT", f.state_subject).set("RATE", s.PRM.SUTARATE.value());
-  state.set("CONTRIBUTION", f.state_contribution);
-  rpt.print(state);
-  Line federal(FEDERAL);
-  fill(federal);
-  federal.set("LIMIT", s.PRM.FUTALIMIT.value()).set("EXCEED", f.fed_exceed).set("SUBJECT", f.fed_subject);
-  federal.set("RATE", s.PRM.FUTARATE.value()).set("CONTRIBUTION", f.fed_contribution);
-  rpt.print(federal);
-  return {};
+  return print_quarterly(s, q, sums_suta, figures_suta, [&](const FiguresSuta& f) {
+    rpt.open();
+    auto fill = [&](Line& l) {
+      l.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
+      l.set("ZIP", s.PRM.ZIP).set("STDT", s.MEM.STDT).set("ENDDT", s.MEM.ENDDT);
+      l.set("TOTAL", dollars(f.total)).set("M1", f.employees[0]).set("M2", f.employees[1]).set("M3", f.employees[2]);
+    };
+    Line state(STATE);
+    fill(state);
+    state.set("STATE2", s.PRM.STATE).set("LIMIT", s.PRM.SUTALIMIT.value()).set("EXCEED", dollars(f.state_exceed));
+    state.set("SUBJECT", dollars(f.state_subject)).set("RATE", s.PRM.SUTARATE.value());
+    state.set("CONTRIBUTION", dollars(f.state_contribution));
+    rpt.print(state);
+    Line federal(FEDERAL);
+    fill(federal);
+    federal.set("LIMIT", s.PRM.FUTALIMIT.value()).set("EXCEED", dollars(f.fed_exceed));
+    federal.set("SUBJECT", dollars(f.fed_subject));
+    federal.set("RATE", s.PRM.FUTARATE.value()).set("CONTRIBUTION", dollars(f.fed_contribution));
+    rpt.print(federal);
+  });
 }
 
-void SUTARPT(Session& s) {
-  auto q = ask_quarter(s, 5, 21);
-  if (!q) return;
-  ReportSteps run(s, REPORT_SUTA);
-  run.finish(print_suta(s, run.report(), *q));
-}
+void SUTARPT(Session& s) { run_quarterly(s, REPORT_SUTA, 5, 21, print_suta); }
 
 }  // namespace pay

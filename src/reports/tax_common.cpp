@@ -1,5 +1,6 @@
 #include "reports/tax_common.h"
 
+#include "data/range_cursor.h"
 #include "frame/report_steps.h"
 #include "frame/shapes/entry.h"
 
@@ -71,7 +72,103 @@ void set_person(writer::Line& line, const MstRec& card) {
   line.set("MSTATE", card.MSTSTATE).set("MZIP", card.MSTZIP);
 }
 
-void read_company(Session& s) { s.PRM.get(1); }
+Status read_company(Session& s) {
+  s.PRM.get(1);
+  // No company record yet (the company was never set up): the reports print
+  // from the buffer as it is, blank fields and zero rates.
+  if (s.PRM.error() == kRecordNotFound) return {};
+  return status_of(s.PRM);
+}
 
+Status read_company_and_year(Session& s, std::string* year) {
+  if (Status st = read_company(s); !st.ok()) return st;
+  return report_year(s, year);
+}
+
+void run_quarterly(Session& s, const writer::ReportDef& def, int row, int col,
+                   Status (*print)(Session&, writer::Report&, int quarter)) {
+  const std::optional<int> q = ask_quarter(s, row, col);
+  if (!q) return;
+  ReportSteps run(s, def);
+  run.finish(print(s, run.report(), *q));
+}
+
+void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&)) {
+  ReportSteps run(s, def);
+  run.finish(print(s, run.report()));
+}
+
+// --- The year-end statements ----------------------------------------------
+
+const writer::LineDef kStatementEdge{.rows = 0, .end = "\r"};
+
+namespace {
+
+std::string_view box_name(Box b) {
+  switch (b) {
+    case Box::Fed: return "FED";
+    case Box::Wages: return "WAGES";
+    case Box::SoSec: return "SOSEC";
+    case Box::Medi: return "MEDI";
+    case Box::StateTax: return "STATETAX";
+  }
+  return "";
+}
+
+// One person's figure or the total of them all (both have the same sums).
+template <class Sums>
+Cents box_value(const Sums& sums, Box b) {
+  switch (b) {
+    case Box::Fed: return sums.fed;
+    case Box::Wages: return sums.wages;
+    case Box::SoSec: return sums.so_sec;
+    case Box::Medi: return sums.medi;
+    case Box::StateTax: return sums.state;
+  }
+  return 0;
+}
+
+// The boxes' labels and amounts added to `l`.
+writer::LineDef with_boxes(writer::LineDef l, const Boxes& b) {
+  for (const BoxAt& box : b.boxes) {
+    l.items.push_back({.row = box.row, .col = 1, .text = box.label});
+    l.items.push_back({.row = box.row, .col = box.col, .name = box_name(box.box), .width = b.width,
+                       .fmt = writer::kMoney});
+  }
+  return l;
+}
+
+template <class Sums>
+void set_boxes(writer::Line& line, const Boxes& b, const Sums& sums) {
+  for (const BoxAt& box : b.boxes) line.set(box_name(box.box), dollars(box_value(sums, box.box)));
+}
+
+}  // namespace
+
+Status print_statements(Session& s, writer::Report& rpt, const StatementForm& form) {
+  using namespace writer;
+  auto people = [&](Session& session, std::string_view year) { return sums_people(session, form.kind, year); };
+  return print_annual(s, people, kSumsAsFigures, [&](const SumsPeople& sums) {
+    const LineDef head_def = statement_head(form.head);
+    const LineDef amounts_def = with_boxes({.rows = form.amounts.rows, .end = "\f"}, form.amounts);
+    LineDef summary_def{.rows = form.summary.rows, .items = {{.row = 1, .col = 28, .text = form.summary_title}}};
+    for (const Item& i : employer_block(3)) summary_def.items.push_back(i);
+    summary_def = with_boxes(std::move(summary_def), form.summary);
+
+    rpt.open();
+    Line head(head_def), amounts(amounts_def);
+    set_employer(head, s.PRM);
+    for (const PersonSums& p : sums.people) {
+      set_person(head, p.card);
+      rpt.print(head);
+      set_boxes(amounts, form.amounts, p);
+      rpt.print(amounts);
+    }
+    Line summary(summary_def);
+    set_employer(summary, s.PRM);
+    set_boxes(summary, form.summary, sums);
+    rpt.print(summary);
+  });
+}
 
 }  // namespace pay

@@ -1,9 +1,12 @@
 // What the tax report procedures share beside their sums: the quarter window
-// of the three quarterly reports, the employer block of the year-end forms,
-// and how a report whose records could not be read ends.
+// of the three quarterly reports, the steps every tax report takes around
+// its sums, the employer block of the year-end forms, and the one printer of
+// the year-end statements (W-2 with W-3, 1099 with 1093).
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "writer/report.h"
@@ -11,8 +14,6 @@
 #include "session/session.h"
 
 namespace pay {
-
-class ReportSteps;
 
 // "Enter the quarter for the report": a window of 3 rows by 40 columns at the
 // given place. The quarter 1 to 4, or nothing when the operator left (Esc,
@@ -39,7 +40,96 @@ writer::LineDef statement_head(const StatementTexts& t);
 void set_person(writer::Line& line, const MstRec& card);
 
 // The company record as it is now: another station may have changed the
-// rates or the address since this one read it.
-void read_company(Session& s);
+// rates or the address since this one read it. Fails with the record layer's
+// error when the record is there but cannot be read (held past the wait,
+// damaged); a company never set up has no record, which is no failure.
+Status read_company(Session& s);
+
+// --- The steps of a tax report -------------------------------------------
+//
+// Every tax report reads the company as it is now and the year of the
+// reports, computes its sums, makes its figures of them and prints those;
+// nothing is printed unless the sums were read in full, and the Status says
+// why (ReportSteps::finish shows it).
+
+// The company record as it is now and the year of the reports
+// (report_year, taxsums.h).
+Status read_company_and_year(Session& s, std::string* year);
+
+// Figures that are the sums as they were summed (the WRS-2 prints its lines).
+inline constexpr auto kSumsAsFigures = [](const auto& sums, const PrmRec&) -> const auto& { return sums; };
+
+// Sums, then figures, then print: `print(figures(sums, company))` runs only
+// when `sums.status` is OK; otherwise that status is the report's.
+template <class Sums, class FiguresOf, class Print>
+Status print_figures(Session& s, const Sums& sums, FiguresOf figures, Print print) {
+  if (!sums.status.ok()) return sums.status;
+  print(figures(sums, s.PRM));
+  return {};
+}
+
+// A quarterly report (941, WRS-2, unemployment): the company and the year,
+// the quarter's dates into MEM:STDT and MEM:ENDDT (where the next report
+// finds them), then `sums(s, quarter)`, its figures and the print.
+template <class SumsOf, class FiguresOf, class Print>
+Status print_quarterly(Session& s, int q, SumsOf sums, FiguresOf figures, Print print) {
+  std::string year;
+  if (Status st = read_company_and_year(s, &year); !st.ok()) return st;
+  const Quarter quarter = quarter_of(q, year);
+  s.MEM.STDT = quarter.start;
+  s.MEM.ENDDT = quarter.end;
+  return print_figures(s, sums(s, quarter), figures, print);
+}
+
+// A report of the year (940, W-2, 1099): the company and the year, then
+// `sums(s, year)`, its figures and the print.
+template <class SumsOf, class FiguresOf, class Print>
+Status print_annual(Session& s, SumsOf sums, FiguresOf figures, Print print) {
+  std::string year;
+  if (Status st = read_company_and_year(s, &year); !st.ok()) return st;
+  return print_figures(s, sums(s, year), figures, print);
+}
+
+// The procedures around the printing: the quarter asked in its window at
+// (row, col) (nothing happens when the operator leaves it), the report's
+// steps, and its end with the printing's Status.
+void run_quarterly(Session& s, const writer::ReportDef& def, int row, int col,
+                   Status (*print)(Session&, writer::Report&, int quarter));
+void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&));
+
+// --- The year-end statements ----------------------------------------------
+//
+// One statement for every card of the form's kind, in code order, each on a
+// sheet of its own (the head, then the amounts and a form feed), and the
+// summary of them all on the next sheet: the form's title at row 1, the
+// employer block from row 3, the totals under it. The W-2 and the 1099 differ
+// only in this data.
+
+// The figures a statement or its summary shows: one person's sums, or all.
+enum class Box { Fed, Wages, SoSec, Medi, StateTax };
+// A figure's label at column 1 and its amount at `col`, on `row`.
+struct BoxAt {
+  Box box;
+  int row;
+  std::string_view label;
+  int col;
+};
+struct Boxes {
+  int rows;   // the rows of the line that holds them
+  int width;  // of each amount
+  std::vector<BoxAt> boxes;
+};
+struct StatementForm {
+  std::string_view kind;           // the cards that get a statement: "E" or "C"
+  StatementTexts head;             // see statement_head
+  Boxes amounts;                   // under the head
+  std::string_view summary_title;  // "(W3) Wage And Tax Statement"
+  Boxes summary;                   // rows counted from the summary's first
+};
+// The statements and the summary of the report year (sums_people).
+Status print_statements(Session& s, writer::Report& rpt, const StatementForm& form);
+// The edges of every statement sheet: a carriage return at its top and at
+// its foot (the report's header and footer).
+extern const writer::LineDef kStatementEdge;
 
 }  // namespace pay

@@ -37,7 +37,11 @@ constexpr int kStatusRow = 3, kStatusCol = 12, kStatusWidth = 20;
 }  // namespace
 
 void TAXLIAB(Session& s) {
-  read_company(s);
+  if (Status st = read_company(s); !st.ok()) {
+    program_stop(s, st.text());
+    s.REQUEST = 0;
+    return;
+  }
   s.MEM.ENDDT = today(s.now());
   double federal = 0, state = 0, city = 0;
   std::string pause;

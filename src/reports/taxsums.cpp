@@ -1,11 +1,11 @@
 #include "reports/taxsums.h"
 
-#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
 
 #include "data/dates.h"
+#include "data/range_cursor.h"
 
 namespace pay {
 
@@ -53,7 +53,7 @@ class Cards {
       c.ssno = s_.MST.SSNO.str();
       c.nm = s_.MST.NM.str();
     } else if (s_.MST.error() != kRecordNotFound) {
-      st = Status::Error(s_.MST.error(), s_.MST.error_text());
+      st = status_of(s_.MST);
       return nullptr;
     }
     return &cache_.emplace(key, std::move(c)).first->second;
@@ -91,18 +91,23 @@ Status for_each_in_quarter(Session& s, const Quarter& q, F&& fn) {
 
 }  // namespace
 
-std::string report_year(Session& s) {
-  if (s.TRN.records() <= 0) return "  ";
+Status report_year(Session& s, std::string* year) {
+  *year = "  ";
+  if (s.TRN.records() <= 0) return {};
   // Record numbers are never reused; the first live one is the first stored.
   // A deleted slot stays deleted, so a few may come first; the bound only
-  // guards against a file whose count is wrong.
+  // guards against a file whose count is wrong. Any other failed read (a
+  // check held by another station, a damaged one) leaves the year unknown.
   const int64_t bound = s.TRN.records() * 8 + 4096;
   for (int64_t n = 1; n <= bound; ++n) {
     s.TRN.get(static_cast<int32_t>(n));
-    if (s.TRN.error() == 0) return s.TRN.DT.str().substr(6, 2);
-    if (s.TRN.error() != kRecordNotFound && s.TRN.error() != kNotAvailable) break;
+    if (s.TRN.error() == kOk) {
+      *year = s.TRN.DT.str().substr(6, 2);
+      return {};
+    }
+    if (s.TRN.error() != kRecordNotFound) return status_of(s.TRN);
   }
-  return "  ";
+  return {};
 }
 
 Quarter quarter_of(int q, std::string_view year) {
@@ -148,30 +153,28 @@ Figures941 figures_941(const Sums941& sums, const PrmRec& prm) {
   f.rate_ss = round_to(prm.FICARATE.value() * 2 / 100, 4);
   f.rate_med = round_to(prm.MEDICRATE.value() * 2 / 100, 4);
   Cents g = 0, fed = 0, e1 = 0, e2 = 0;
-  Cents months = 0;
   for (int k = 0; k < 3; ++k) {
     const auto& m = sums.month[k];
     g += m.gross;
     fed += m.fed;
     e1 += m.fica_exempt;
     e2 += m.medi_exempt;
-    f.month[k] = round_cents(round_cents(dollars(m.gross - m.fica_exempt) * f.rate_ss) + dollars(m.fed) +
-                          round_cents(dollars(m.gross - m.medi_exempt) * f.rate_med));
+    f.month[k] = cents_of(dollars(m.gross - m.fica_exempt) * f.rate_ss) + m.fed +
+                 cents_of(dollars(m.gross - m.medi_exempt) * f.rate_med);
   }
-  f.line2 = dollars(g);
-  f.line3 = dollars(fed);
+  f.line2 = g;
+  f.line3 = fed;
   f.line5 = f.line3;
-  f.w1 = dollars(g - e1);
-  f.t1 = round_cents(f.w1 * f.rate_ss);
-  f.w2 = dollars(g - e2);
-  f.t2 = round_cents(f.w2 * f.rate_med);
-  f.line8 = round_cents(f.t1 + f.t2);
+  f.w1 = g - e1;
+  f.t1 = cents_of(dollars(f.w1) * f.rate_ss);
+  f.w2 = g - e2;
+  f.t2 = cents_of(dollars(f.w2) * f.rate_med);
+  f.line8 = f.t1 + f.t2;
   f.line10 = f.line8;
   f.line13 = 0;
-  f.line14 = round_cents(f.line5 + f.line10 + f.line13);
+  f.line14 = f.line5 + f.line10 + f.line13;
   f.line16 = f.line14;
-  for (double m : f.month) months += std::llround(m * 100);
-  f.month[2] = round_cents(f.month[2] + dollars(std::llround(f.line16 * 100) - months));
+  f.month[2] += f.line16 - (f.month[0] + f.month[1] + f.month[2]);
   f.total = f.line16;
   return f;
 }
@@ -219,13 +222,13 @@ SumsSuta sums_suta(Session& s, const Quarter& q) {
 FiguresSuta figures_suta(const SumsSuta& sums, const PrmRec& prm) {
   FiguresSuta f;
   for (int k = 0; k < 3; ++k) f.employees[k] = sums.employees[k];
-  f.total = dollars(sums.gross);
-  f.state_exceed = dollars(sums.suta_exempt);
-  f.state_subject = dollars(sums.gross - sums.suta_exempt);
-  f.state_contribution = round_cents(f.state_subject * prm.SUTARATE.value() / 100);
-  f.fed_exceed = dollars(sums.futa_exempt);
-  f.fed_subject = dollars(sums.gross - sums.futa_exempt);
-  f.fed_contribution = round_cents(f.fed_subject * prm.FUTARATE.value() / 100);
+  f.total = sums.gross;
+  f.state_exceed = sums.suta_exempt;
+  f.state_subject = sums.gross - sums.suta_exempt;
+  f.state_contribution = cents_of(dollars(f.state_subject) * prm.SUTARATE.value() / 100);
+  f.fed_exceed = sums.futa_exempt;
+  f.fed_subject = sums.gross - sums.futa_exempt;
+  f.fed_contribution = cents_of(dollars(f.fed_subject) * prm.FUTARATE.value() / 100);
   return f;
 }
 
@@ -248,27 +251,21 @@ Sums940 sums_940(Session& s, std::string_view year) {
 Figures940 figures_940(const Sums940& sums, const PrmRec& prm) {
   Figures940 f;
   const double futa_rate = prm.FUTARATE.value();
-  Cents p = 0, x = 0, sx = 0, d = 0;
   for (int k = 0; k < 4; ++k) {
     const auto& q = sums.quarter[k];
-    p += q.gross;
-    x += q.futa_exempt;
-    sx += q.suta_exempt;
-    f.liability[k] = round_cents(dollars(q.gross - q.futa_exempt) * futa_rate / 100);
-    d += std::llround(f.liability[k] * 100);
+    f.payments += q.gross;
+    f.futa_exempt += q.futa_exempt;
+    f.suta_exempt += q.suta_exempt;
+    f.liability[k] = cents_of(dollars(q.gross - q.futa_exempt) * futa_rate / 100);
+    f.futa_paid += f.liability[k];
   }
-  f.payments = dollars(p);
-  f.futa_exempt = dollars(x);
-  f.suta_exempt = dollars(sx);
-  f.futa_paid = dollars(d);
-  f.suta_contributions = round_cents(dollars(p - sx) * prm.SUTARATE.value() / 100);
-  f.taxable = dollars(p - x);
-  f.futa_tax = round_cents(f.taxable * futa_rate / 100);
-  Cents tax = std::llround(f.futa_tax * 100);
-  if (d > tax) {
-    f.overpayment = dollars(d - tax);
+  f.suta_contributions = cents_of(dollars(f.payments - f.suta_exempt) * prm.SUTARATE.value() / 100);
+  f.taxable = f.payments - f.futa_exempt;
+  f.futa_tax = cents_of(dollars(f.taxable) * futa_rate / 100);
+  if (f.futa_paid > f.futa_tax) {
+    f.overpayment = f.futa_paid - f.futa_tax;
   } else {
-    f.balance_due = dollars(tax - d);
+    f.balance_due = f.futa_tax - f.futa_paid;
   }
   return f;
 }
@@ -288,8 +285,8 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
   }
   const PaySums none;
   s.MST.clear();
-  s.MST.set_start(s.MST.KEY);
-  for (s.MST.next(); s.MST.error() == 0; s.MST.next()) {
+  auto cards = file_cursor(s.MST, s.MST.KEY);
+  while (cards.next()) {
     if (s.MST.EMPCONT != kind) continue;
     PersonSums p;
     p.card = s.MST.rec();
@@ -307,7 +304,7 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     r.state += p.state;
     r.people.push_back(p);
   }
-  if (s.MST.error() != kEndOfFile) r.status = Status::Error(s.MST.error(), s.MST.error_text());
+  r.status = cards.status();
   return r;
 }
 

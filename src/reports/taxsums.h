@@ -16,8 +16,9 @@
 // to the cent with the one rounding rule of data/field.h.
 //
 // A record that cannot be read (held by another station past the wait, a
-// damaged file) ends the sum with the layer's error code and text in
-// `status`: the report is then not printed, rather than printed short.
+// damaged file) ends the sum with the layer's error code and text, the
+// file's name in front, in `status`: the report is then not printed, rather
+// than printed short.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,11 @@
 
 namespace pay {
 
-// The two-digit year of the reports: the last two characters of the pay date
-// of the first check in stored order; two blanks when there is no check.
-std::string report_year(Session& s);
+// The two-digit year of the reports into `year`: the last two characters of
+// the pay date of the first check in stored order; two blanks when there is
+// no check. Fails with the record layer's error when the first check cannot
+// be read (held by another station past the wait, damaged).
+Status report_year(Session& s, std::string* year);
 
 // A calendar quarter of the report year.
 struct Quarter {
@@ -59,12 +62,13 @@ Sums941 sums_941(Session& s, const Quarter& q);
 
 struct Figures941 {
   int employees = 0;
-  double line2 = 0, line3 = 0, line5 = 0;
-  double w1 = 0, rate_ss = 0, t1 = 0;  // line 6
-  double w2 = 0, rate_med = 0, t2 = 0; // line 6a
-  double line8 = 0, line10 = 0, line13 = 0, line14 = 0, line16 = 0;
-  double month[3] = {0, 0, 0};
-  double total = 0;
+  Cents line2 = 0, line3 = 0, line5 = 0;
+  Cents w1 = 0, t1 = 0;  // line 6: the wages, and the tax at rate_ss
+  Cents w2 = 0, t2 = 0;  // line 6a: the wages, and the tax at rate_med
+  double rate_ss = 0, rate_med = 0;  // both halves of each rate, as a fraction
+  Cents line8 = 0, line10 = 0, line13 = 0, line14 = 0, line16 = 0;
+  Cents month[3] = {0, 0, 0};
+  Cents total = 0;
 };
 // The lines of the return from the sums and the company's rates. The third
 // month takes up the cents by which rounding each month's taxes apart makes
@@ -102,9 +106,9 @@ SumsSuta sums_suta(Session& s, const Quarter& q);
 
 struct FiguresSuta {
   int employees[3] = {0, 0, 0};
-  double total = 0;
-  double state_exceed = 0, state_subject = 0, state_contribution = 0;
-  double fed_exceed = 0, fed_subject = 0, fed_contribution = 0;
+  Cents total = 0;
+  Cents state_exceed = 0, state_subject = 0, state_contribution = 0;
+  Cents fed_exceed = 0, fed_subject = 0, fed_contribution = 0;
 };
 FiguresSuta figures_suta(const SumsSuta& sums, const PrmRec& prm);
 
@@ -120,15 +124,15 @@ struct Sums940 {
 Sums940 sums_940(Session& s, std::string_view year);
 
 struct Figures940 {
-  double liability[4] = {0, 0, 0, 0};
-  double payments = 0;        // P
-  double futa_exempt = 0;     // X
-  double suta_exempt = 0;
-  double futa_paid = 0;       // D
-  double suta_contributions = 0;
-  double taxable = 0;         // T
-  double futa_tax = 0;
-  double overpayment = 0, balance_due = 0;
+  Cents liability[4] = {0, 0, 0, 0};
+  Cents payments = 0;        // P
+  Cents futa_exempt = 0;     // X
+  Cents suta_exempt = 0;
+  Cents futa_paid = 0;       // D
+  Cents suta_contributions = 0;
+  Cents taxable = 0;         // T
+  Cents futa_tax = 0;
+  Cents overpayment = 0, balance_due = 0;
 };
 Figures940 figures_940(const Sums940& sums, const PrmRec& prm);
 

@@ -122,6 +122,31 @@ TEST_F(TaxLiabTest, EndBeforeStartBeepsAndCalculatesNothing) {
   EXPECT_GE(con.beeps(), 1);
 }
 
+TEST_F(TaxLiabTest, ACompanyRecordHeldElsewhereStopsBeforeTheWindow) {
+  // The rates and the state's tax name come from the company record: unread,
+  // there is no statement to show, and the error says why.
+  FileOptions o = s.PRM.options();
+  o.hold_wait = 1;  // a hundredth of a second
+  s.set_options(o);
+  MemoryConsole other_con;
+  Session other(other_con, dir.path());
+  open_data_files(other);
+  other.PRM.hold();
+  other.PRM.get(1);
+  ASSERT_EQ(other.PRM.error(), 0);
+  std::string shown;
+  con.then([&] { shown = con.text(); });
+  con.push(kEnter);  // Enter in the program-stop window: back to the menu
+  s.REQUEST = 2;
+  TAXLIAB(s);
+  EXPECT_NE(shown.find("Program Stop"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("RECORD NOT AVAILABLE"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("TAX LIABILITY STATEMENT"), std::string::npos) << shown;
+  EXPECT_EQ(s.REQUEST, 0);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(con.saved_count(), 0u);
+}
+
 TEST_F(TaxLiabTest, EscOnTheStartDateLeaves) {
   con.push(kEsc);
   s.REQUEST = 2;

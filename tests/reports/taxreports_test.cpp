@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "frame/procedures.h"
+#include "output/report_file.h"
 #include "platform/memory_console.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
@@ -154,6 +155,79 @@ TEST_F(TaxReportsTest, EmptyFilesGiveTheSummariesWithZeros) {
   EXPECT_EQ(s.MEM.STDT.str(), " 4/01/  ");
   EXPECT_NE(q.find("1.  Total number of employees" + std::string(50, ' ') + "0\r\n"), std::string::npos);
   EXPECT_NE(q.find("Total for quarter  =" + std::string(11, ' ') + "0.00\r\n"), std::string::npos);
+}
+
+TEST_F(TaxReportsTest, ADamagedFirstCheckPrintsNoReport) {
+  // The year of the reports comes from the first check: unread, it is no
+  // year of blanks (a report of zeros), but the reason nothing is printed.
+  fx.year();
+  s.TRN.close();
+  {
+    std::fstream f(dir.file("EMPTRN.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 8);  // inside the first record
+    f.put('#');
+  }
+  s.TRN.open();
+  struct Case {
+    const char* name;
+    const writer::ReportDef* def;
+    std::function<Status(writer::Report&)> print;
+  };
+  const Case cases[] = {
+      {"941", &REPORT_941, [&](writer::Report& r) { return print_941(s, r, 3); }},
+      {"WRS-2", &REPORT_WRS2, [&](writer::Report& r) { return print_wrs2(s, r, 1); }},
+      {"SUTA", &REPORT_SUTA, [&](writer::Report& r) { return print_suta(s, r, 1); }},
+      {"940", &REPORT_940, [&](writer::Report& r) { return print_940(s, r); }},
+      {"W-2", &REPORT_W2, [&](writer::Report& r) { return print_w2(s, r); }},
+      {"1099", &REPORT_1099, [&](writer::Report& r) { return print_1099(s, r); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writer::Report rpt(*c.def, writer::Place{.dir = dir.path(), .device = [] { return std::string("none.prn"); }});
+    EXPECT_EQ(c.print(rpt).code(), kDamagedRecord);
+    rpt.abandon();  // as the report's end does with a report not built
+    EXPECT_EQ(read_file(dir.file("none.prn")), "");
+  }
+}
+
+TEST_F(TaxReportsTest, ACardHeldElsewhereStopsTheStatementsInsteadOfPrintingThemShort) {
+  // BEA's card is held by another station: the statements before it are
+  // read, the rest are not. The error is shown, no report is routed or kept.
+  fx.year();
+  FileOptions o = s.PRM.options();
+  o.hold_wait = 1;  // a hundredth of a second
+  s.set_options(o);
+  MemoryConsole other_con;
+  Session other(other_con, dir.path());
+  open_data_files(other);
+  other.MST.clear();
+  other.MST.CD = "BEA";
+  other.MST.hold();
+  other.MST.get(other.MST.KEY);
+  ASSERT_EQ(other.MST.error(), 0);
+  struct Case {
+    const char* kind;
+    void (*procedure)(Session&);
+  };
+  const Case cases[] = {{"E", W2_W3}, {"C", W1099_1093}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const Status read = sums_people(s, c.kind, "26").status;
+    EXPECT_EQ(read.code(), kNotAvailable);
+    EXPECT_EQ(read.text(), "MSTEMP.DAT: RECORD NOT AVAILABLE");
+    bool shown = false;
+    con.then([&] {
+      const std::string screen = con.text();
+      shown = screen.find("The report could not be completed:") != std::string::npos &&
+              screen.find("RECORD NOT AVAILABLE") != std::string::npos;
+      EXPECT_EQ(screen.find("Send report to:"), std::string::npos);
+    });
+    con.push(kEnter);
+    c.procedure(s);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(con.script_left(), 0u);
+    EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
+  }
 }
 
 TEST_F(TaxReportsTest, QuarterWindow) {

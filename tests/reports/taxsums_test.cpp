@@ -4,6 +4,8 @@
 // without a card.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "reports/taxsums.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
@@ -20,6 +22,13 @@ class TaxSumsTest : public ::testing::Test {
   TaxSumsTest() : s(con, dir.path()), fx(s) {
     fx.fast();
     open_data_files(s);
+  }
+  // The year of the reports, read without a failure.
+  std::string year() {
+    std::string y;
+    Status st = report_year(s, &y);
+    EXPECT_TRUE(st.ok()) << st.text();
+    return y;
   }
   TempDir dir;
   MemoryConsole con;
@@ -53,39 +62,86 @@ TEST_F(TaxSumsTest, QuarterDates) {
 }
 
 TEST_F(TaxSumsTest, YearOfTheFirstStoredCheck) {
-  EXPECT_EQ(report_year(s), "  ");
+  EXPECT_EQ(year(), "  ");
   fx.employee_check("ABE", " 1/08/27", 100);  // stored first, sorts first by date too
   fx.employee_check("ABE", "12/31/26", 100);
-  EXPECT_EQ(report_year(s), "27");
+  EXPECT_EQ(year(), "27");
   s.TRN.get(1);
   s.TRN.del();
-  EXPECT_EQ(report_year(s), "26");
+  EXPECT_EQ(year(), "26");
+}
+
+TEST_F(TaxSumsTest, AFirstCheckThatCannotBeReadLeavesTheYearUnknown) {
+  // Held at another station past the wait, or damaged on disk: the year is
+  // an error, not the blanks of a file without checks (nor the year of the
+  // next check).
+  struct Case {
+    const char* what;
+    bool damaged;
+    int code;
+  };
+  const Case cases[] = {{"held", false, kNotAvailable}, {"damaged", true, kDamagedRecord}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    MemoryConsole screen;
+    Session st(screen, here.path());
+    TaxFixture f(st);
+    f.fast();
+    open_data_files(st);
+    FileOptions o = st.PRM.options();
+    o.hold_wait = 1;
+    st.set_options(o);
+    f.employee_check("ABE", "12/31/26", 100);
+    f.employee_check("ABE", " 1/08/27", 100);
+    MemoryConsole other_con;
+    Session other(other_con, here.path());
+    open_data_files(other);
+    if (c.damaged) {
+      st.TRN.close();
+      {
+        std::fstream file(here.file("EMPTRN.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 + 8);  // inside the first record
+        file.put('#');
+      }
+      st.TRN.open();
+    } else {
+      other.TRN.hold();
+      other.TRN.get(1);
+      ASSERT_EQ(other.TRN.error(), 0);
+    }
+    std::string y = "xx";
+    Status read = report_year(st, &y);
+    EXPECT_EQ(read.code(), c.code);
+    EXPECT_EQ(read.text().rfind("EMPTRN.DAT: ", 0), 0u) << read.text();
+    EXPECT_EQ(y, "  ");
+  }
 }
 
 TEST_F(TaxSumsTest, Return941OfTheThirdQuarter) {
   fx.year();
-  Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
+  Sums941 sums = sums_941(s, quarter_of(3, year()));
   ASSERT_TRUE(sums.status.ok());
   EXPECT_EQ(sums.employees, 3);  // ABE, BEA, DAN: not the contractor, not the check without a card
   Figures941 f = figures_941(sums, s.PRM);
-  EXPECT_DOUBLE_EQ(f.line2, 27800.00);
-  EXPECT_DOUBLE_EQ(f.line3, 3336.00);
-  EXPECT_DOUBLE_EQ(f.line5, 3336.00);
+  EXPECT_EQ(f.line2, 2780000);
+  EXPECT_EQ(f.line3, 333600);
+  EXPECT_EQ(f.line5, 333600);
   EXPECT_DOUBLE_EQ(f.rate_ss, 0.124);
-  EXPECT_DOUBLE_EQ(f.w1, 23800.00);  // 4,000.00 above the social security base in September
-  EXPECT_DOUBLE_EQ(f.t1, 2951.20);
+  EXPECT_EQ(f.w1, 2380000);  // 4,000.00 above the social security base in September
+  EXPECT_EQ(f.t1, 295120);
   EXPECT_DOUBLE_EQ(f.rate_med, 0.029);
-  EXPECT_DOUBLE_EQ(f.w2, 27800.00);
-  EXPECT_DOUBLE_EQ(f.t2, 806.20);
-  EXPECT_DOUBLE_EQ(f.line8, 3757.40);
-  EXPECT_DOUBLE_EQ(f.line10, 3757.40);
-  EXPECT_DOUBLE_EQ(f.line13, 0);
-  EXPECT_DOUBLE_EQ(f.line14, 7093.40);
-  EXPECT_DOUBLE_EQ(f.line16, 7093.40);
-  EXPECT_DOUBLE_EQ(f.month[0], 2457.00);
-  EXPECT_DOUBLE_EQ(f.month[1], 2457.00);
-  EXPECT_DOUBLE_EQ(f.month[2], 2179.40);
-  EXPECT_DOUBLE_EQ(f.total, 7093.40);
+  EXPECT_EQ(f.w2, 2780000);
+  EXPECT_EQ(f.t2, 80620);
+  EXPECT_EQ(f.line8, 375740);
+  EXPECT_EQ(f.line10, 375740);
+  EXPECT_EQ(f.line13, 0);
+  EXPECT_EQ(f.line14, 709340);
+  EXPECT_EQ(f.line16, 709340);
+  EXPECT_EQ(f.month[0], 245700);
+  EXPECT_EQ(f.month[1], 245700);
+  EXPECT_EQ(f.month[2], 217940);
+  EXPECT_EQ(f.total, 709340);
 }
 
 TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
@@ -96,14 +152,14 @@ TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
   for (auto& m : sums.month) m.gross = 10005;  // 100.05 a month
   Figures941 f = figures_941(sums, prm);
   EXPECT_DOUBLE_EQ(f.rate_ss, 0.1240);
-  EXPECT_DOUBLE_EQ(f.t1, 37.22);  // 300.15 x .124 = 37.2186
-  EXPECT_DOUBLE_EQ(f.t2, 8.70);
-  EXPECT_DOUBLE_EQ(f.line16, 45.92);
+  EXPECT_EQ(f.t1, 3722);  // 300.15 x .124 = 37.2186
+  EXPECT_EQ(f.t2, 870);
+  EXPECT_EQ(f.line16, 4592);
   // Each month alone: 12.41 + 2.90; the third takes up the cent.
-  EXPECT_DOUBLE_EQ(f.month[0], 15.31);
-  EXPECT_DOUBLE_EQ(f.month[1], 15.31);
-  EXPECT_DOUBLE_EQ(f.month[2], 15.30);
-  EXPECT_DOUBLE_EQ(f.total, 45.92);
+  EXPECT_EQ(f.month[0], 1531);
+  EXPECT_EQ(f.month[1], 1531);
+  EXPECT_EQ(f.month[2], 1530);
+  EXPECT_EQ(f.total, 4592);
 
   prm.FICARATE = 6.25;  // 12.5 %: kept with four decimals
   EXPECT_DOUBLE_EQ(figures_941(sums, prm).rate_ss, 0.125);
@@ -113,7 +169,7 @@ TEST_F(TaxSumsTest, RatesAndTheCentsOfRoundingEachMonth) {
 
 TEST_F(TaxSumsTest, WageReportListsEmployeesWithWagesInTheQuarter) {
   fx.year();
-  SumsWrs2 w = sums_wrs2(s, quarter_of(1, report_year(s)));
+  SumsWrs2 w = sums_wrs2(s, quarter_of(1, year()));
   ASSERT_TRUE(w.status.ok());
   ASSERT_EQ(w.lines.size(), 4u);  // no contractor, no EVE; the check without a card stays visible
   EXPECT_EQ(w.lines[0].cd, "ABE");
@@ -130,27 +186,27 @@ TEST_F(TaxSumsTest, WageReportListsEmployeesWithWagesInTheQuarter) {
 
 TEST_F(TaxSumsTest, UnemploymentCountsAndContractors) {
   fx.year();
-  SumsSuta u = sums_suta(s, quarter_of(1, report_year(s)));
+  SumsSuta u = sums_suta(s, quarter_of(1, year()));
   ASSERT_TRUE(u.status.ok());
   // January ABE BEA ZED, February ABE BEA CAL, March ABE BEA DAN.
   EXPECT_EQ(u.employees[0], 3);
   EXPECT_EQ(u.employees[1], 3);
   EXPECT_EQ(u.employees[2], 3);
   FiguresSuta f = figures_suta(u, s.PRM);
-  EXPECT_DOUBLE_EQ(f.total, 27800.00);  // employees only
-  EXPECT_DOUBLE_EQ(f.state_exceed, 0);
-  EXPECT_DOUBLE_EQ(f.state_contribution, 945.20);
+  EXPECT_EQ(f.total, 2780000);  // employees only
+  EXPECT_EQ(f.state_exceed, 0);
+  EXPECT_EQ(f.state_contribution, 94520);
   // The contractor's 50.00 above the FUTA base is not part of the employees'
   // remuneration, so it is not taken off it.
-  EXPECT_DOUBLE_EQ(f.fed_exceed, 0);
-  EXPECT_DOUBLE_EQ(f.fed_subject, 27800.00);
-  EXPECT_DOUBLE_EQ(f.fed_contribution, 222.40);
+  EXPECT_EQ(f.fed_exceed, 0);
+  EXPECT_EQ(f.fed_subject, 2780000);
+  EXPECT_EQ(f.fed_contribution, 22240);
 
-  SumsSuta q3 = sums_suta(s, quarter_of(3, report_year(s)));
+  SumsSuta q3 = sums_suta(s, quarter_of(3, year()));
   FiguresSuta f3 = figures_suta(q3, s.PRM);
-  EXPECT_DOUBLE_EQ(f3.total, 27800.00);
-  EXPECT_DOUBLE_EQ(f3.state_exceed, 14000.00);  // ABE: 2,000 in July, 6,000 in August and September
-  EXPECT_DOUBLE_EQ(f3.fed_exceed, 16000.00);
+  EXPECT_EQ(f3.total, 2780000);
+  EXPECT_EQ(f3.state_exceed, 1400000);  // ABE: 2,000 in July, 6,000 in August and September
+  EXPECT_EQ(f3.fed_exceed, 1600000);
 }
 
 TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
@@ -160,7 +216,7 @@ TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
   fx.employee_check("ABE", " 5/15/26", 100);
   fx.employee_check("ABE", " 6/15/26", 100);
   fx.employee_check("ABE", " 4/15/25", 100);  // another year's April
-  SumsSuta u = sums_suta(s, quarter_of(2, report_year(s)));
+  SumsSuta u = sums_suta(s, quarter_of(2, year()));
   EXPECT_EQ(u.employees[0], 0);
   EXPECT_EQ(u.employees[1], 1);
   EXPECT_EQ(u.employees[2], 1);
@@ -169,21 +225,21 @@ TEST_F(TaxSumsTest, EmployeePaidTwiceInMayOnceInJune) {
 
 TEST_F(TaxSumsTest, AnnualFutaReturn) {
   fx.year();
-  Sums940 sums = sums_940(s, report_year(s));
+  Sums940 sums = sums_940(s, year());
   ASSERT_TRUE(sums.status.ok());
   Figures940 f = figures_940(sums, s.PRM);
-  EXPECT_DOUBLE_EQ(f.payments, 114000.00);  // the check without a card counts, the contractor and 1/08/27 do not
-  EXPECT_DOUBLE_EQ(f.futa_exempt, 34000.00);
-  EXPECT_DOUBLE_EQ(f.taxable, 80000.00);
-  EXPECT_DOUBLE_EQ(f.liability[0], 230.40);
-  EXPECT_DOUBLE_EQ(f.liability[1], 222.40);
-  EXPECT_DOUBLE_EQ(f.liability[2], 102.40);
-  EXPECT_DOUBLE_EQ(f.liability[3], 84.80);
-  EXPECT_DOUBLE_EQ(f.futa_paid, 640.00);
-  EXPECT_DOUBLE_EQ(f.futa_tax, 640.00);
-  EXPECT_DOUBLE_EQ(f.balance_due, 0);
-  EXPECT_DOUBLE_EQ(f.overpayment, 0);
-  EXPECT_DOUBLE_EQ(f.suta_contributions, 2788.00);  // (114,000 - 32,000) x 3.4 %
+  EXPECT_EQ(f.payments, 11400000);  // the check without a card counts, the contractor and 1/08/27 do not
+  EXPECT_EQ(f.futa_exempt, 3400000);
+  EXPECT_EQ(f.taxable, 8000000);
+  EXPECT_EQ(f.liability[0], 23040);
+  EXPECT_EQ(f.liability[1], 22240);
+  EXPECT_EQ(f.liability[2], 10240);
+  EXPECT_EQ(f.liability[3], 8480);
+  EXPECT_EQ(f.futa_paid, 64000);
+  EXPECT_EQ(f.futa_tax, 64000);
+  EXPECT_EQ(f.balance_due, 0);
+  EXPECT_EQ(f.overpayment, 0);
+  EXPECT_EQ(f.suta_contributions, 278800);  // (114,000 - 32,000) x 3.4 %
 }
 
 TEST_F(TaxSumsTest, FutaPaidAgainstFutaTax) {
@@ -191,24 +247,24 @@ TEST_F(TaxSumsTest, FutaPaidAgainstFutaTax) {
   prm.FUTARATE = 0.8;
   struct Case {
     Cents gross[4];
-    double paid, tax, over, due;
+    Cents paid, tax, over, due;
   };
   const Case cases[] = {
       // 62.56 a quarter: 0.50048 -> 0.50 each, 250.24 -> 2.00 in all: even.
-      {{6256, 6256, 6256, 6256}, 2.00, 2.00, 0, 0},
+      {{6256, 6256, 6256, 6256}, 200, 200, 0, 0},
       // 0.5625 -> 0.56 ... but 0.0625 x 4 = 0.25: quarters 0.56 x 4 = 2.24, year 2.25.
-      {{7031, 7031, 7031, 7031}, 2.24, 2.25, 0, 0.01},
+      {{7031, 7031, 7031, 7031}, 224, 225, 0, 1},
       // 0.7025 -> 0.70 x 4 = 2.80, but 0.7053 -> 0.71 x 4 = 2.84 against 2.82.
-      {{8816, 8816, 8816, 8816}, 2.84, 2.82, 0.02, 0},
+      {{8816, 8816, 8816, 8816}, 284, 282, 2, 0},
   };
   for (const auto& c : cases) {
     Sums940 sums;
     for (int k = 0; k < 4; ++k) sums.quarter[k].gross = c.gross[k];
     Figures940 f = figures_940(sums, prm);
-    EXPECT_DOUBLE_EQ(f.futa_paid, c.paid) << c.gross[0];
-    EXPECT_DOUBLE_EQ(f.futa_tax, c.tax) << c.gross[0];
-    EXPECT_DOUBLE_EQ(f.overpayment, c.over) << c.gross[0];
-    EXPECT_DOUBLE_EQ(f.balance_due, c.due) << c.gross[0];
+    EXPECT_EQ(f.futa_paid, c.paid) << c.gross[0];
+    EXPECT_EQ(f.futa_tax, c.tax) << c.gross[0];
+    EXPECT_EQ(f.overpayment, c.over) << c.gross[0];
+    EXPECT_EQ(f.balance_due, c.due) << c.gross[0];
   }
 }
 
@@ -216,7 +272,7 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
   fx.year();
   // A line of a check being calculated elsewhere, not stored: not counted.
   fx.line("ABE", " 2/20/26", "T", "FED", 999);
-  SumsPeople w = sums_people(s, "E", report_year(s));
+  SumsPeople w = sums_people(s, "E", year());
   ASSERT_TRUE(w.status.ok());
   ASSERT_EQ(w.people.size(), 4u);  // ABE BEA DAN EVE
   const PersonSums& abe = w.people[0];
@@ -231,7 +287,7 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
   EXPECT_EQ(eve.wages + eve.fed + eve.so_sec + eve.medi + eve.state, 0);
   EXPECT_EQ(w.wages, 7200000 + 3600000 + 400000);
 
-  SumsPeople c = sums_people(s, "C", report_year(s));
+  SumsPeople c = sums_people(s, "C", year());
   ASSERT_EQ(c.people.size(), 1u);
   // What the contractor was paid, not what was left after withholding.
   EXPECT_EQ(c.people[0].wages, 200000 + 200000);  // the gross pay of both checks
@@ -259,7 +315,7 @@ TEST_F(TaxSumsTest, LiabilityAcrossAYearEnd) {
 
 TEST_F(TaxSumsTest, OnePassReadsEachCheckOnce) {
   fx.year();
-  const Quarter q = quarter_of(3, report_year(s));
+  const Quarter q = quarter_of(3, year());
   reset_records_read(s);
   sums_suta(s, q);
   // The quarter's 12 checks (ABE 3, BEA 6, CAL, DAN, ZED) with their 46 pay
@@ -283,7 +339,7 @@ TEST_F(TaxSumsTest, ARecordHeldElsewhereStopsTheSumInsteadOfShorteningIt) {
   other.MST.hold();
   other.MST.get(other.MST.KEY);
   ASSERT_EQ(other.MST.error(), 0);
-  Sums941 sums = sums_941(s, quarter_of(3, report_year(s)));
+  Sums941 sums = sums_941(s, quarter_of(3, year()));
   EXPECT_EQ(sums.status.code(), kNotAvailable);
   EXPECT_EQ(sums_people(s, "E", "26").status.code(), kNotAvailable);
   other.MST.release();
