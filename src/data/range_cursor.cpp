@@ -12,7 +12,11 @@ int RangeCursorBase::step() {
   status_ = Status();
   if (!started_) {
     started_ = true;
-    f_.set(key_);
+    if (from_first_) {
+      f_.set_start(key_);
+    } else {
+      f_.set(key_);
+    }
     if (f_.error() != kOk) {
       status_ = status_of(f_);
       return f_.error();

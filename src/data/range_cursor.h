@@ -29,7 +29,7 @@ Status status_of(const DataFile& f);
 
 class RangeCursorBase {
  public:
-  RangeCursorBase(DataFile& f, const Key& k) : f_(f), key_(k) {}
+  RangeCursorBase(DataFile& f, const Key& k, bool from_first = false) : f_(f), key_(k), from_first_(from_first) {}
   const Status& status() const { return status_; }
   // True after next() returned false at the end of the range.
   bool at_end() const { return done_ && status_.ok(); }
@@ -45,6 +45,7 @@ class RangeCursorBase {
 
   DataFile& f_;
   Key key_;
+  bool from_first_;  // set_start: from the first entry, whatever the buffer holds
   bool started_ = false;
   bool done_ = false;
   Status status_;
@@ -53,7 +54,8 @@ class RangeCursorBase {
 template <class InRange>
 class RangeCursor : public RangeCursorBase {
  public:
-  RangeCursor(DataFile& f, const Key& k, InRange in_range) : RangeCursorBase(f, k), in_range_(std::move(in_range)) {}
+  RangeCursor(DataFile& f, const Key& k, InRange in_range, bool from_first = false)
+      : RangeCursorBase(f, k, from_first), in_range_(std::move(in_range)) {}
   bool next() {
     if (done_) return false;
     int rc = step();
@@ -70,9 +72,10 @@ class RangeCursor : public RangeCursorBase {
   InRange in_range_;
 };
 
-// The whole file in the order of key `k`, from the buffer's key value on.
+// The whole file in the order of key `k`, from its first entry (whatever
+// the buffer holds: a key below blanks is not skipped).
 inline auto file_cursor(DataFile& f, const Key& k) {
-  return RangeCursor(f, k, [] { return true; });
+  return RangeCursor(f, k, [] { return true; }, true);
 }
 
 }  // namespace pay

@@ -64,6 +64,7 @@ TEST_F(RangeCursorTest, StopsAtTheRangeEndAndAtTheFileEndWithoutError) {
   }
   int n = 0;
   a.clear();
+  a.TAXTYPE = "SIT";  // the whole file, whatever the buffer holds
   auto all = file_cursor(a, a.KEY);
   while (all.next()) ++n;
   EXPECT_EQ(n, 6);
