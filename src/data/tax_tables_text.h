@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "data/files.h"
+#include "platform/status.h"
 
 namespace pay {
 
@@ -53,14 +54,15 @@ struct TaxTableFiles {
   TpcFile& TPC;
 };
 
-// The import's answer when the text is refused (not a record layer code).
+// The import's code when the text is refused (not a record layer code).
 inline constexpr int kTextRefused = 1002;
 
-// 0 and the text in *out, or an error code with its text in *why.
-int export_tax_tables(TaxTableFiles f, std::string* out, std::string* why);
-// 0 and the tax names replaced in *replaced; kTextRefused and
-// "line N: reason" in *why; or a record layer code with its text.
-int import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std::string>* replaced,
-                      std::string* why);
+// The text in *out (left alone on failure), or the record layer's error
+// with the file in front.
+Status export_tax_tables(TaxTableFiles f, std::string* out);
+// The tax names replaced in *replaced; kTextRefused with "line N: reason"
+// when the text is refused (nothing changed); or the record layer's error
+// with the file in front.
+Status import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std::string>* replaced);
 
 }  // namespace pay
