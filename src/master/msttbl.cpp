@@ -30,7 +30,12 @@ void MSTTBL(Session& s) {
     return [&s, proc, pay_history](Table& table, int32_t recno) {
       if (recno == 0) return;
       s.MST.get(recno);
-      if (s.MST.error()) return;
+      if (s.MST.error()) {
+        // Held at another station, or damaged: said, and the list stays.
+        s.MESSAGE = s.MST.error_text();
+        s.con.beep();
+        return;
+      }
       if (pay_history) s.REQUEST = 0;
       proc(s);
       if (pay_history) s.REQUEST = 0;
