@@ -295,7 +295,10 @@ Status start_new_year(Session& s, const std::string& folder) {
   Status st;
   for (int32_t recno : cards) {
     s.MST.get(recno);
-    if (s.MST.error()) break;
+    if (s.MST.error()) {
+      st = failed(s.MST);
+      break;
+    }
     if (s.MST.RESIGNED == "N") {
       // The card's Forms W-4 go first: after a stop in between the card is
       // still there, and the new year's completion deletes both.
@@ -309,9 +312,11 @@ Status start_new_year(Session& s, const std::string& folder) {
       s.MST.GROSS_TODT = 0.0;
       s.MST.put();
     }
-    if (s.MST.error()) break;
+    if (s.MST.error()) {
+      st = failed(s.MST);
+      break;
+    }
   }
-  if (st.ok() && s.MST.error()) st = failed(s.MST);
   close_cards();
   if (st.ok() && s.MST.error()) st = failed(s.MST);
   return st;
