@@ -277,6 +277,26 @@ TEST_F(MasterTest, LeftoverTaxesAndTakenInitials) {
   MSTFRM(s);
   EXPECT_EQ(con.beeps(), beeps);
   EXPECT_EQ(s.MST.records(), 1);
+  // A card of those initials held at another station cannot be read: the
+  // initials are refused with its error, never taken as free.
+  FileOptions quick = s.PRM.options();
+  quick.hold_wait = 0;  // a held record is reported at once
+  s.set_options(quick);
+  MemoryConsole con2;
+  Session other(con2, dir.path());
+  open_data_files(other);
+  other.MST.hold();
+  other.MST.get(1);
+  ASSERT_EQ(other.MST.error(), 0);
+  s.MST.clear();
+  s.REQUEST = kAdd;
+  con.type("jd").push(kEnter).then([&] {
+    EXPECT_EQ(con.cursor().row, 3 + 2);
+    EXPECT_NE(con.text().find("RECORD NOT AVAILABLE"), std::string::npos);
+  });
+  con.push(kCtrlEsc);
+  MSTFRM(s);
+  EXPECT_EQ(s.MST.records(), 1);
 }
 
 TEST_F(MasterTest, CardWithPayThisYearIsNotDeleted) {
