@@ -197,6 +197,40 @@ Status parse(std::string_view text, std::vector<TaxSet>* sets) {
   return Status();
 }
 
+// Reads the records of one range of `f` from the buffer's key value on,
+// while `mine` says the record belongs; a read that fails stops it with its
+// error, never taken for the range's end.
+template <typename F, typename Mine, typename Each>
+Status read_range(F& f, const Key& key, Mine mine, Each each) {
+  RangeCursor c(f, key, mine);
+  while (c.next()) each();
+  if (!c.status().ok()) return failed(f);
+  return Status();
+}
+
+// Whether every record a replace of `tax` changes can be read now (none
+// held at another station, none damaged): checked for every tax name of the
+// text before any is changed, so that a record met half way does not leave
+// a tax name with part of its tables.
+Status readable(TaxTableFiles f, const std::string& tax) {
+  // The tax name record is not read here: the tax computation holds it a
+  // moment at a time, and the replace waits for it.
+  const auto low = std::numeric_limits<int32_t>::min();
+  f.TXM.clear();
+  f.TXM.TAXTYPE = tax;
+  f.TXM.get(f.TXM.KEY);
+  if (f.TXM.error() && f.TXM.error() != kRecordNotFound) return failed(f.TXM);
+  f.TAX.clear();
+  f.TAX.TAXTYPE = tax;
+  f.TAX.LOWLIMIT = low;
+  if (Status st = read_range(f.TAX, f.TAX.KEY, [&] { return same(f.TAX.TAXTYPE.view(), tax); }, [] {}); !st.ok())
+    return st;
+  f.TPC.clear();
+  f.TPC.TAXTYPE = tax;
+  f.TPC.OVER = low;
+  return read_range(f.TPC, f.TPC.KEY, [&] { return same(f.TPC.TAXTYPE.view(), tax); }, [] {});
+}
+
 // Deletes every record of the tax name from a file keyed on it first, each
 // read under a hold; a record that cannot be read stops it with its error.
 template <typename F, typename Fill>
@@ -289,17 +323,6 @@ Status replace(TaxTableFiles f, const TaxSet& t) {
   return Status();
 }
 
-// Reads the records of one range of `f` from the buffer's key value on,
-// while `mine` says the record belongs; a read that fails stops it with its
-// error, never taken for the range's end.
-template <typename F, typename Mine, typename Each>
-Status read_range(F& f, const Key& key, Mine mine, Each each) {
-  RangeCursor c(f, key, mine);
-  while (c.next()) each();
-  if (!c.status().ok()) return failed(f);
-  return Status();
-}
-
 }  // namespace
 
 Status export_tax_tables(TaxTableFiles f, std::string* out) {
@@ -359,6 +382,8 @@ Status import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std
   std::vector<TaxSet> sets;
   if (Status refused = parse(text, &sets); !refused.ok()) return refused;
   replaced->clear();
+  for (const TaxSet& t : sets)
+    if (Status st = readable(f, t.tax); !st.ok()) return st;
   for (const TaxSet& t : sets) {
     if (Status st = replace(f, t); !st.ok()) return st;
     replaced->push_back(t.tax);

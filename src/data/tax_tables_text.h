@@ -29,7 +29,10 @@
 //
 // IMPORT
 //   The whole text is checked first; the first problem refuses it with its
-//   line number and reason, and nothing is changed. Then each tax name of the
+//   line number and reason, and nothing is changed. Then the methods,
+//   brackets and table rows of every tax name of the file are read: one that
+//   cannot be (held at another station, damaged) refuses the import with its
+//   error, and nothing is changed. Then each tax name of the
 //   file is replaced (its amounts, method, brackets and table rows); tax
 //   names not in the file are left as they are. Each tax name is replaced
 //   under the hold of its tax name record, which the tax computation holds

@@ -166,5 +166,42 @@ TEST_F(TaxTablesTextTest, AHeldRecordStopsTheExportWithItsError) {
   }
 }
 
+// A bracket or table row of a tax name in the file, held at another station
+// (its form open there): the import is refused with its error before any
+// tax name is changed, and every table stays whole.
+TEST_F(TaxTablesTextTest, AHeldRecordRefusesTheImportBeforeAnyChange) {
+  std::string why;
+  ASSERT_EQ(import(std::string(kHeading) + kBody, &why), 0) << why;
+  const std::string before = exported();
+  struct Case {
+    int file;  // 0 TAX, 1 TPC
+    int skip;  // records before the held one, in key order
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 2, "TAX: RECORD NOT AVAILABLE"},  // the third bracket of FED
+      {0, 4, "TAX: RECORD NOT AVAILABLE"},  // the bracket of NYS, the second tax name
+      {1, 3, "TPC: RECORD NOT AVAILABLE"},  // the fourth table row of FED
+  };
+  for (const Case& c : cases) {
+    TaxFile other_tax;
+    TpcFile other_tpc;
+    DataFile* others[] = {&other_tax, &other_tpc};
+    DataFile& other = *others[c.file];
+    other.set_options(o);
+    other.open();
+    ASSERT_EQ(other.error(), 0) << c.text;
+    other.set_start(Key{&other, 0});
+    for (int i = 0; i < c.skip; ++i) other.next();
+    other.hold();
+    other.next();
+    ASSERT_EQ(other.error(), 0) << c.text << ": " << other.error_text();
+    EXPECT_EQ(import(std::string(kHeading) + kBody, &why), kNotAvailable) << c.text;
+    EXPECT_EQ(why, c.text);
+    other.release();
+    EXPECT_EQ(exported(), before) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace pay
