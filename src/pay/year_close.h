@@ -20,10 +20,12 @@
 //      directory synced. The folder is a complete data directory: the
 //      program started in it shows the closed year (for the W-2s printed in
 //      January), as an archive.
-//   4. EMPTRN.DAT and TRNADJ.DAT are created anew; the cards of employees no
-//      longer active are deleted, every other card gets a year-to-date gross
-//      of 0. Each of these gives the same result when done again, so a
-//      start-up that finds NEWYEAR.RUN does steps 3 and 4 again.
+//   4. Every employee card is read (a card held at another station or
+//      damaged stops it here, with nothing emptied); then EMPTRN.DAT and
+//      TRNADJ.DAT are created anew, the cards of employees no longer active
+//      are deleted, every other card gets a year-to-date gross of 0. Each
+//      of these gives the same result when done again, so a start-up that
+//      finds NEWYEAR.RUN does steps 3 and 4 again.
 //   5. NEWYEAR.RUN is removed (and the directory synced).
 //
 // Every running program holds its station's lock (data/stations.h); the
