@@ -160,11 +160,10 @@ int tables(const std::string& dir, const std::string& cmd, const std::string& pa
     }
   }
   const TaxTableFiles files{txp, tax, txm, tpc};
-  std::string why;
   if (cmd == "export") {
     std::string text;
-    if (export_tax_tables(files, &text, &why)) {
-      std::fprintf(stderr, "paydata: %s\n", why.c_str());
+    if (Status st = export_tax_tables(files, &text); !st.ok()) {
+      std::fprintf(stderr, "paydata: %s\n", st.text().c_str());
       return 1;
     }
     FILE* out = std::fopen(path.c_str(), "w");
@@ -190,8 +189,8 @@ int tables(const std::string& dir, const std::string& cmd, const std::string& pa
     return 1;
   }
   std::vector<std::string> replaced;
-  if (import_tax_tables(files, text, &replaced, &why)) {
-    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), why.c_str());
+  if (Status st = import_tax_tables(files, text, &replaced); !st.ok()) {
+    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), st.text().c_str());
     return 1;
   }
   std::string names;

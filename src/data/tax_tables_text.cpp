@@ -1,10 +1,11 @@
 #include "data/tax_tables_text.h"
 
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
+
+#include "data/range_cursor.h"
 
 namespace pay {
 
@@ -79,15 +80,14 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
-int failed(const DataFile& f, std::string* why) {
-  *why = f.def().prefix + ": " + f.error_text();
-  return f.error();
-}
+// The file's error, its short name in front ("TAX: ...").
+Status failed(const DataFile& f) { return Status::Error(f.error(), f.def().prefix + ": " + f.error_text()); }
 
 bool same(std::string_view a, std::string_view b) { return upper(rtrim(a)) == upper(rtrim(b)); }
 
-// Reads the text into tax sets, checking everything; "" or "line N: reason".
-std::string parse(std::string_view text, std::vector<TaxSet>* sets) {
+// Reads the text into tax sets, checking everything: OK, or kTextRefused
+// with "line N: reason".
+Status parse(std::string_view text, std::vector<TaxSet>* sets) {
   std::map<std::string, size_t> index;
   int n = 0;
   size_t pos = 0;
@@ -100,7 +100,9 @@ std::string parse(std::string_view text, std::vector<TaxSet>* sets) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> w = words(line);
     if (w.empty() || w[0][0] == '#') continue;
-    auto refuse = [n](const std::string& reason) { return "line " + std::to_string(n) + ": " + reason; };
+    auto refuse = [n](const std::string& reason) {
+      return Status::Error(kTextRefused, "line " + std::to_string(n) + ": " + reason);
+    };
     const std::string kind(w[0]);
     const size_t want = kind == "name" ? 5 : kind == "method" ? 5 : kind == "bracket" ? 6 : kind == "table" ? 8 : 0;
     if (want == 0) return refuse("unknown kind \"" + kind + "\" (name, method, bracket or table)");
@@ -137,13 +139,13 @@ std::string parse(std::string_view text, std::vector<TaxSet>* sets) {
       continue;
     }
     // The rate or percent: 3 decimals, over 100 refused.
-    auto rate = [&](size_t i, int64_t max, int64_t* out) -> std::string {
+    auto rate = [&](size_t i, int64_t max, int64_t* out) -> Status {
       auto v = number(w[i], 3, std::numeric_limits<int64_t>::max() / 100);
       if (!v) return bad_number(i);
       if (*v > 100000) return refuse("rate " + std::string(w[i]) + " is over 100");
       if (*v > max) return refuse("rate " + std::string(w[i]) + " does not fit (" + fixed(max, 3) + " at most)");
       *out = *v;
-      return "";
+      return Status();
     };
     auto limit = [&](size_t i, int64_t* out) {
       auto v = number(w[i], 0, kMaxLimit);
@@ -151,13 +153,13 @@ std::string parse(std::string_view text, std::vector<TaxSet>* sets) {
       return v.has_value();
     };
     // In order and without overlap after the one before of the same table.
-    auto follows = [&](int64_t low, int64_t up, bool has_before, int64_t before_low, int64_t before_up) -> std::string {
+    auto follows = [&](int64_t low, int64_t up, bool has_before, int64_t before_low, int64_t before_up) -> Status {
       if (up != 0 && up <= low) return refuse("upper limit " + std::to_string(up) + " is not above " + std::to_string(low));
-      if (!has_before) return "";
+      if (!has_before) return Status();
       if (low <= before_low) return refuse("out of order: " + std::to_string(low) + " after " + std::to_string(before_low));
       if (before_up == 0) return refuse("overlaps the line before, which has no top");
       if (low < before_up) return refuse("overlaps the line before (up to " + std::to_string(before_up) + ")");
-      return "";
+      return Status();
     };
     if (kind == "bracket") {
       BracketLine b;
@@ -165,11 +167,11 @@ std::string parse(std::string_view text, std::vector<TaxSet>* sets) {
       if (b.status != "S" && b.status != "M") return refuse("unknown status \"" + b.status + "\" (S or M)");
       if (!limit(3, &b.low)) return bad_number(3);
       if (!limit(4, &b.up)) return bad_number(4);
-      if (std::string r = rate(5, 99999, &b.rate); !r.empty()) return r;
+      if (Status r = rate(5, 99999, &b.rate); !r.ok()) return r;
       const BracketLine* before = nullptr;
       for (const BracketLine& o : t.brackets)
         if (o.status == b.status) before = &o;
-      if (std::string r = follows(b.low, b.up, before, before ? before->low : 0, before ? before->up : 0); !r.empty())
+      if (Status r = follows(b.low, b.up, before, before ? before->low : 0, before ? before->up : 0); !r.ok())
         return r;
       t.brackets.push_back(b);
       continue;
@@ -183,39 +185,72 @@ std::string parse(std::string_view text, std::vector<TaxSet>* sets) {
     if (!limit(4, &r.over)) return bad_number(4);
     if (!limit(5, &r.not_over)) return bad_number(5);
     if (!amount(6, 999999999, &r.tentative)) return bad_number(6);
-    if (std::string e = rate(7, 100000, &r.percent); !e.empty()) return e;
+    if (Status e = rate(7, 100000, &r.percent); !e.ok()) return e;
     const TableLine* before = nullptr;
     for (const TableLine& o : t.rows)
       if (o.status == r.status && o.step2 == r.step2) before = &o;
-    if (std::string e = follows(r.over, r.not_over, before, before ? before->over : 0, before ? before->not_over : 0);
-        !e.empty())
+    if (Status e = follows(r.over, r.not_over, before, before ? before->over : 0, before ? before->not_over : 0);
+        !e.ok())
       return e;
     t.rows.push_back(r);
   }
-  return "";
+  return Status();
 }
 
-// Deletes every record of the tax name from a file keyed on it first.
+// Reads the records of one range of `f` from the buffer's key value on,
+// while `mine` says the record belongs; a read that fails stops it with its
+// error, never taken for the range's end.
+template <typename F, typename Mine, typename Each>
+Status read_range(F& f, const Key& key, Mine mine, Each each) {
+  RangeCursor c(f, key, mine);
+  while (c.next()) each();
+  if (!c.status().ok()) return failed(f);
+  return Status();
+}
+
+// Whether every record a replace of `tax` changes can be read now (none
+// held at another station, none damaged): checked for every tax name of the
+// text before any is changed, so that a record met half way does not leave
+// a tax name with part of its tables.
+Status readable(TaxTableFiles f, const std::string& tax) {
+  // The tax name record is not read here: the tax computation holds it a
+  // moment at a time, and the replace waits for it.
+  const auto low = std::numeric_limits<int32_t>::min();
+  f.TXM.clear();
+  f.TXM.TAXTYPE = tax;
+  f.TXM.get(f.TXM.KEY);
+  if (f.TXM.error() && f.TXM.error() != kRecordNotFound) return failed(f.TXM);
+  f.TAX.clear();
+  f.TAX.TAXTYPE = tax;
+  f.TAX.LOWLIMIT = low;
+  if (Status st = read_range(f.TAX, f.TAX.KEY, [&] { return same(f.TAX.TAXTYPE.view(), tax); }, [] {}); !st.ok())
+    return st;
+  f.TPC.clear();
+  f.TPC.TAXTYPE = tax;
+  f.TPC.OVER = low;
+  return read_range(f.TPC, f.TPC.KEY, [&] { return same(f.TPC.TAXTYPE.view(), tax); }, [] {});
+}
+
+// Deletes every record of the tax name from a file keyed on it first, each
+// read under a hold; a record that cannot be read stops it with its error.
 template <typename F, typename Fill>
-int delete_all(F& f, Key key, std::string_view tax, Fill fill_key, std::string* why) {
+Status delete_all(F& f, Key key, std::string_view tax, Fill fill_key) {
   for (;;) {
     f.clear();
     fill_key();
-    f.set(key);
+    RangeCursor c(f, key, [&] { return same(f.TAXTYPE.view(), tax); });
     f.hold();
-    f.next();
-    if (f.error() == kEndOfFile) return 0;
-    if (f.error()) return failed(f, why);
-    if (!same(f.TAXTYPE.view(), tax)) {
-      f.release();
-      return 0;
+    if (!c.next()) {
+      if (!c.status().ok()) return failed(f);
+      f.release();  // the hold of a record past the range
+      return Status();
     }
     f.del();
-    if (f.error()) return failed(f, why);
+    if (f.error()) return failed(f);
   }
 }
 
-int replace(TaxTableFiles f, const TaxSet& t, std::string* why) {
+Status replace(TaxTableFiles f, const TaxSet& t) {
   // The tax name record, held from here to its rewrite at the end. A
   // station calculating holds it a moment while it reads the tables.
   auto hold_name = [&] {
@@ -233,21 +268,21 @@ int replace(TaxTableFiles f, const TaxSet& t, std::string* why) {
     f.TXP.clear();
     f.TXP.TAXTYPE = t.tax;
     f.TXP.add();
-    if (f.TXP.error()) return failed(f.TXP, why);
+    if (f.TXP.error()) return failed(f.TXP);
     hold_name();
   }
-  if (f.TXP.error()) return failed(f.TXP, why);
+  if (f.TXP.error()) return failed(f.TXP);
   const TxpRec held = f.TXP.rec();
-  auto done = [&](int rc) {
-    if (rc) f.TXP.release();
-    return rc;
+  auto done = [&](Status st) {
+    if (!st.ok()) f.TXP.release();
+    return st;
   };
   const auto low = std::numeric_limits<int32_t>::min();
-  if (int rc = delete_all(f.TAX, f.TAX.KEY, t.tax, [&] { f.TAX.TAXTYPE = t.tax; f.TAX.LOWLIMIT = low; }, why))
-    return done(rc);
-  if (int rc = delete_all(f.TPC, f.TPC.KEY, t.tax, [&] { f.TPC.TAXTYPE = t.tax; f.TPC.OVER = low; }, why))
-    return done(rc);
-  if (int rc = delete_all(f.TXM, f.TXM.KEY, t.tax, [&] { f.TXM.TAXTYPE = t.tax; }, why)) return done(rc);
+  if (Status st = delete_all(f.TAX, f.TAX.KEY, t.tax, [&] { f.TAX.TAXTYPE = t.tax; f.TAX.LOWLIMIT = low; }); !st.ok())
+    return done(st);
+  if (Status st = delete_all(f.TPC, f.TPC.KEY, t.tax, [&] { f.TPC.TAXTYPE = t.tax; f.TPC.OVER = low; }); !st.ok())
+    return done(st);
+  if (Status st = delete_all(f.TXM, f.TXM.KEY, t.tax, [&] { f.TXM.TAXTYPE = t.tax; }); !st.ok()) return done(st);
   for (const BracketLine& b : t.brackets) {
     f.TAX.clear();
     f.TAX.TAXTYPE = t.tax;
@@ -256,7 +291,7 @@ int replace(TaxTableFiles f, const TaxSet& t, std::string* why) {
     f.TAX.UPRLIMIT = int32_t(b.up);
     f.TAX.TAXRATE.set_scaled(b.rate);
     f.TAX.add();
-    if (f.TAX.error()) return done(failed(f.TAX, why));
+    if (f.TAX.error()) return done(failed(f.TAX));
   }
   for (const TableLine& r : t.rows) {
     f.TPC.clear();
@@ -268,7 +303,7 @@ int replace(TaxTableFiles f, const TaxSet& t, std::string* why) {
     f.TPC.TENTATIVE.set_scaled(r.tentative);
     f.TPC.PERCENT.set_scaled(r.percent);
     f.TPC.add();
-    if (f.TPC.error()) return done(failed(f.TPC, why));
+    if (f.TPC.error()) return done(failed(f.TPC));
   }
   if (t.has_method) {
     f.TXM.clear();
@@ -277,34 +312,22 @@ int replace(TaxTableFiles f, const TaxSet& t, std::string* why) {
     f.TXM.LINE1GM.set_scaled(t.line1g_joint);
     f.TXM.LINE1GO.set_scaled(t.line1g_other);
     f.TXM.add();
-    if (f.TXM.error()) return done(failed(f.TXM, why));
+    if (f.TXM.error()) return done(failed(f.TXM));
   }
   f.TXP.rec() = held;
   f.TXP.AMTEXEMP.set_scaled(t.exempt);
   f.TXP.STDDEDS.set_scaled(t.std_single);
   f.TXP.STDDEDM.set_scaled(t.std_married);
   f.TXP.put();  // gives up the hold
-  if (f.TXP.error()) return done(failed(f.TXP, why));
-  return 0;
-}
-
-// Reads forward from the position while `mine` says the record belongs.
-template <typename F>
-int read_range(F& f, const std::function<bool()>& mine, const std::function<void()>& each, std::string* why) {
-  for (;;) {
-    f.next();
-    if (f.error() == kEndOfFile) return 0;
-    if (f.error()) return failed(f, why);
-    if (!mine()) return 0;
-    each();
-  }
+  if (f.TXP.error()) return done(failed(f.TXP));
+  return Status();
 }
 
 }  // namespace
 
-int export_tax_tables(TaxTableFiles f, std::string* out, std::string* why) {
-  std::string& o = *out;
-  o = "# Tax tables of the payroll, written by paydata tables export.\n"
+Status export_tax_tables(TaxTableFiles f, std::string* out) {
+  std::string o =
+      "# Tax tables of the payroll, written by paydata tables export.\n"
       "#   name    TAX EXEMPT STD-SINGLE STD-MARRIED\n"
       "#   method  TAX A|P LINE1G-JOINTLY LINE1G-OTHERS\n"
       "#   bracket TAX S|M LOW UP RATE\n"
@@ -313,8 +336,9 @@ int export_tax_tables(TaxTableFiles f, std::string* out, std::string* why) {
       "# percentage (Forms W-4 from 2020 on); table N standard, Y Step 2 box.\n";
   std::vector<TxpRec> names;
   f.TXP.clear();
-  f.TXP.set(f.TXP.TXPKEY);
-  if (int rc = read_range(f.TXP, [] { return true; }, [&] { names.push_back(f.TXP.rec()); }, why)) return rc;
+  if (Status st = read_range(f.TXP, f.TXP.TXPKEY, [] { return true; }, [&] { names.push_back(f.TXP.rec()); });
+      !st.ok())
+    return st;
   const auto low = std::numeric_limits<int32_t>::min();
   for (const TxpRec& n : names) {
     const std::string tax = upper(n.TAXTYPE.trimmed());
@@ -327,49 +351,44 @@ int export_tax_tables(TaxTableFiles f, std::string* out, std::string* why) {
       o += "method " + tax + " " + upper(f.TXM.METHOD.trimmed()) + " " + fixed(f.TXM.LINE1GM.scaled(), 2) + " " +
            fixed(f.TXM.LINE1GO.scaled(), 2) + "\n";
     else if (f.TXM.error() != kRecordNotFound)
-      return failed(f.TXM, why);
+      return failed(f.TXM);
     f.TAX.clear();
     f.TAX.TAXTYPE = tax;
     f.TAX.LOWLIMIT = low;
-    f.TAX.set(f.TAX.KEY);
-    int rc = read_range(
-        f.TAX, [&] { return same(f.TAX.TAXTYPE.view(), tax); },
+    Status st = read_range(
+        f.TAX, f.TAX.KEY, [&] { return same(f.TAX.TAXTYPE.view(), tax); },
         [&] {
           o += "bracket " + tax + " " + upper(f.TAX.FSTATUS.trimmed()) + " " + std::to_string(f.TAX.LOWLIMIT.value()) +
                " " + std::to_string(f.TAX.UPRLIMIT.value()) + " " + fixed(f.TAX.TAXRATE.scaled(), 3) + "\n";
-        },
-        why);
-    if (rc) return rc;
+        });
+    if (!st.ok()) return st;
     f.TPC.clear();
     f.TPC.TAXTYPE = tax;
     f.TPC.OVER = low;
-    f.TPC.set(f.TPC.KEY);
-    rc = read_range(
-        f.TPC, [&] { return same(f.TPC.TAXTYPE.view(), tax); },
+    st = read_range(
+        f.TPC, f.TPC.KEY, [&] { return same(f.TPC.TAXTYPE.view(), tax); },
         [&] {
           o += "table " + tax + " " + upper(f.TPC.FSTATUS.trimmed()) + " " + upper(f.TPC.STEP2.trimmed()) + " " +
                std::to_string(f.TPC.OVER.value()) + " " + std::to_string(f.TPC.NOTOVER.value()) + " " +
                fixed(f.TPC.TENTATIVE.scaled(), 2) + " " + fixed(f.TPC.PERCENT.scaled(), 3) + "\n";
-        },
-        why);
-    if (rc) return rc;
+        });
+    if (!st.ok()) return st;
   }
-  return 0;
+  *out = std::move(o);
+  return Status();
 }
 
-int import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std::string>* replaced,
-                      std::string* why) {
+Status import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std::string>* replaced) {
   std::vector<TaxSet> sets;
-  if (std::string problem = parse(text, &sets); !problem.empty()) {
-    *why = problem;
-    return kTextRefused;
-  }
+  if (Status refused = parse(text, &sets); !refused.ok()) return refused;
   replaced->clear();
+  for (const TaxSet& t : sets)
+    if (Status st = readable(f, t.tax); !st.ok()) return st;
   for (const TaxSet& t : sets) {
-    if (int rc = replace(f, t, why)) return rc;
+    if (Status st = replace(f, t); !st.ok()) return st;
     replaced->push_back(t.tax);
   }
-  return 0;
+  return Status();
 }
 
 }  // namespace pay

@@ -29,7 +29,10 @@
 //
 // IMPORT
 //   The whole text is checked first; the first problem refuses it with its
-//   line number and reason, and nothing is changed. Then each tax name of the
+//   line number and reason, and nothing is changed. Then the methods,
+//   brackets and table rows of every tax name of the file are read: one that
+//   cannot be (held at another station, damaged) refuses the import with its
+//   error, and nothing is changed. Then each tax name of the
 //   file is replaced (its amounts, method, brackets and table rows); tax
 //   names not in the file are left as they are. Each tax name is replaced
 //   under the hold of its tax name record, which the tax computation holds
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include "data/files.h"
+#include "platform/status.h"
 
 namespace pay {
 
@@ -53,14 +57,15 @@ struct TaxTableFiles {
   TpcFile& TPC;
 };
 
-// The import's answer when the text is refused (not a record layer code).
+// The import's code when the text is refused (not a record layer code).
 inline constexpr int kTextRefused = 1002;
 
-// 0 and the text in *out, or an error code with its text in *why.
-int export_tax_tables(TaxTableFiles f, std::string* out, std::string* why);
-// 0 and the tax names replaced in *replaced; kTextRefused and
-// "line N: reason" in *why; or a record layer code with its text.
-int import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std::string>* replaced,
-                      std::string* why);
+// The text in *out (left alone on failure), or the record layer's error
+// with the file in front.
+Status export_tax_tables(TaxTableFiles f, std::string* out);
+// The tax names replaced in *replaced; kTextRefused with "line N: reason"
+// when the text is refused (nothing changed); or the record layer's error
+// with the file in front.
+Status import_tax_tables(TaxTableFiles f, std::string_view text, std::vector<std::string>* replaced);
 
 }  // namespace pay

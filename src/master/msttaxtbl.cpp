@@ -24,7 +24,12 @@ void MSTTAXTBL(Session& s) {
   t.extra(kF2, [&s](int32_t recno) {
     if (recno == 0) return;
     s.MTX.get(recno);
-    if (s.MTX.error()) return;
+    if (s.MTX.error()) {
+      // Held at another station, or damaged: said, and the list stays.
+      s.MESSAGE = s.MTX.error_text();
+      s.con.beep();
+      return;
+    }
     W4TAXFRM(s);
   });
   t.run();

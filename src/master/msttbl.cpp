@@ -30,7 +30,12 @@ void MSTTBL(Session& s) {
     return [&s, proc, pay_history](Table& table, int32_t recno) {
       if (recno == 0) return;
       s.MST.get(recno);
-      if (s.MST.error()) return;
+      if (s.MST.error()) {
+        // Held at another station, or damaged: said, and the list stays.
+        s.MESSAGE = s.MST.error_text();
+        s.con.beep();
+        return;
+      }
       if (pay_history) s.REQUEST = 0;
       proc(s);
       if (pay_history) s.REQUEST = 0;
@@ -71,9 +76,14 @@ void MSTFRM(Session& s) {
              // The file takes two cards with the same initials; the form does not.
              MstRec entered = s.MST.rec();
              s.MST.get(s.MST.KEY);
-             bool taken = s.MST.error() == 0;
+             const int rc = s.MST.error();
+             const std::string why = s.MST.error_text();
              s.MST.rec() = entered;
-             return taken ? Verdict::go(l.current()) : Verdict::next();
+             if (rc == kRecordNotFound) return Verdict::next();
+             // A card that cannot be read (held at another station) is not
+             // taken for free initials.
+             if (rc != 0) return Verdict::refuse(why);
+             return Verdict::go(l.current());
            }});
   f.field({.row = 4, .col = 33, .pic = Picture::text(30), .help = "MSNM", .value = bind(s.MST.NM)});
   f.field({.row = 5, .col = 33, .pic = Picture::text(30), .help = "MSADD1", .value = bind(s.MST.ADD1)});

@@ -99,11 +99,17 @@ void NEWYEAR(Session& s) {
     wait_key(s, w, "Not Started: " + linked + " Is A Link", "Keep The File Itself In The Data Folder");
     return;
   }
-  std::string unread;
-  const std::string folder = closed_year_folder(s, &unread);
-  if (folder.empty()) {
+  std::string folder;
+  if (Status unread = closed_year_folder(s, &folder); !unread.ok()) {
     s.stations->to_shared();
-    wait_key(s, w, "Not Started: The Pay Checks Cannot Be Read", unread.substr(0, kWidth - 4));
+    wait_key(s, w, "Not Started: The Pay Checks Cannot Be Read", unread.text().substr(0, kWidth - 4));
+    return;
+  }
+  // The new year changes every card: one that cannot be read now (held at
+  // another station, damaged) would stop it after the year was decided.
+  if (Status unread = cards_readable(s); !unread.ok()) {
+    s.stations->to_shared();
+    wait_key(s, w, "Not Started: An Employee Card Cannot Be Read", unread.text().substr(0, kWidth - 4));
     return;
   }
   say(w, "Wait... Copying The Year To " + folder);
@@ -123,8 +129,7 @@ void NEWYEAR(Session& s) {
   // start-up, whatever happens.
   say(w, "Wait... Starting The New Year");
   for (IoStatus p = place_closed_year(s, folder); !p.ok(); p = place_closed_year(s, folder)) program_stop(s, p.msg);
-  std::string why;
-  while (start_new_year(s, folder, &why)) program_stop(s, why);
+  for (Status y = start_new_year(s, folder); !y.ok(); y = start_new_year(s, folder)) program_stop(s, y.text());
   for (IoStatus u = unmark_new_year(s); !u.ok(); u = unmark_new_year(s)) program_stop(s, u.msg);
   open_all(s);
   s.stations->to_shared();

@@ -1,5 +1,6 @@
 // W4SHEET: how a withholding was reached, Worksheet 1A line by line; and
 // W4SHEETFRM, which asks for a tax name, wage, period and W-4 and shows it.
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "pay/paycheck.h"
@@ -150,17 +151,16 @@ double taxable_wages_of_check(Session& s, std::string* why) {
   s.TAD.CD = check.CD;
   s.TAD.DT = check.DT;
   s.TAD.DEDUCTADD = "E";
-  s.TAD.set(s.TAD.TADKEY);
-  for (;;) {
-    s.TAD.next();
-    if (s.TAD.error() == kEndOfFile) break;
-    if (s.TAD.error()) {
-      *why = "TAD: " + s.TAD.error_text();
-      return -1;
-    }
-    if (upper(s.TAD.EMPADJGRP()) != upper(check.CD.str() + check.DT.str()) || s.TAD.DEDUCTADD != "E") break;
+  RangeCursor lines(s.TAD, s.TAD.TADKEY, [&] {
+    return upper(s.TAD.EMPADJGRP()) == upper(check.CD.str() + check.DT.str()) && s.TAD.DEDUCTADD == "E";
+  });
+  while (lines.next()) {
     const TadRec line = s.TAD.rec();
     if (!category_taxable(s, line.ADJNM.view())) untaxed += line.ADJAMT.value();
+  }
+  if (!lines.status().ok()) {
+    *why = "TAD: " + s.TAD.error_text();
+    return -1;
   }
   return round_to(check.GROSS.value() - untaxed, 2);
 }

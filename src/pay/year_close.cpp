@@ -14,6 +14,7 @@
 #include "data/claims.h"
 #include "data/crc32c.h"
 #include "data/payroll_names.h"
+#include "data/range_cursor.h"
 #include "data/stations.h"
 #include "pay/w4.h"
 #include "platform/dirs.h"
@@ -93,25 +94,33 @@ void open_for_year(DataFile& f) {
   }
 }
 
-int failed(DataFile& f, std::string* why) {
+// The file's error, its name without the extension in front ("MSTEMP: ...").
+Status failed(const DataFile& f) {
   const std::string& n = f.def().file_name;
-  *why = n.substr(0, n.find('.')) + ": " + f.error_text();
-  return f.error();
+  return Status::Error(f.error(), n.substr(0, n.find('.')) + ": " + f.error_text());
+}
+
+// The record numbers of every employee card, in key order; an error when a
+// card cannot be read, never a short list.
+Status card_numbers(Session& s, std::vector<int32_t>* cards) {
+  cards->clear();
+  s.MST.clear();
+  auto c = file_cursor(s.MST, s.MST.KEY);
+  while (c.next()) cards->push_back(s.MST.pointer());
+  if (!c.status().ok()) return failed(s.MST);
+  return Status();
 }
 
 }  // namespace
 
-std::string closed_year_folder(Session& s, std::string* why) {
+Status closed_year_folder(Session& s, std::string* folder) {
   std::map<int, int64_t> checks;  // full year -> checks paid in it
   s.TRN.scan([&](int32_t, const uint8_t* rec) {
     TrnRec r;
     std::memcpy(&r, rec, sizeof r);
     if (auto d = parse_date(r.DT.view())) ++checks[std::get<0>(*d)];
   });
-  if (s.TRN.error()) {
-    *why = s.TRN.error_text();
-    return {};
-  }
+  if (s.TRN.error()) return Status::Error(s.TRN.error(), s.TRN.error_text());
   int year = 0;
   int64_t most = 0;
   for (auto [y, n] : checks)
@@ -128,7 +137,13 @@ std::string closed_year_folder(Session& s, std::string* why) {
   std::string name = base;
   for (int n = 2; dir_exists(path_in(s, name)) || env_of(s)->exists(path_in(s, name)); ++n)
     name = base + "-" + std::to_string(n);
-  return name;
+  *folder = name;
+  return Status();
+}
+
+Status cards_readable(Session& s) {
+  std::vector<int32_t> cards;
+  return card_numbers(s, &cards);
 }
 
 IoStatus copy_year(Session& s) {
@@ -238,54 +253,73 @@ IoStatus place_closed_year(Session& s, const std::string& folder) {
   return st;
 }
 
-int start_new_year(Session& s, const std::string& folder, std::string* why) {
+Status start_new_year(Session& s, const std::string& folder) {
   // Never empty what the closed year does not hold.
   for (DataFile* f : {static_cast<DataFile*>(&s.TRN), static_cast<DataFile*>(&s.TAD)}) {
     struct stat st;
     const std::string copy = path_in(s, folder) + "/" + f->def().file_name;
-    if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      *why = folder + " lacks " + f->def().file_name + ": nothing emptied";
-      return kSystemError;
-    }
+    if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return Status::Error(kSystemError, folder + " lacks " + f->def().file_name + ": nothing emptied");
+  }
+  auto close_cards = [&s] {
+    s.MST.close();
+    s.MW4.close();
+  };
+  open_for_year(s.MST);
+  if (s.MST.error()) {
+    Status st = failed(s.MST);
+    close_cards();
+    return st;
+  }
+  open_for_year(s.MW4);
+  if (s.MW4.error()) {
+    Status st = failed(s.MW4);
+    close_cards();
+    return st;
+  }
+  // Every card is read before anything is emptied: a card that cannot be
+  // read (held at another station, damaged) leaves the year as it is.
+  std::vector<int32_t> cards;
+  if (Status st = card_numbers(s, &cards); !st.ok()) {
+    close_cards();
+    return st;
   }
   for (DataFile* f : {static_cast<DataFile*>(&s.TRN), static_cast<DataFile*>(&s.TAD)}) {
     f->close();
     f->create();
-    if (f->error()) return failed(*f, why);
+    if (f->error()) {
+      close_cards();
+      return failed(*f);
+    }
   }
-  open_for_year(s.MST);
-  if (s.MST.error()) {
-    int rc = failed(s.MST, why);
-    s.MST.close();
-    return rc;
-  }
-  open_for_year(s.MW4);
-  if (s.MW4.error()) {
-    int rc = failed(s.MW4, why);
-    s.MST.close();
-    s.MW4.close();
-    return rc;
-  }
-  int rc = 0;
-  s.MST.set_start(s.MST.KEY);
-  for (s.MST.next(); s.MST.error() == 0; s.MST.next()) {
+  Status st;
+  for (int32_t recno : cards) {
+    s.MST.get(recno);
+    if (s.MST.error()) {
+      st = failed(s.MST);
+      break;
+    }
     if (s.MST.RESIGNED == "N") {
       // The card's Forms W-4 go first: after a stop in between the card is
       // still there, and the new year's completion deletes both.
-      rc = delete_w4(s, s.MST.CD.str(), "", why);
-      if (rc) break;
+      std::string why;
+      if (int rc = delete_w4(s, s.MST.CD.str(), "", &why)) {
+        st = Status::Error(rc, why);
+        break;
+      }
       s.MST.del();
     } else if (s.MST.GROSS_TODT.scaled() != 0) {
       s.MST.GROSS_TODT = 0.0;
       s.MST.put();
     }
-    if (s.MST.error()) break;
+    if (s.MST.error()) {
+      st = failed(s.MST);
+      break;
+    }
   }
-  if (rc == 0 && s.MST.error() != kEndOfFile) rc = failed(s.MST, why);
-  s.MST.close();
-  s.MW4.close();
-  if (rc == 0 && s.MST.error()) rc = failed(s.MST, why);
-  return rc;
+  close_cards();
+  if (st.ok() && s.MST.error()) st = failed(s.MST);
+  return st;
 }
 
 IoStatus unmark_new_year(Session& s) {
@@ -315,8 +349,8 @@ void sign_on_station(Session& s) {
         s.con.refresh();
         for (IoStatus p = place_closed_year(s, mark.folder); !p.ok(); p = place_closed_year(s, mark.folder))
           program_stop(s, p.msg);
-        std::string why;
-        while (start_new_year(s, mark.folder, &why)) program_stop(s, why);
+        for (Status y = start_new_year(s, mark.folder); !y.ok(); y = start_new_year(s, mark.folder))
+          program_stop(s, y.text());
         for (IoStatus u = unmark_new_year(s); !u.ok(); u = unmark_new_year(s)) program_stop(s, u.msg);
         s.con.fill(25, 1, 1, kScreenCols, ' ', kNormal);
       } else {

@@ -20,10 +20,12 @@
 //      directory synced. The folder is a complete data directory: the
 //      program started in it shows the closed year (for the W-2s printed in
 //      January), as an archive.
-//   4. EMPTRN.DAT and TRNADJ.DAT are created anew; the cards of employees no
-//      longer active are deleted, every other card gets a year-to-date gross
-//      of 0. Each of these gives the same result when done again, so a
-//      start-up that finds NEWYEAR.RUN does steps 3 and 4 again.
+//   4. Every employee card is read (a card held at another station or
+//      damaged stops it here, with nothing emptied); then EMPTRN.DAT and
+//      TRNADJ.DAT are created anew, the cards of employees no longer active
+//      are deleted, every other card gets a year-to-date gross of 0. Each
+//      of these gives the same result when done again, so a start-up that
+//      finds NEWYEAR.RUN does steps 3 and 4 again.
 //   5. NEWYEAR.RUN is removed (and the directory synced).
 //
 // Every running program holds its station's lock (data/stations.h); the
@@ -33,15 +35,21 @@
 #include <string>
 
 #include "data/payroll_names.h"
+#include "platform/status.h"
 #include "session/session.h"
 
 namespace pay {
 
 
-// "YEAR-2026": the year most pay checks were paid in (the payroll date's
-// when there are none), with "-2", "-3" ... when the folder exists already.
-// "" when the pay checks cannot all be read, the reason in *why.
-std::string closed_year_folder(Session& s, std::string* why);
+// "YEAR-2026" in *folder: the year most pay checks were paid in (the
+// payroll date's when there are none), with "-2", "-3" ... when the folder
+// exists already. An error when the pay checks cannot all be read.
+Status closed_year_folder(Session& s, std::string* folder);
+
+// Every employee card read in key order, as step 4 reads them before it
+// changes anything: OK, or the error of the first card that cannot be read
+// (held at another station, damaged). With the session's files open.
+Status cards_readable(Session& s);
 
 // Step 1, with the session's files closed. On failure nothing is changed
 // (the partial copy is removed) and the status says why.
@@ -52,9 +60,10 @@ IoStatus mark_new_year(Session& s, const std::string& folder);
 IoStatus place_closed_year(Session& s, const std::string& folder);
 
 // Step 4, with the session's files closed (and closed again on return).
-// Nothing is emptied unless `folder` holds the pay checks and pay lines.
-// 0 or the record layer's error code; `why` gets the file and its text.
-int start_new_year(Session& s, const std::string& folder, std::string* why);
+// Nothing is emptied unless `folder` holds the pay checks and pay lines and
+// every employee card could be read first. On failure the status has the
+// record layer's code and the file with its text.
+Status start_new_year(Session& s, const std::string& folder);
 
 // Step 5.
 IoStatus unmark_new_year(Session& s);

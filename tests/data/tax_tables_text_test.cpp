@@ -13,8 +13,8 @@ namespace {
 class TaxTablesTextTest : public ::testing::Test {
  protected:
   TaxTablesTextTest() {
-    FileOptions o;
     o.dir = dir.path();
+    o.hold_wait = 0;  // a held record is reported at once
     for (DataFile* f : std::vector<DataFile*>{&txp, &tax, &txm, &tpc}) {
       f->set_options(o);
       f->create();
@@ -22,16 +22,20 @@ class TaxTablesTextTest : public ::testing::Test {
     }
   }
   std::string exported() {
-    std::string text, why;
-    EXPECT_EQ(export_tax_tables(files(), &text, &why), 0) << why;
+    std::string text;
+    Status st = export_tax_tables(files(), &text);
+    EXPECT_TRUE(st.ok()) << st.text();
     return text;
   }
   int import(const std::string& text, std::string* why) {
     std::vector<std::string> replaced;
-    return import_tax_tables(files(), text, &replaced, why);
+    Status st = import_tax_tables(files(), text, &replaced);
+    *why = st.text();
+    return st.code();
   }
   TaxTableFiles files() { return {txp, tax, txm, tpc}; }
   test::TempDir dir;
+  FileOptions o;
   TxpFile txp;
   TaxFile tax;
   TxmFile txm;
@@ -121,6 +125,81 @@ TEST_F(TaxTablesTextTest, EachKindOfBadLineIsRefusedWithItsNumberAndChangesNothi
     EXPECT_EQ(why.rfind("line " + std::to_string(line) + ": ", 0), 0u) << c.line << ": " << why;
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.line << ": " << why;
     EXPECT_EQ(exported(), before) << c.line;
+  }
+}
+
+// A record held at another station, met by the export's walk of a file: the
+// export fails with the file and its error, and hands back no text.
+TEST_F(TaxTablesTextTest, AHeldRecordStopsTheExportWithItsError) {
+  std::string why;
+  ASSERT_EQ(import(std::string(kHeading) + kBody, &why), 0) << why;
+  struct Case {
+    int file;  // 0 TXP, 1 TAX, 2 TPC
+    int skip;  // records before the held one, in key order
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 1, "TXP: RECORD NOT AVAILABLE"},  // the second tax name
+      {1, 2, "TAX: RECORD NOT AVAILABLE"},  // the third bracket of FED
+      {2, 1, "TPC: RECORD NOT AVAILABLE"},  // the second table row of FED
+  };
+  for (const Case& c : cases) {
+    TxpFile other_txp;
+    TaxFile other_tax;
+    TpcFile other_tpc;
+    DataFile* others[] = {&other_txp, &other_tax, &other_tpc};
+    DataFile& other = *others[c.file];
+    other.set_options(o);
+    other.open();
+    ASSERT_EQ(other.error(), 0) << c.text;
+    other.set_start(Key{&other, 0});
+    for (int i = 0; i < c.skip; ++i) other.next();
+    other.hold();
+    other.next();
+    ASSERT_EQ(other.error(), 0) << c.text << ": " << other.error_text();
+    std::string text = "untouched";
+    Status st = export_tax_tables(files(), &text);
+    EXPECT_EQ(st.code(), kNotAvailable) << c.text;
+    EXPECT_EQ(st.text(), c.text);
+    EXPECT_EQ(text, "untouched") << c.text;
+    other.release();
+  }
+}
+
+// A bracket or table row of a tax name in the file, held at another station
+// (its form open there): the import is refused with its error before any
+// tax name is changed, and every table stays whole.
+TEST_F(TaxTablesTextTest, AHeldRecordRefusesTheImportBeforeAnyChange) {
+  std::string why;
+  ASSERT_EQ(import(std::string(kHeading) + kBody, &why), 0) << why;
+  const std::string before = exported();
+  struct Case {
+    int file;  // 0 TAX, 1 TPC
+    int skip;  // records before the held one, in key order
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 2, "TAX: RECORD NOT AVAILABLE"},  // the third bracket of FED
+      {0, 4, "TAX: RECORD NOT AVAILABLE"},  // the bracket of NYS, the second tax name
+      {1, 3, "TPC: RECORD NOT AVAILABLE"},  // the fourth table row of FED
+  };
+  for (const Case& c : cases) {
+    TaxFile other_tax;
+    TpcFile other_tpc;
+    DataFile* others[] = {&other_tax, &other_tpc};
+    DataFile& other = *others[c.file];
+    other.set_options(o);
+    other.open();
+    ASSERT_EQ(other.error(), 0) << c.text;
+    other.set_start(Key{&other, 0});
+    for (int i = 0; i < c.skip; ++i) other.next();
+    other.hold();
+    other.next();
+    ASSERT_EQ(other.error(), 0) << c.text << ": " << other.error_text();
+    EXPECT_EQ(import(std::string(kHeading) + kBody, &why), kNotAvailable) << c.text;
+    EXPECT_EQ(why, c.text);
+    other.release();
+    EXPECT_EQ(exported(), before) << c.text;
   }
 }
 

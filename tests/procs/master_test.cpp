@@ -277,6 +277,26 @@ TEST_F(MasterTest, LeftoverTaxesAndTakenInitials) {
   MSTFRM(s);
   EXPECT_EQ(con.beeps(), beeps);
   EXPECT_EQ(s.MST.records(), 1);
+  // A card of those initials held at another station cannot be read: the
+  // initials are refused with its error, never taken as free.
+  FileOptions quick = s.PRM.options();
+  quick.hold_wait = 0;  // a held record is reported at once
+  s.set_options(quick);
+  MemoryConsole con2;
+  Session other(con2, dir.path());
+  open_data_files(other);
+  other.MST.hold();
+  other.MST.get(1);
+  ASSERT_EQ(other.MST.error(), 0);
+  s.MST.clear();
+  s.REQUEST = kAdd;
+  con.type("jd").push(kEnter).then([&] {
+    EXPECT_EQ(con.cursor().row, 3 + 2);
+    EXPECT_NE(con.text().find("RECORD NOT AVAILABLE"), std::string::npos);
+  });
+  con.push(kCtrlEsc);
+  MSTFRM(s);
+  EXPECT_EQ(s.MST.records(), 1);
 }
 
 TEST_F(MasterTest, CardWithPayThisYearIsNotDeleted) {
@@ -331,6 +351,53 @@ TEST_F(MasterTest, EmployeeTableLocatorAndExtraKeysComeBackToTheEmployee) {
   con.push(kEsc);
   MSTTBL(s);
   EXPECT_EQ(s.REQUEST, kBrowse);
+}
+
+// F2, F3 and F4 on a card that another station holds since the list was
+// shown, and F2 on an employee tax held so: a beep and the record layer's
+// error, and the list stays.
+TEST_F(MasterTest, ExtraKeysOnARecordHeldSinceTheListWasShownSaySo) {
+  add_card("AAA", "Ann", "E");
+  s.MTX.clear();
+  s.MTX.CD = "AAA";
+  s.MTX.TAXTYPE = "FED";
+  s.MTX.add();
+  FileOptions quick = s.PRM.options();
+  quick.hold_wait = 0;  // a held record is reported at once
+  s.set_options(quick);
+  MemoryConsole con2;
+  Session other(con2, dir.path());
+  open_data_files(other);
+  struct Case {
+    const char* name;
+    int key;
+    void (*proc)(Session&);
+    DataFile* held;
+  };
+  const Case cases[] = {{"cards F2", kF2, MSTTBL, &other.MST},
+                        {"cards F3", kF3, MSTTBL, &other.MST},
+                        {"cards F4", kF4, MSTTBL, &other.MST},
+                        {"taxes F2", kF2, MSTTAXTBL, &other.MTX}};
+  for (const Case& c : cases) {
+    s.REQUEST = kBrowse;
+    s.MESSAGE.clear();
+    s.MST.clear();
+    s.MST.CD = "AAA";  // the card whose taxes are listed
+    const int beeps = con.beeps();
+    con.then([&] {
+      c.held->hold();
+      c.held->get(1);
+      ASSERT_EQ(c.held->error(), 0) << c.name;
+    });
+    con.push(c.key).then([&] {
+      EXPECT_EQ(con.beeps(), beeps + 1) << c.name;
+      EXPECT_EQ(s.MESSAGE, "RECORD NOT AVAILABLE") << c.name;
+    });
+    con.push(kEsc);
+    c.proc(s);
+    c.held->release();
+    EXPECT_EQ(con.script_left(), 0u) << c.name;
+  }
 }
 
 TEST_F(MasterTest, MoreThanSevenTaxesScroll) {

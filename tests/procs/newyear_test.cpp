@@ -345,6 +345,65 @@ TEST(NewYear, AMarkerWithoutItsCopyEmptiesNothing) {
   EXPECT_TRUE(old_year(state_of(s)));
 }
 
+// A card held at another station (a session that is not signed on) when the
+// new year is started from the menu, or completed at start-up: the year is
+// not emptied, and the card's file and error are shown.
+TEST(NewYear, ACardThatCannotBeReadEmptiesNothing) {
+  enum class From { kMenu, kStartUp };
+  for (From from : {From::kMenu, From::kStartUp}) {
+    const char* name = from == From::kMenu ? "menu" : "start-up";
+    TempDir dir;
+    make_year(dir.path());
+    if (from == From::kStartUp) {
+      // Decided and not completed: the closed year placed, the marker there.
+      fs::create_directory(dir.file("YEAR-2026"));
+      for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.is_regular_file()) fs::copy_file(e.path(), dir.file("YEAR-2026/" + e.path().filename().string()));
+      std::ofstream(dir.file(kNewYearMark)) << new_year_mark_text("YEAR-2026", "office pid 42", "2026-12-22 13:05:00");
+    }
+    MemoryConsole other_con;
+    Session other(other_con, dir.path());
+    open_data_files(other);
+    other.MST.clear();
+    other.MST.CD = "JD";
+    other.MST.hold();
+    other.MST.get(other.MST.KEY);
+    ASSERT_EQ(other.MST.error(), 0) << other.MST.error_text();
+
+    MemoryConsole con;
+    Session s(con, dir.path());
+    FileOptions quick = s.PRM.options();
+    quick.sync = false;
+    quick.hold_wait = 0;  // a held card is reported at once
+    s.set_options(quick);
+    bool told = false;
+    auto shown = [&] {
+      told = con.text().find("RECORD NOT AVAILABLE") != std::string::npos &&
+             con.text().find(from == From::kMenu ? "Not Started: An Employee Card Cannot Be Read" : "MSTEMP")
+                 != std::string::npos;
+    };
+    if (from == From::kMenu) {
+      sign_on_station(s);
+      open_data_files(s);
+      s.PRM.get(1);
+      con.type("Y").push(kEnter).then(shown);
+      con.push(kEnter);
+      NEWYEAR(s);
+      EXPECT_FALSE(fs::exists(dir.file("YEAR-2026"))) << name;
+      EXPECT_FALSE(fs::exists(dir.file(kNewYearMark))) << name;
+    } else {
+      con.then(shown);
+      con.push(kEsc);  // the program-stop window: quit
+      EXPECT_THROW(sign_on_station(s), ProgramEnd) << name;
+      EXPECT_TRUE(new_year_pending(s)) << name;
+      open_data_files(s);
+    }
+    EXPECT_TRUE(told) << name << ": " << con.text();
+    other.MST.release();
+    EXPECT_TRUE(old_year(state_of(s))) << name;
+  }
+}
+
 // A data file that is a link: the new year is not started, and what the link
 // leads to keeps every check.
 TEST(NewYear, ALinkedDataFileIsNotEmptied) {
