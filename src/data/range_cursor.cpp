@@ -9,7 +9,7 @@ Status status_of(const DataFile& f) {
 }
 
 int RangeCursorBase::step() {
-  status_ = Status();
+  if (!status_.ok()) status_ = Status();
   if (!started_) {
     started_ = true;
     if (from_first_) {
