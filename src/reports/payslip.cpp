@@ -126,13 +126,17 @@ Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out) {
   return Status();
 }
 
+void print_slips(Report& out, const std::vector<Slip>& slips) {
+  out.open();
+  for (const Slip& slip : slips) print_slip(out, slip);
+  out.print(Line(kLoneCr));
+}
+
 Status write_slips(Session& s, Report& out, std::string_view date) {
   std::vector<Slip> slips;
   Status st = build_slips(s, date, &slips);
   if (!st.ok()) return st;
-  out.open();
-  for (const Slip& slip : slips) print_slip(out, slip);
-  out.print(Line(kLoneCr));
+  print_slips(out, slips);
   return Status();
 }
 

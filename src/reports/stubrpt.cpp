@@ -340,15 +340,19 @@ Status build_stubs(Session& s, std::string_view date, std::vector<Stub>* out) {
   return Status();
 }
 
-Status write_stubs(Session& s, Report& out, std::string_view date, const StubOptions& o) {
-  std::vector<Stub> stubs;
-  Status st = build_stubs(s, date, &stubs);
-  if (!st.ok()) return st;
+void print_stubs(Report& out, const std::vector<Stub>& stubs, const StubOptions& o) {
   out.open();
   const Stub sample = sample_stub();
   for (int i = 0; i < o.samples; ++i) print_stub(out, sample, o.dot_matrix);
   for (const Stub& stub : stubs) print_stub(out, stub, o.dot_matrix);
   out.print(Line(kLoneCr));
+}
+
+Status write_stubs(Session& s, Report& out, std::string_view date, const StubOptions& o) {
+  std::vector<Stub> stubs;
+  Status st = build_stubs(s, date, &stubs);
+  if (!st.ok()) return st;
+  print_stubs(out, stubs, o);
   return Status();
 }
 

@@ -102,13 +102,20 @@ struct StubOptions {
 // date without checks: it says "No Pay Checks On This Date" instead.
 Status has_checks_on(Session& s, std::string_view date, bool* any);
 
-// Builds the stubs; then opens `out` and prints the alignment samples, the
-// stubs with checks and the closing carriage return. Nothing is printed when
-// the stubs could not be built.
+// Opens `out` and prints the alignment samples, the stubs with their checks
+// and the closing carriage return; no record is read.
+void print_stubs(writer::Report& out, const std::vector<Stub>& stubs, const StubOptions& o);
+
+// Opens `out` and prints the slips and the closing carriage return; no
+// record is read.
+void print_slips(writer::Report& out, const std::vector<Slip>& slips);
+
+// build_stubs, then print_stubs. Nothing is printed when the stubs could not
+// be built.
 Status write_stubs(Session& s, writer::Report& out, std::string_view date, const StubOptions& o);
 
-// Builds the slips; then opens `out` and prints them and the closing carriage
-// return. Nothing is printed when the slips could not be built.
+// build_slips, then print_slips. Nothing is printed when the slips could not
+// be built.
 Status write_slips(Session& s, writer::Report& out, std::string_view date);
 
 }  // namespace pay
