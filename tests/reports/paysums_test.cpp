@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "company.h"
+#include "data/range_cursor.h"
+#include "data/record_format.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
 
@@ -128,6 +132,69 @@ TEST_F(PaySumsTest, AMonthWrittenWithALeadingZeroIsStillFound) {
   ASSERT_TRUE(sums_by_employee(s, Period::between(" 3/01/26", " 3/31/26"), &by).ok());
   EXPECT_EQ(by["ZZ"].checks, 2);
   EXPECT_EQ(by["ZZ"].fed, 2000);
+}
+
+// The record number of a pay line of the fixture company.
+int32_t line_record(Session& s, const char* cd, const char* dt, const char* name) {
+  s.TAD.clear();
+  s.TAD.DT = dt;
+  s.TAD.CD = cd;
+  RangeCursor c(s.TAD, s.TAD.TADKEY1, [&] { return s.TAD.DT == dt && s.TAD.CD == cd; });
+  while (c.next())
+    if (s.TAD.ADJNM == name) return s.TAD.pointer();
+  return 0;
+}
+
+TEST(PaySumsFaultTest, APayLineThatCannotBeReadEndsTheSumsWithItsError) {
+  // The second deduction of the third check of December: read after two
+  // whole checks and in the middle of the third one's lines.
+  struct Case {
+    const char* what;
+    bool damaged;  // else held by another station
+    int code;
+  };
+  const Case cases[] = {{"held", false, kNotAvailable}, {"damaged", true, kDamagedRecord}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    MemoryConsole con, con2;
+    Session s(con, dir.path());
+    FileOptions o = s.PRM.options();
+    o.sync = false;
+    o.hold_wait = 0;
+    s.set_options(o);
+    open_data_files(s);
+    test::fixture_company(s);
+    const int32_t health = line_record(s, "AH", "12/18/26", "HEALTH");
+    ASSERT_GT(health, 0);
+    Session other(con2, dir.path());
+    if (c.damaged) {
+      s.TAD.close();
+      std::fstream f(s.TAD.path(), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(4096 + std::streamoff(health - 1) * format::slot_size_for(sizeof(TadRec)) + 8);
+      f.put('#');
+      f.close();
+      s.TAD.open();
+      ASSERT_EQ(s.TAD.error(), 0);
+    } else {
+      open_data_files(other);
+      other.TAD.hold();
+      other.TAD.get(health);
+      ASSERT_EQ(other.TAD.error(), 0);
+    }
+
+    const Period december = Period::between("12/01/26", "12/31/26");
+    std::vector<std::string> handed;
+    Status st = for_each_check(s, december, [&](const CheckSums& k) { handed.push_back(k.code + " " + k.trn.DT.str()); });
+    EXPECT_EQ(st.code(), c.code);
+    EXPECT_EQ(st.text().rfind(s.TAD.def().file_name + ": ", 0), 0u) << st.text();
+    // Never the check with a line left out, nor any after it.
+    EXPECT_EQ(handed, (std::vector<std::string>{"AH 12/04/26", "BS 12/04/26"}));
+    PaySums sums;
+    EXPECT_EQ(sums_of_period(s, december, &sums).code(), c.code);
+    std::map<std::string, PaySums> by;
+    EXPECT_EQ(sums_by_employee(s, december, &by).code(), c.code);
+  }
 }
 
 }  // namespace
