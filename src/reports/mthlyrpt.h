@@ -7,6 +7,10 @@
 // and every earning and deduction category (all of them, in stored order)
 // with its sum. Checks are those dated from the start to the end date,
 // compared as dates; every local tax line counts in the city tax.
+//
+// The summary is read and summed in full first (SalarySummary holds every
+// figure it prints), then printed without reading a record: a record that
+// cannot be read prints nothing.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <optional>
 
 #include "company.h"
 #include "platform/memory_console.h"
@@ -30,11 +30,9 @@ class StubsTest : public ::testing::Test {
     bool found = false;
     EXPECT_TRUE(for_each_check(s, Period::day(date), [&](const CheckSums& c) {
       if (c.code != code) return;
-      s.MST.clear();
-      s.MST.CD = c.trn.CD;
-      s.MST.get(s.MST.KEY);
-      const MstRec card = s.MST.rec();
-      out = make_stub(c, s.MST.error() ? nullptr : &card, ytd[c.code], "NYS");
+      std::optional<MstRec> card;
+      EXPECT_TRUE(read_card(s, c.trn.CD.view(), &card).ok());
+      out = make_stub(c, card ? &*card : nullptr, ytd[c.code], "NYS");
       found = true;
     }).ok());
     EXPECT_TRUE(found) << code << date;
