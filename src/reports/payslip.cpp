@@ -103,7 +103,7 @@ Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out) {
   Status st = for_each_check(s, Period::day(date), [&](const CheckSums& c) { checks.push_back(c); });
   if (!st.ok()) return st;
   std::optional<MstRec> card;
-  for (const CheckSums& c : checks) {
+  for (CheckSums& c : checks) {
     if (st = read_card(s, c.trn.CD.view(), &card); !st.ok()) return st;
     Slip slip;
     slip.company = s.PRM.CONM.str();
@@ -115,8 +115,8 @@ Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out) {
     slip.date = c.trn.DT.str();
     slip.hours = c.trn.HRSWRKD.value();
     slip.regular = regular_pay(c, card ? &*card : nullptr).amount;
-    slip.additions = c.earnings;
-    slip.deductions = c.deductions;
+    slip.additions = std::move(c.earnings);
+    slip.deductions = std::move(c.deductions);
     slip.deductions.insert(slip.deductions.end(), c.taxes.begin(), c.taxes.end());
     slip.added = sum(slip.additions);
     slip.deducted = sum(slip.deductions);

@@ -53,10 +53,12 @@ int day_of(std::string_view dt) {
   return d;
 }
 
-std::string key_of(std::string_view dt, std::string_view cd) {
-  std::string k = upper(dt);
-  k += upper(cd);
-  return k;
+// The order of checks and pay lines (date text, then employee code, in
+// upper case) into `k`, whose storage serves record after record.
+void key_into(std::string& k, std::string_view dt, std::string_view cd) {
+  k.assign(dt);
+  k.append(cd);
+  for (char& ch : k) ch = static_cast<char>(upper437(static_cast<uint8_t>(ch)));
 }
 
 std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
@@ -189,13 +191,14 @@ Status for_each_check(Session& s, const Period& p, const std::function<void(cons
       std::string line_key;
       auto read_line = [&] {
         have_line = lines.next();
-        if (have_line) line_key = key_of(s.TAD.DT.view(), s.TAD.CD.view());
+        if (have_line) key_into(line_key, s.TAD.DT.view(), s.TAD.CD.view());
         return lines.status().ok();
       };
       if (!read_line()) return lines.status();
 
+      std::string check_key;
       while (checks.next()) {
-        const std::string check_key = key_of(s.TRN.DT.view(), s.TRN.CD.view());
+        key_into(check_key, s.TRN.DT.view(), s.TRN.CD.view());
         // Lines of no stored check come before this one's: pass over them.
         while (have_line && line_key < check_key)
           if (!read_line()) return lines.status();
