@@ -8,6 +8,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "frame/report_steps.h"
+#include "data/range_cursor.h"
 #include "reports/mthlyrpt.h"
 
 namespace pay {
@@ -124,11 +125,6 @@ const LineDef kPageFooter{.rows = 2, .end = "\f", .items = {
 
 const ReportDef kSummaryReport{.page_length = 53, .header = &kPageHeader, .footer = &kPageFooter};
 
-struct Category {
-  std::string name;  // as stored, without trailing blanks
-  double amount = 0;
-};
-
 }  // namespace
 
 const ReportDef& summary_report() { return kSummaryReport; }
@@ -141,77 +137,119 @@ std::string last_day_of_month(std::string_view date) {
   return format_date(y, m, days_in_month(y, m));
 }
 
-Status write_summary(Session& s, Report& out, std::string_view start, std::string_view end) {
+Status build_summary(Session& s, std::string_view start, std::string_view end, SalarySummary* out) {
+  SalarySummary& sm = *out;
+  sm = SalarySummary{};
+  sm.company = s.PRM.CONM.str();
+  sm.address = s.PRM.ADD1.str();
+  sm.city = s.PRM.CITY.str();
+  sm.state = s.PRM.STATE.str();
+  sm.zip = s.PRM.ZIP.str();
+  sm.start = std::string(start);
+  sm.end = std::string(end);
+
   // The categories, in stored order, each kind in its own table.
-  std::vector<Category> earnings, deductions;
   s.ADJ.scan([&](int32_t, const uint8_t* rec) {
     AdjRec a;
     std::memcpy(&a, rec, sizeof a);
-    if (a.DEDUCTADD == "E") earnings.push_back({a.NM.trimmed()});
-    else if (a.DEDUCTADD == "D") deductions.push_back({a.NM.trimmed()});
+    if (a.DEDUCTADD == "E") sm.earnings.push_back({a.NM.trimmed()});
+    else if (a.DEDUCTADD == "D") sm.deductions.push_back({a.NM.trimmed()});
   });
-  if (s.ADJ.error()) return Status::Error(s.ADJ.error(), s.ADJ.error_text());
+  if (Status st = status_of(s.ADJ); !st.ok()) return st;
 
   std::map<std::string, PaySums> by;
-  Status st = sums_by_employee(s, Period::between(start, end), &by);
-  if (!st.ok()) return st;
-
-  out.header()
-      .set("CONM", s.PRM.CONM)
-      .set("ADD1", s.PRM.ADD1)
-      .set("CITY", s.PRM.CITY)
-      .set("STATE", s.PRM.STATE)
-      .set("ZIP", s.PRM.ZIP)
-      .set("STDT", start)
-      .set("ENDDT", end);
-  out.open();
-  out.print(Line(kColumnHeadings));
+  if (Status st = sums_by_employee(s, Period::between(start, end), &by); !st.ok()) return st;
 
   // Every employee card in code order; a code's checks count once, with its
   // first card.
   PaySums company;
-  double wages_1099 = 0;
   std::set<std::string> seen;
   s.MST.clear();
-  s.MST.set(s.MST.KEY);
-  for (;;) {
-    s.MST.next();
-    if (s.MST.error()) {
-      if (s.MST.error() != kEndOfFile && s.MST.error() != kRecordNotFound) st = Status::Error(s.MST.error(), s.MST.error_text());
-      break;
-    }
+  auto cards = file_cursor(s.MST, s.MST.KEY);
+  while (cards.next()) {
     const std::string code = upper(rtrim(s.MST.CD.view()));
     if (!seen.insert(code).second) continue;
     auto it = by.find(code);
     if (it == by.end()) continue;
     const PaySums& e = it->second;
-    if (round_to(e.regular, 2) != 0) {
-      Line entry(kEmployee);
-      entry.set("NM", s.MST.NM).set("REG", e.regular).set("OTHER", e.other).set("DED", e.deducted).set("NET", e.net);
-      entry.set("SOSEC", e.so_sec).set("MEDI", e.medi).set("FED", e.fed).set("STATE", e.state).set("CITY", e.local);
-      out.print(entry);
+    if (e.regular != 0) {
+      sm.entries.push_back({.name = s.MST.NM.str(), .regular = e.regular, .other = e.other, .deducted = e.deducted,
+                            .net = e.net, .so_sec = e.so_sec, .medi = e.medi, .fed = e.fed, .state = e.state,
+                            .city = e.local});
     }
     company.add(e);
-    if (s.MST.EMPCONT == "C") wages_1099 += e.regular + e.other;
+    if (s.MST.EMPCONT == "C") sm.wages_1099 += e.regular + e.other;
   }
-  if (!st.ok()) return st;
+  if (!cards.status().ok()) return cards.status();
 
-  const double wages = company.regular + company.other;
+  sm.regular = company.regular;
+  sm.other = company.other;
+  sm.deducted = company.deducted;
+  sm.net = company.net;
+  sm.so_sec = company.so_sec;
+  sm.medi = company.medi;
+  sm.fed = company.fed;
+  sm.state_tax = company.state;
+  sm.local = company.local;
+  sm.disability = company.dis;
+  sm.wages = company.regular + company.other;
+  sm.taxable = sm.wages - sm.wages_1099;
+  // The employer pays as much social security and Medicare again.
+  sm.so_sec_withheld = sm.so_sec_company = company.so_sec;
+  sm.medi_withheld = sm.medi_company = company.medi;
+  sm.federal_deposit = company.fed;
+  sm.federal_liability = 2 * company.so_sec + company.fed + 2 * company.medi;
+  sm.state_liability = company.state;
+  sm.local_liability = company.local;
+
+  auto amount_of = [](const std::map<std::string, Cents>& m, const std::string& name) -> Cents {
+    auto it = m.find(upper(name));
+    return it == m.end() ? 0 : it->second;
+  };
+  for (SummaryCategory& c : sm.earnings) c.amount = amount_of(company.earnings, c.name);
+  for (SummaryCategory& c : sm.deductions) {
+    c.amount = amount_of(company.deductions, c.name);
+    sm.deductions_total += c.amount;
+  }
+  sm.earnings_total = company.other;
+  return Status();
+}
+
+void print_summary(Report& out, const SalarySummary& sm) {
+  out.header()
+      .set("CONM", sm.company)
+      .set("ADD1", sm.address)
+      .set("CITY", sm.city)
+      .set("STATE", sm.state)
+      .set("ZIP", sm.zip)
+      .set("STDT", sm.start)
+      .set("ENDDT", sm.end);
+  out.open();
+  out.print(Line(kColumnHeadings));
+
+  for (const SummaryEntry& e : sm.entries) {
+    Line entry(kEmployee);
+    entry.set("NM", e.name).set("REG", dollars(e.regular)).set("OTHER", dollars(e.other));
+    entry.set("DED", dollars(e.deducted)).set("NET", dollars(e.net));
+    entry.set("SOSEC", dollars(e.so_sec)).set("MEDI", dollars(e.medi)).set("FED", dollars(e.fed));
+    entry.set("STATE", dollars(e.state)).set("CITY", dollars(e.city));
+    out.print(entry);
+  }
+
   Line totals(kTotals);
-  totals.set("REG", company.regular).set("OTHER", company.other).set("DED", company.deducted).set("NET", company.net);
-  totals.set("SOSEC", company.so_sec).set("MEDI", company.medi).set("FED", company.fed);
-  totals.set("STATE", company.state).set("LOCAL", company.local);
-  totals.set("TREG", company.regular).set("TOTHER", company.other).set("TWAGES", wages);
-  totals.set("T1099", wages_1099).set("TTAXABLE", wages - wages_1099);
-  totals.set("SSWH", company.so_sec).set("SSCO", company.so_sec).set("MEWH", company.medi).set("MECO", company.medi);
-  totals.set("FEDDEP", company.fed).set("FEDLIAB", 2 * company.so_sec + company.fed + 2 * company.medi);
-  totals.set("STLIAB", company.state).set("DIS", company.dis).set("LOCLIAB", company.local);
+  totals.set("REG", dollars(sm.regular)).set("OTHER", dollars(sm.other)).set("DED", dollars(sm.deducted));
+  totals.set("NET", dollars(sm.net));
+  totals.set("SOSEC", dollars(sm.so_sec)).set("MEDI", dollars(sm.medi)).set("FED", dollars(sm.fed));
+  totals.set("STATE", dollars(sm.state_tax)).set("LOCAL", dollars(sm.local));
+  totals.set("TREG", dollars(sm.regular)).set("TOTHER", dollars(sm.other)).set("TWAGES", dollars(sm.wages));
+  totals.set("T1099", dollars(sm.wages_1099)).set("TTAXABLE", dollars(sm.taxable));
+  totals.set("SSWH", dollars(sm.so_sec_withheld)).set("SSCO", dollars(sm.so_sec_company));
+  totals.set("MEWH", dollars(sm.medi_withheld)).set("MECO", dollars(sm.medi_company));
+  totals.set("FEDDEP", dollars(sm.federal_deposit)).set("FEDLIAB", dollars(sm.federal_liability));
+  totals.set("STLIAB", dollars(sm.state_liability)).set("DIS", dollars(sm.disability));
+  totals.set("LOCLIAB", dollars(sm.local_liability));
   out.print(totals);
 
-  auto amount_of = [](const std::map<std::string, double>& m, const std::string& name) {
-    auto it = m.find(upper(name));
-    return it == m.end() ? 0.0 : it->second;
-  };
   // A heading never stands alone at the foot of a page: it goes onto the
   // next one with the first line it heads.
   const Line category_line(kCategory);
@@ -220,18 +258,23 @@ Status write_summary(Session& s, Report& out, std::string_view start, std::strin
     out.need(h.line_count() + (any_category ? category_line.line_count() : Line(otherwise).line_count()));
     out.print(h);
   };
-  heading(kEarningsHead, !earnings.empty(), kEarningsTotal);
-  for (const Category& c : earnings) out.print(Line(kCategory).set("NM", c.name).set("AMT", amount_of(company.earnings, c.name)));
-  out.print(Line(kEarningsTotal).set("SUM", company.other));
-  heading(kDeductionsHead, !deductions.empty(), kDeductionsTotal);
-  double categorised = 0;
-  for (const Category& c : deductions) {
-    const double a = amount_of(company.deductions, c.name);
-    categorised += a;
-    out.print(Line(kCategory).set("NM", c.name).set("AMT", a));
-  }
-  out.print(Line(kDeductionsTotal).set("SUM", categorised));
-  return st;
+  auto category = [&](const SummaryCategory& c) {
+    out.print(Line(kCategory).set("NM", c.name).set("AMT", dollars(c.amount)));
+  };
+  heading(kEarningsHead, !sm.earnings.empty(), kEarningsTotal);
+  for (const SummaryCategory& c : sm.earnings) category(c);
+  out.print(Line(kEarningsTotal).set("SUM", dollars(sm.earnings_total)));
+  heading(kDeductionsHead, !sm.deductions.empty(), kDeductionsTotal);
+  for (const SummaryCategory& c : sm.deductions) category(c);
+  out.print(Line(kDeductionsTotal).set("SUM", dollars(sm.deductions_total)));
+}
+
+Status write_summary(Session& s, Report& out, std::string_view start, std::string_view end) {
+  SalarySummary sm;
+  Status st = build_summary(s, start, end, &sm);
+  if (!st.ok()) return st;
+  print_summary(out, sm);
+  return Status();
 }
 
 void MTHLYRPT(Session& s) {

@@ -61,52 +61,83 @@ const LineDef kLoneCr{.rows = 0, .end = "\r"};
 
 const ReportDef kSlipReport{.page_length = 59, .header = &kEmptyLine};
 
-void print_lines(Report& out, const std::vector<PayLine>& lines, double* sum) {
+void print_lines(Report& out, const std::vector<PayLine>& lines) {
   for (const PayLine& l : lines) {
     Line line(kSlipLine);
-    line.set("NM", l.name).set("AMT", l.amount);
+    line.set("NM", l.name).set("AMT", dollars(l.amount));
     out.print(line);
-    *sum += l.amount;
   }
+}
+
+Cents sum(const std::vector<PayLine>& lines) {
+  Cents t = 0;
+  for (const PayLine& l : lines) t += l.amount;
+  return t;
+}
+
+void print_slip(Report& out, const Slip& slip) {
+  Line head(kSlipHead);
+  head.set("CONM", slip.company).set("ADD1", slip.address).set("CITY", slip.city).set("STATE", slip.state);
+  head.set("ZIP", slip.zip).set("NM", slip.name).set("DT", slip.date).set("HRS", slip.hours);
+  head.set("REG", dollars(slip.regular));
+  out.print(head);
+
+  out.print(Line(kAdditionsHead));
+  print_lines(out, slip.additions);
+  out.print(Line(kAdditionsTotal).set("SUM", dollars(slip.added)));
+
+  out.print(Line(kDeductionsHead));
+  print_lines(out, slip.deductions);
+  out.print(Line(kDeductionsTotal).set("SUM", dollars(slip.deducted)));
+
+  out.print(Line(kNetPay).set("NET", dollars(slip.net)));
 }
 
 }  // namespace
 
 const ReportDef& slip_report() { return kSlipReport; }
 
-Status write_slips(Session& s, Report& out, std::string_view date) {
-  out.open();
+Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out) {
+  out->clear();
   std::vector<CheckSums> checks;
   Status st = for_each_check(s, Period::day(date), [&](const CheckSums& c) { checks.push_back(c); });
   if (!st.ok()) return st;
-  for (const CheckSums& c : checks) {
-    s.MST.clear();
-    s.MST.CD = c.trn.CD;
-    s.MST.get(s.MST.KEY);
-    const bool have_card = s.MST.error() == 0;
-    if (!have_card) s.MST.clear();
-    const RegularPay reg = regular_pay(c, have_card ? &s.MST.rec() : nullptr);
-
-    Line head(kSlipHead);
-    head.set("CONM", s.PRM.CONM).set("ADD1", s.PRM.ADD1).set("CITY", s.PRM.CITY).set("STATE", s.PRM.STATE);
-    head.set("ZIP", s.PRM.ZIP).set("NM", s.MST.NM).set("DT", c.trn.DT).set("HRS", c.trn.HRSWRKD.value());
-    head.set("REG", reg.amount);
-    out.print(head);
-
-    double added = 0, deducted = 0;
-    out.print(Line(kAdditionsHead));
-    print_lines(out, c.earnings, &added);
-    out.print(Line(kAdditionsTotal).set("SUM", added));
-
-    out.print(Line(kDeductionsHead));
-    print_lines(out, c.deductions, &deducted);
-    print_lines(out, c.taxes, &deducted);
-    out.print(Line(kDeductionsTotal).set("SUM", deducted));
-
-    out.print(Line(kNetPay).set("NET", c.trn.NETAMT.value()));
+  std::optional<MstRec> card;
+  for (CheckSums& c : checks) {
+    if (st = read_card(s, c.trn.CD.view(), &card); !st.ok()) return st;
+    Slip slip;
+    slip.company = s.PRM.CONM.str();
+    slip.address = s.PRM.ADD1.str();
+    slip.city = s.PRM.CITY.str();
+    slip.state = s.PRM.STATE.str();
+    slip.zip = s.PRM.ZIP.str();
+    if (card) slip.name = card->NM.str();
+    slip.date = c.trn.DT.str();
+    slip.hours = c.trn.HRSWRKD.value();
+    slip.regular = regular_pay(c, card ? &*card : nullptr).amount;
+    slip.additions = std::move(c.earnings);
+    slip.deductions = std::move(c.deductions);
+    slip.deductions.insert(slip.deductions.end(), c.taxes.begin(), c.taxes.end());
+    slip.added = sum(slip.additions);
+    slip.deducted = sum(slip.deductions);
+    slip.net = cents_of(c.trn.NETAMT);
+    out->push_back(std::move(slip));
   }
+  return Status();
+}
+
+void print_slips(Report& out, const std::vector<Slip>& slips) {
+  out.open();
+  for (const Slip& slip : slips) print_slip(out, slip);
   out.print(Line(kLoneCr));
-  return st;
+}
+
+Status write_slips(Session& s, Report& out, std::string_view date) {
+  std::vector<Slip> slips;
+  Status st = build_slips(s, date, &slips);
+  if (!st.ok()) return st;
+  print_slips(out, slips);
+  return Status();
 }
 
 void PAYSLIP(Session& s) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/dates.h"
+#include "data/range_cursor.h"
 
 namespace pay {
 
@@ -52,15 +53,15 @@ int day_of(std::string_view dt) {
   return d;
 }
 
-std::string key_of(std::string_view dt, std::string_view cd) {
-  std::string k = upper(dt);
-  k += upper(cd);
-  return k;
+// The order of checks and pay lines (date text, then employee code, in
+// upper case) into `k`, whose storage serves record after record.
+void key_into(std::string& k, std::string_view dt, std::string_view cd) {
+  k.assign(dt);
+  k.append(cd);
+  for (char& ch : k) ch = static_cast<char>(upper437(static_cast<uint8_t>(ch)));
 }
 
 std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
-
-bool is_end(int code) { return code == kEndOfFile || code == kRecordNotFound; }
 
 // The named taxes of a check, and the rest as local taxes.
 void classify_tax(CheckSums& c, const std::string& state, const PayLine& l) {
@@ -76,8 +77,8 @@ void classify_tax(CheckSums& c, const std::string& state, const PayLine& l) {
   }
 }
 
-double sum(const std::vector<PayLine>& lines) {
-  double t = 0;
+Cents sum(const std::vector<PayLine>& lines) {
+  Cents t = 0;
   for (const auto& l : lines) t += l.amount;
   return t;
 }
@@ -103,25 +104,25 @@ Period Period::year_to(std::string_view date) {
   return d ? Period{d / 10000 * 10000 + 101, d} : Period{1, 0};
 }
 
-double CheckSums::base() const { return trn.NETAMT.value() - trn.TOTADD.value() + trn.TOTDED.value(); }
-double CheckSums::regular() const { return trn.GROSS.value() - trn.TOTADD.value(); }
-double CheckSums::earnings_total() const { return sum(earnings); }
-double CheckSums::deductions_total() const { return sum(deductions); }
-double CheckSums::taxes_total() const { return sum(taxes); }
+Cents CheckSums::base() const { return cents_of(trn.NETAMT) - cents_of(trn.TOTADD) + cents_of(trn.TOTDED); }
+Cents CheckSums::regular() const { return cents_of(trn.GROSS) - cents_of(trn.TOTADD); }
+Cents CheckSums::earnings_total() const { return sum(earnings); }
+Cents CheckSums::deductions_total() const { return sum(deductions); }
+Cents CheckSums::taxes_total() const { return sum(taxes); }
 
 void PaySums::add(const CheckSums& c) {
   checks += 1;
   hours += c.trn.HRSWRKD.value();
-  gross += c.trn.GROSS.value();
+  gross += cents_of(c.trn.GROSS);
   regular += c.regular();
   base += c.base();
-  other += c.trn.TOTADD.value();
-  deducted += c.trn.TOTDED.value();
-  net += c.trn.NETAMT.value();
-  fica_exempt += c.trn.FICAEXEMPT.value();
-  medi_exempt += c.trn.MEDIEXEMPT.value();
-  suta_exempt += c.trn.SUTAEXEMPT.value();
-  futa_exempt += c.trn.FUTAEXEMPT.value();
+  other += cents_of(c.trn.TOTADD);
+  deducted += cents_of(c.trn.TOTDED);
+  net += cents_of(c.trn.NETAMT);
+  fica_exempt += cents_of(c.trn.FICAEXEMPT);
+  medi_exempt += cents_of(c.trn.MEDIEXEMPT);
+  suta_exempt += cents_of(c.trn.SUTAEXEMPT);
+  futa_exempt += cents_of(c.trn.FUTAEXEMPT);
   so_sec += c.so_sec;
   medi += c.medi;
   fed += c.fed;
@@ -157,9 +158,9 @@ void PaySums::add(const PaySums& o) {
   for (const auto& [n, a] : o.taxes) taxes[n] += a;
 }
 
-double PaySums::line(std::string_view name) const {
+Cents PaySums::line(std::string_view name) const {
   const std::string n = upper(rtrim(name));
-  double t = 0;
+  Cents t = 0;
   for (const auto* m : {&earnings, &deductions, &taxes})
     if (auto it = m->find(n); it != m->end()) t += it->second;
   return t;
@@ -169,7 +170,6 @@ std::string state_tax_name(const Session& s) { return upper(s.PRM.STATE.trimmed(
 
 Status for_each_check(Session& s, const Period& p, const std::function<void(const CheckSums&)>& fn) {
   const std::string state = state_tax_name(s);
-  Status status;
   for (const MonthScan& scan : month_scans(p)) {
     for (const std::string& prefix : month_prefixes(scan.month)) {
       std::string start = prefix;
@@ -180,38 +180,28 @@ Status for_each_check(Session& s, const Period& p, const std::function<void(cons
 
       s.TRN.clear();
       s.TRN.DT = start;
-      s.TRN.set(s.TRN.KEY);
+      RangeCursor checks(s.TRN, s.TRN.KEY, [&] { return in_window(s.TRN.DT.view()); });
       s.TAD.clear();
       s.TAD.DT = start;
-      s.TAD.set(s.TAD.TADKEY1);
+      RangeCursor lines(s.TAD, s.TAD.TADKEY1, [&] { return in_window(s.TAD.DT.view()); });
 
       // The pay line in hand: read ahead, one at a time, until the end of the
-      // month's window.
+      // month's window or a read that failed (lines.status()).
       bool have_line = false;
       std::string line_key;
       auto read_line = [&] {
-        s.TAD.next();
-        have_line = false;
-        if (s.TAD.error()) {
-          if (!is_end(s.TAD.error())) status = Status::Error(s.TAD.error(), s.TAD.error_text());
-          return;
-        }
-        if (!in_window(s.TAD.DT.view())) return;
-        have_line = true;
-        line_key = key_of(s.TAD.DT.view(), s.TAD.CD.view());
+        have_line = lines.next();
+        if (have_line) key_into(line_key, s.TAD.DT.view(), s.TAD.CD.view());
+        return lines.status().ok();
       };
-      read_line();
+      if (!read_line()) return lines.status();
 
-      while (status.ok()) {
-        s.TRN.next();
-        if (s.TRN.error()) {
-          if (!is_end(s.TRN.error())) status = Status::Error(s.TRN.error(), s.TRN.error_text());
-          break;
-        }
-        if (!in_window(s.TRN.DT.view())) break;
-        const std::string check_key = key_of(s.TRN.DT.view(), s.TRN.CD.view());
+      std::string check_key;
+      while (checks.next()) {
+        key_into(check_key, s.TRN.DT.view(), s.TRN.CD.view());
         // Lines of no stored check come before this one's: pass over them.
-        while (have_line && line_key < check_key) read_line();
+        while (have_line && line_key < check_key)
+          if (!read_line()) return lines.status();
         const int date = date_number(s.TRN.DT.view()).value_or(0);
         const bool wanted = p.contains(date);
         CheckSums c;
@@ -222,7 +212,7 @@ Status for_each_check(Session& s, const Period& p, const std::function<void(cons
         }
         while (have_line && line_key == check_key) {
           if (wanted) {
-            PayLine l{s.TAD.ADJNM.trimmed(), s.TAD.ADJAMT.value()};
+            PayLine l{s.TAD.ADJNM.trimmed(), cents_of(s.TAD.ADJAMT)};
             const char kind = char(upper437(uint8_t(s.TAD.DEDUCTADD[0])));
             if (kind == 'E') c.earnings.push_back(std::move(l));
             else if (kind == 'D') c.deductions.push_back(std::move(l));
@@ -231,15 +221,15 @@ Status for_each_check(Session& s, const Period& p, const std::function<void(cons
               c.taxes.push_back(std::move(l));
             }
           }
-          read_line();
+          // A check whose lines could not all be read is never handed on.
+          if (!read_line()) return lines.status();
         }
-        if (!status.ok()) break;
         if (wanted) fn(c);
       }
-      if (!status.ok()) return status;
+      if (!checks.status().ok()) return checks.status();
     }
   }
-  return status;
+  return Status();
 }
 
 Status sums_by_employee(Session& s, const Period& p, std::map<std::string, PaySums>* out) {

@@ -18,6 +18,9 @@
 // share the text of a month in the period are read too and skipped. The
 // readers use the TRN and TAD record buffers; what they held before is gone.
 //
+// Money. Amounts are whole cents (reports/money.h): every stored amount has
+// two decimals, so the sums are exact; hours stay hours.
+//
 // Names. Tax lines are told apart by name, in any case: "SO SEC", "MEDI",
 // "FED", "DIS" and the state tax, whose name is PRM:STATE followed by "S";
 // every other tax line is a local tax, and all of them count.
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "data/dates.h"
+#include "reports/money.h"
 #include "session/session.h"
 
 namespace pay {
@@ -56,7 +60,7 @@ struct Period {
 // One pay line of a check.
 struct PayLine {
   std::string name;  // without trailing blanks, as stored
-  double amount = 0;
+  Cents amount = 0;
 };
 
 // One stored check with its pay lines.
@@ -68,47 +72,49 @@ struct CheckSums {
   std::vector<PayLine> deductions; // "D" lines
   std::vector<PayLine> taxes;      // "T" lines
   // The tax lines by name, every line of the name summed.
-  double so_sec = 0, medi = 0, fed = 0, state = 0, dis = 0;
-  double local = 0;                // all other tax lines
+  Cents so_sec = 0, medi = 0, fed = 0, state = 0, dis = 0;
+  Cents local = 0;                 // all other tax lines
   std::vector<PayLine> locals;     // ... one by one
 
   // Wages before any earning or deduction, as the check was calculated:
   // NETAMT - TOTADD + TOTDED.
-  double base() const;
+  Cents base() const;
   // The salary summary's regular pay: GROSS - TOTADD.
-  double regular() const;
-  double earnings_total() const;
-  double deductions_total() const;
-  double taxes_total() const;
+  Cents regular() const;
+  Cents earnings_total() const;
+  Cents deductions_total() const;
+  Cents taxes_total() const;
 };
 
 // Totals over any number of checks.
 struct PaySums {
   int checks = 0;
   double hours = 0;
-  double gross = 0;      // TRN:GROSS
-  double regular = 0;    // GROSS - TOTADD
-  double base = 0;       // NETAMT - TOTADD + TOTDED
-  double other = 0;      // TRN:TOTADD
-  double deducted = 0;   // TRN:TOTDED
-  double net = 0;        // TRN:NETAMT
-  double fica_exempt = 0, medi_exempt = 0, suta_exempt = 0, futa_exempt = 0;
-  double so_sec = 0, medi = 0, fed = 0, state = 0, dis = 0, local = 0;
+  Cents gross = 0;       // TRN:GROSS
+  Cents regular = 0;     // GROSS - TOTADD
+  Cents base = 0;        // NETAMT - TOTADD + TOTDED
+  Cents other = 0;       // TRN:TOTADD
+  Cents deducted = 0;    // TRN:TOTDED
+  Cents net = 0;         // TRN:NETAMT
+  Cents fica_exempt = 0, medi_exempt = 0, suta_exempt = 0, futa_exempt = 0;
+  Cents so_sec = 0, medi = 0, fed = 0, state = 0, dis = 0, local = 0;
   // Pay lines summed by name (upper case, no trailing blanks), per kind.
-  std::map<std::string, double> earnings, deductions, taxes;
+  std::map<std::string, Cents> earnings, deductions, taxes;
 
   void add(const CheckSums& c);
   void add(const PaySums& o);
   // The sum of the lines of that name (any case), of every kind.
-  double line(std::string_view name) const;
+  Cents line(std::string_view name) const;
 };
 
 // The state tax's name for the company record in the session: PRM:STATE + "S".
 std::string state_tax_name(const Session& s);
 
-// The readers return OK, or the record layer's error code and text (a record
-// held by another station past the wait, a damaged file); the sums read up
-// to then are not complete.
+// The readers return OK, or the record layer's error code and text with the
+// file's name in front (a record held by another station past the wait, a
+// damaged record): the check being read when it failed is not handed on, nor
+// any after it, and the sums read up to then are not complete, so nothing
+// may be printed from them.
 //
 // Every stored check dated in the period, with its lines, month by month and
 // within a month in TRN:KEY order (date text, employee code). The checks of

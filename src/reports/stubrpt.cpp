@@ -3,6 +3,7 @@
 #include <set>
 
 #include "data/dates.h"
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/report_steps.h"
 #include "frame/shapes/entry.h"
@@ -168,17 +169,19 @@ void print_stub(Report& out, const Stub& st, bool dot_matrix) {
   auto deduction = [&](Line& l, size_t i) {
     const StubRow d = row_of(st.deductions, i);
     // A deduction of 0 this time shows neither amount.
-    l.set("DEDNM", d.name).set("DEDCUR", d.current).set("DEDYTD", d.current == 0 ? 0.0 : d.ytd);
+    l.set("DEDNM", d.name).set("DEDCUR", dollars(d.current)).set("DEDYTD", d.current == 0 ? 0.0 : dollars(d.ytd));
   };
   Line r1(kRow1);
   r1.set("HRS", st.regular.hours).set("RATE", st.regular.hours == 0 ? 0.0 : st.regular.rate);
-  r1.set("AMT", st.regular.amount).set("TAXCUR", st.so_sec.current).set("TAXYTD", st.so_sec.ytd);
+  r1.set("AMT", dollars(st.regular.amount)).set("TAXCUR", dollars(st.so_sec.current));
+  r1.set("TAXYTD", dollars(st.so_sec.ytd));
   deduction(r1, 0);
   out.print(r1);
 
   Line r2(kRow2);
   const StubRow a1 = row_of(st.additions, 0);
-  r2.set("ADDNM", a1.name).set("ADDAMT", a1.current).set("TAXCUR", st.medi.current).set("TAXYTD", st.medi.ytd);
+  r2.set("ADDNM", a1.name).set("ADDAMT", dollars(a1.current));
+  r2.set("TAXCUR", dollars(st.medi.current)).set("TAXYTD", dollars(st.medi.ytd));
   deduction(r2, 1);
   out.print(r2);
 
@@ -186,27 +189,30 @@ void print_stub(Report& out, const Stub& st, bool dot_matrix) {
     const StubRow& tax = i == 0 ? st.state : st.fed;
     const StubRow add = row_of(st.additions, 1 + i);
     Line r(kRow34);
-    r.set("ADDNM", add.name).set("ADDAMT", add.current);
-    r.set("TAXNM", tax.name).set("TAXCUR", tax.current).set("TAXYTD", tax.ytd);
+    r.set("ADDNM", add.name).set("ADDAMT", dollars(add.current));
+    r.set("TAXNM", tax.name).set("TAXCUR", dollars(tax.current)).set("TAXYTD", dollars(tax.ytd));
     deduction(r, 2 + i);
     out.print(r);
   }
 
   Line c(kRow5);
-  if (st.other_tax) c.set("TAXNM", st.other.name).set("TAXCUR", st.other.current).set("TAXYTD", st.other.ytd);
+  if (st.other_tax) {
+    c.set("TAXNM", st.other.name).set("TAXCUR", dollars(st.other.current)).set("TAXYTD", dollars(st.other.ytd));
+  }
   out.print(c);
 
   Line d(kTotals);
-  d.set("HRS", st.hours).set("EARN", st.earnings).set("TAX", st.taxes).set("DED", st.deducted).set("NET", st.net);
+  d.set("HRS", st.hours).set("EARN", dollars(st.earnings)).set("TAX", dollars(st.taxes));
+  d.set("DED", dollars(st.deducted)).set("NET", dollars(st.net));
   out.print(d);
 
   Line e(kGrossYtd);
-  e.set("GROSS", st.gross_ytd);
+  e.set("GROSS", dollars(st.gross_ytd));
   out.print(e);
 
   Line f(kCheck);
   const auto words = wrap_words(st.words, kWordsWidth);
-  f.set("DT", st.date).set("AMT", st.net).set("NM", st.payee);
+  f.set("DT", st.date).set("AMT", dollars(st.net)).set("NM", st.payee);
   f.set("WORDS", words.size() > 0 ? words[0] : std::string());
   f.set("WORDS2", words.size() > 1 ? words[1] : std::string());
   out.print(f);
@@ -249,11 +255,11 @@ Status has_checks_on(Session& s, std::string_view date, bool* any) {
 
 RegularPay regular_pay(const CheckSums& c, const MstRec* card) {
   RegularPay r;
-  r.amount = round_to(c.base(), 2);
+  r.amount = c.base();
   if (card && card->MTHHRLY == "H") {
     r.hours = c.trn.HRSWRKD.value();
     r.rate = card->GROSS.value();
-    if (r.hours != 0 && round_to(r.rate * r.hours, 2) != r.amount) r.rate = round_to(r.amount / r.hours, 2);
+    if (r.hours != 0 && cents_of(r.rate * r.hours) != r.amount) r.rate = round_cents(dollars(r.amount) / r.hours);
   }
   return r;
 }
@@ -274,7 +280,7 @@ Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::
 
   // The four taxes of their own rows, and the rest on row 5.
   const std::string state_name(state);
-  auto named = [&](const char* name, double current) { return StubRow{name, current, ytd.line(name)}; };
+  auto named = [&](const char* name, Cents current) { return StubRow{name, current, ytd.line(name)}; };
   st.so_sec = named("SO SEC", c.so_sec);
   st.medi = named("MEDI", c.medi);
   st.state = StubRow{state_name, c.state, ytd.line(state_name)};
@@ -293,19 +299,27 @@ Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::
   for (const auto& r : st.additions) st.earnings += r.current;
   st.taxes = st.so_sec.current + st.medi.current + st.state.current + st.fed.current + st.other.current;
   for (const auto& r : st.deductions) st.deducted += r.current;
-  st.net = c.trn.NETAMT.value();
+  st.net = cents_of(c.trn.NETAMT);
   st.gross_ytd = ytd.gross;
-  st.words = CKWORDS(st.net);
+  st.words = CKWORDS(dollars(st.net));
   return st;
 }
 
 const ReportDef& stub_report() { return kStubReport; }
 
-Status write_stubs(Session& s, Report& out, std::string_view date, const StubOptions& o) {
-  out.open();
-  const Stub sample = sample_stub();
-  for (int i = 0; i < o.samples; ++i) print_stub(out, sample, o.dot_matrix);
+Status read_card(Session& s, std::string_view code, std::optional<MstRec>* card) {
+  card->reset();
+  s.MST.clear();
+  s.MST.CD = code;
+  s.MST.get(s.MST.KEY);
+  if (s.MST.error() == kRecordNotFound) return Status();
+  if (s.MST.error() != kOk) return status_of(s.MST);
+  *card = s.MST.rec();
+  return Status();
+}
 
+Status build_stubs(Session& s, std::string_view date, std::vector<Stub>* out) {
+  out->clear();
   // One pass over the year up to the pay date: the year-to-date sums of
   // every employee, and the checks of the pay date on the way.
   std::map<std::string, PaySums> ytd;
@@ -318,16 +332,28 @@ Status write_stubs(Session& s, Report& out, std::string_view date, const StubOpt
   if (!st.ok()) return st;
 
   const std::string state = state_tax_name(s);
+  std::optional<MstRec> card;
   for (const CheckSums& c : checks) {
-    s.MST.clear();
-    s.MST.CD = c.trn.CD;
-    s.MST.get(s.MST.KEY);
-    const bool have_card = s.MST.error() == 0;
-    const MstRec card = s.MST.rec();
-    print_stub(out, make_stub(c, have_card ? &card : nullptr, ytd[c.code], state), o.dot_matrix);
+    if (st = read_card(s, c.trn.CD.view(), &card); !st.ok()) return st;
+    out->push_back(make_stub(c, card ? &*card : nullptr, ytd[c.code], state));
   }
+  return Status();
+}
+
+void print_stubs(Report& out, const std::vector<Stub>& stubs, const StubOptions& o) {
+  out.open();
+  const Stub sample = sample_stub();
+  for (int i = 0; i < o.samples; ++i) print_stub(out, sample, o.dot_matrix);
+  for (const Stub& stub : stubs) print_stub(out, stub, o.dot_matrix);
   out.print(Line(kLoneCr));
-  return st;
+}
+
+Status write_stubs(Session& s, Report& out, std::string_view date, const StubOptions& o) {
+  std::vector<Stub> stubs;
+  Status st = build_stubs(s, date, &stubs);
+  if (!st.ok()) return st;
+  print_stubs(out, stubs, o);
+  return Status();
 }
 
 void STUBRPT(Session& s) {

@@ -12,8 +12,13 @@
 // longer gives the amount). Year to date counts the employee's stored checks
 // from the first of January of the pay date's year up to and including the
 // pay date: the pay lines by name, and the gross.
+//
+// Both documents are read and summed in full first (the Stub and Slip values
+// below hold every figure they print) and then printed without reading a
+// record, so a record that cannot be read prints nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +30,8 @@ namespace pay {
 
 struct RegularPay {
   double hours = 0;  // 0 for a salaried employee
-  double rate = 0;   // 0 for a salaried employee
-  double amount = 0;
+  double rate = 0;   // dollars an hour; 0 for a salaried employee
+  Cents amount = 0;
 };
 
 // The regular pay of a check; `card` is null when the employee card is missing.
@@ -34,8 +39,8 @@ RegularPay regular_pay(const CheckSums& c, const MstRec* card);
 
 struct StubRow {
   std::string name;
-  double current = 0;
-  double ytd = 0;
+  Cents current = 0;
+  Cents ytd = 0;
 };
 
 struct Stub {
@@ -49,8 +54,8 @@ struct Stub {
   bool other_tax = false;
   StubRow other;                    // "OTHER" when the check has several other taxes
   double hours = 0;                 // TRN:HRSWRKD
-  double earnings = 0, taxes = 0, deducted = 0, net = 0;
-  double gross_ytd = 0;
+  Cents earnings = 0, taxes = 0, deducted = 0, net = 0;
+  Cents gross_ytd = 0;
   std::string payee;                // MST:NM
   std::string words;                // CKWORDS of the net amount
 };
@@ -58,6 +63,29 @@ struct Stub {
 // The stub of a check. `ytd` holds the employee's sums of the year up to the
 // pay date; `state` is the state tax's name.
 Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::string_view state);
+
+// The employee card of a stored check's code: nothing when there is no card
+// (the stub is printed without it); an error when the card cannot be read.
+Status read_card(Session& s, std::string_view code, std::optional<MstRec>* card);
+
+// The stubs of every stored check of the pay date, in employee-code order.
+Status build_stubs(Session& s, std::string_view date, std::vector<Stub>* out);
+
+// A pay slip: the company, the employee, the regular pay, the earnings and,
+// as its deductions, the deduction lines and then the tax lines.
+struct Slip {
+  std::string company, address, city, state, zip;  // PRM, as stored
+  std::string name;                                // MST:NM, blank without a card
+  std::string date;                                // TRN:DT
+  double hours = 0;                                // TRN:HRSWRKD
+  Cents regular = 0;
+  std::vector<PayLine> additions, deductions;
+  Cents added = 0, deducted = 0;                   // the two groups' sums
+  Cents net = 0;                                   // TRN:NETAMT
+};
+
+// The slips of every stored check of the pay date, in employee-code order.
+Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out);
 
 // The report of the stubs: page length 42 (one dot-matrix check), a lone
 // carriage return as page header.
@@ -74,12 +102,20 @@ struct StubOptions {
 // date without checks: it says "No Pay Checks On This Date" instead.
 Status has_checks_on(Session& s, std::string_view date, bool* any);
 
-// Opens `out` and prints the stubs with checks of every stored check of the pay date, in
-// employee-code order, and the closing carriage return, into `out`.
+// Opens `out` and prints the alignment samples, the stubs with their checks
+// and the closing carriage return; no record is read.
+void print_stubs(writer::Report& out, const std::vector<Stub>& stubs, const StubOptions& o);
+
+// Opens `out` and prints the slips and the closing carriage return; no
+// record is read.
+void print_slips(writer::Report& out, const std::vector<Slip>& slips);
+
+// build_stubs, then print_stubs. Nothing is printed when the stubs could not
+// be built.
 Status write_stubs(Session& s, writer::Report& out, std::string_view date, const StubOptions& o);
 
-// Opens `out` and prints the pay slips of every stored check of the pay date and the closing
-// carriage return into `out`.
+// build_slips, then print_slips. Nothing is printed when the slips could not
+// be built.
 Status write_slips(Session& s, writer::Report& out, std::string_view date);
 
 }  // namespace pay

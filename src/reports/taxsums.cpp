@@ -22,7 +22,7 @@ int full_report_year(std::string_view yy) {
 std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
 
 // A contractor's social security is often typed in by hand as "FICA".
-double typed_fica(const PaySums& sums) {
+Cents typed_fica(const PaySums& sums) {
   auto it = sums.taxes.find("FICA");
   return it == sums.taxes.end() ? 0 : it->second;
 }
@@ -141,7 +141,7 @@ Sums941 sums_941(Session& s, const Quarter& q) {
     m.gross += c.trn.GROSS.scaled();
     m.fica_exempt += c.trn.FICAEXEMPT.scaled();
     m.medi_exempt += c.trn.MEDIEXEMPT.scaled();
-    m.fed += cents_of(c.fed);
+    m.fed += c.fed;
   });
   r.employees = static_cast<int>(counted.size());
   return r;
@@ -292,11 +292,11 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     p.card = s.MST.rec();
     auto it = by_code.find(code_of(p.card.CD.view()));
     const PaySums& sums = it == by_code.end() ? none : it->second;
-    p.wages = cents_of(sums.gross);
-    p.fed = cents_of(sums.fed);
-    p.so_sec = cents_of(sums.so_sec + (kind == "C" ? typed_fica(sums) : 0));
-    p.medi = kind == "C" ? 0 : cents_of(sums.medi);  // the 1099 has no Medicare line
-    p.state = cents_of(sums.state);
+    p.wages = sums.gross;
+    p.fed = sums.fed;
+    p.so_sec = sums.so_sec + (kind == "C" ? typed_fica(sums) : 0);
+    p.medi = kind == "C" ? 0 : sums.medi;  // the 1099 has no Medicare line
+    p.state = sums.state;
     r.wages += p.wages;
     r.fed += p.fed;
     r.so_sec += p.so_sec;
@@ -321,9 +321,9 @@ Liability tax_liability(Session& s, std::string_view start, std::string_view end
     return r;
   }
   // The employer pays as much social security and Medicare again.
-  r.federal = cents_of(sums.fed) + 2 * (cents_of(sums.so_sec) + cents_of(sums.medi));
-  r.state = cents_of(sums.state);
-  r.city = cents_of(sums.local);
+  r.federal = sums.fed + 2 * (sums.so_sec + sums.medi);
+  r.state = sums.state;
+  r.city = sums.local;
   return r;
 }
 

@@ -135,6 +135,30 @@ TEST_F(ReportsGoldenTest, PaySlips) {
   EXPECT_EQ(got.substr(b), "\r");
 }
 
+TEST_F(ReportsGoldenTest, TheReportsPrintFromTheirFiguresAlone) {
+  // Everything read and summed first; then printed with every data file
+  // closed, byte for byte as when read and printed in one go.
+  SalarySummary summary;
+  std::vector<Stub> stubs;
+  std::vector<Slip> slips;
+  ASSERT_TRUE(build_summary(s, "12/01/26", "12/31/26", &summary).ok());
+  ASSERT_TRUE(build_stubs(s, "12/18/26", &stubs).ok());
+  ASSERT_TRUE(build_slips(s, "12/18/26", &slips).ok());
+  for (DataFile* f : s.all()) f->close();
+  expect_golden("summary_dec.prn", written(summary_report(), [&](writer::Report& r) {
+                  print_summary(r, summary);
+                  return Status();
+                }));
+  expect_golden("stubs_laser.prn", written(stub_report(), [&](writer::Report& r) {
+                  print_stubs(r, stubs, {});
+                  return Status();
+                }));
+  expect_golden("slips.prn", written(slip_report(), [&](writer::Report& r) {
+                  print_slips(r, slips);
+                  return Status();
+                }));
+}
+
 TEST_F(ReportsGoldenTest, SalarySummaryOfAMonth) {
   expect_golden("summary_dec.prn", written(summary_report(), [&](writer::Report& r) {
                   return write_summary(s, r, "12/01/26", "12/31/26");

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "company.h"
+#include "data/range_cursor.h"
+#include "data/record_format.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
 
@@ -64,17 +68,17 @@ TEST_F(PaySumsTest, ACheckWithItsLinesEveryLocalTaxCounted) {
   EXPECT_EQ(ah.deductions[4].name, "LOAN");
   ASSERT_EQ(ah.earnings.size(), 2u);
   EXPECT_EQ(ah.taxes.size(), 6u);
-  EXPECT_DOUBLE_EQ(ah.so_sec, 32.86);
-  EXPECT_DOUBLE_EQ(ah.medi, 7.69);
-  EXPECT_DOUBLE_EQ(ah.fed, 55.30);
-  EXPECT_DOUBLE_EQ(ah.state, 21.40);
-  EXPECT_DOUBLE_EQ(ah.local, 9.80 + 2.45);
+  EXPECT_EQ(ah.so_sec, 3286);
+  EXPECT_EQ(ah.medi, 769);
+  EXPECT_EQ(ah.fed, 5530);
+  EXPECT_EQ(ah.state, 2140);
+  EXPECT_EQ(ah.local, 980 + 245);
   ASSERT_EQ(ah.locals.size(), 2u);
-  EXPECT_DOUBLE_EQ(ah.base(), 500.00);
-  EXPECT_NEAR(ah.regular(), 480.00, 1e-9);  // gross after the pre-tax deduction, without earnings
-  EXPECT_NEAR(ah.earnings_total() - ah.deductions_total() - ah.taxes_total() + ah.base(), ah.trn.NETAMT, 1e-9);
-  EXPECT_DOUBLE_EQ(got[1].dis, 1.20);
-  EXPECT_DOUBLE_EQ(got[1].local, 0);
+  EXPECT_EQ(ah.base(), 50000);
+  EXPECT_EQ(ah.regular(), 48000);  // gross after the pre-tax deduction, without earnings
+  EXPECT_EQ(ah.earnings_total() - ah.deductions_total() - ah.taxes_total() + ah.base(), ah.trn.NETAMT.scaled());
+  EXPECT_EQ(got[1].dis, 120);
+  EXPECT_EQ(got[1].local, 0);
   // The lines of the calculation in progress ("BT") belong to no check.
   for (const auto& c : got) EXPECT_NE(c.code, "BT");
 }
@@ -85,22 +89,22 @@ TEST_F(PaySumsTest, TotalsPerEmployeeAndPeriod) {
   ASSERT_EQ(by.size(), 3u);
   const PaySums& ah = by["AH"];
   EXPECT_EQ(ah.checks, 3);
-  EXPECT_NEAR(ah.base, 1475.00, 1e-9);
-  EXPECT_NEAR(ah.line("health"), 45.00, 1e-9);
-  EXPECT_NEAR(ah.line("SO SEC"), 32.86 + 28.21 + 31.00, 1e-9);
-  EXPECT_NEAR(ah.local, 9.80 + 2.45 + 8.40, 1e-9);
-  EXPECT_NEAR(ah.taxes.at("YONK"), 2.45, 1e-9);
+  EXPECT_EQ(ah.base, 147500);
+  EXPECT_EQ(ah.line("health"), 4500);
+  EXPECT_EQ(ah.line("SO SEC"), 3286 + 2821 + 3100);
+  EXPECT_EQ(ah.local, 980 + 245 + 840);
+  EXPECT_EQ(ah.taxes.at("YONK"), 245);
 
   PaySums all;
   ASSERT_TRUE(sums_of_period(s, Period::between("12/01/26", "12/31/26"), &all).ok());
   PaySums again;
   for (const auto& [cd, e] : by) again.add(e);
   EXPECT_EQ(all.checks, 6);
-  EXPECT_NEAR(all.net, again.net, 1e-9);
-  EXPECT_NEAR(all.dis, 2.40, 1e-9);
-  EXPECT_NEAR(all.earnings.at("BONUS"), 150.00, 1e-9);
-  EXPECT_NEAR(all.other, 162.25, 1e-9);
-  EXPECT_NEAR(all.regular + all.other, all.gross, 1e-9);
+  EXPECT_EQ(all.net, again.net);
+  EXPECT_EQ(all.dis, 240);
+  EXPECT_EQ(all.earnings.at("BONUS"), 15000);
+  EXPECT_EQ(all.other, 16225);
+  EXPECT_EQ(all.regular + all.other, all.gross);
 }
 
 TEST_F(PaySumsTest, EachRecordReadOnce) {
@@ -127,7 +131,70 @@ TEST_F(PaySumsTest, AMonthWrittenWithALeadingZeroIsStillFound) {
   std::map<std::string, PaySums> by;
   ASSERT_TRUE(sums_by_employee(s, Period::between(" 3/01/26", " 3/31/26"), &by).ok());
   EXPECT_EQ(by["ZZ"].checks, 2);
-  EXPECT_NEAR(by["ZZ"].fed, 20.00, 1e-9);
+  EXPECT_EQ(by["ZZ"].fed, 2000);
+}
+
+// The record number of a pay line of the fixture company.
+int32_t line_record(Session& s, const char* cd, const char* dt, const char* name) {
+  s.TAD.clear();
+  s.TAD.DT = dt;
+  s.TAD.CD = cd;
+  RangeCursor c(s.TAD, s.TAD.TADKEY1, [&] { return s.TAD.DT == dt && s.TAD.CD == cd; });
+  while (c.next())
+    if (s.TAD.ADJNM == name) return s.TAD.pointer();
+  return 0;
+}
+
+TEST(PaySumsFaultTest, APayLineThatCannotBeReadEndsTheSumsWithItsError) {
+  // The second deduction of the third check of December: read after two
+  // whole checks and in the middle of the third one's lines.
+  struct Case {
+    const char* what;
+    bool damaged;  // else held by another station
+    int code;
+  };
+  const Case cases[] = {{"held", false, kNotAvailable}, {"damaged", true, kDamagedRecord}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    MemoryConsole con, con2;
+    Session s(con, dir.path());
+    FileOptions o = s.PRM.options();
+    o.sync = false;
+    o.hold_wait = 0;
+    s.set_options(o);
+    open_data_files(s);
+    test::fixture_company(s);
+    const int32_t health = line_record(s, "AH", "12/18/26", "HEALTH");
+    ASSERT_GT(health, 0);
+    Session other(con2, dir.path());
+    if (c.damaged) {
+      s.TAD.close();
+      std::fstream f(s.TAD.path(), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(4096 + std::streamoff(health - 1) * format::slot_size_for(sizeof(TadRec)) + 8);
+      f.put('#');
+      f.close();
+      s.TAD.open();
+      ASSERT_EQ(s.TAD.error(), 0);
+    } else {
+      open_data_files(other);
+      other.TAD.hold();
+      other.TAD.get(health);
+      ASSERT_EQ(other.TAD.error(), 0);
+    }
+
+    const Period december = Period::between("12/01/26", "12/31/26");
+    std::vector<std::string> handed;
+    Status st = for_each_check(s, december, [&](const CheckSums& k) { handed.push_back(k.code + " " + k.trn.DT.str()); });
+    EXPECT_EQ(st.code(), c.code);
+    EXPECT_EQ(st.text().rfind(s.TAD.def().file_name + ": ", 0), 0u) << st.text();
+    // Never the check with a line left out, nor any after it.
+    EXPECT_EQ(handed, (std::vector<std::string>{"AH 12/04/26", "BS 12/04/26"}));
+    PaySums sums;
+    EXPECT_EQ(sums_of_period(s, december, &sums).code(), c.code);
+    std::map<std::string, PaySums> by;
+    EXPECT_EQ(sums_by_employee(s, december, &by).code(), c.code);
+  }
 }
 
 }  // namespace

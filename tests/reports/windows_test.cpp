@@ -139,6 +139,69 @@ TEST_F(ReportWindowsTest, AHeldRecordStopsTheReportInsteadOfPrintingItShort) {
   EXPECT_NE(s.MEM.DEVICE.view().front(), '+');
 }
 
+TEST_F(ReportWindowsTest, ARecordThatCannotBeReadInTheMiddleOfTheSumsPrintsNothing) {
+  // Another station holds a pay line of the second check of 12/18/26 (read
+  // after the first check's lines), or the card of that check's employee,
+  // which the stubs and slips read after the sums.
+  FileOptions quick = s.PRM.options();
+  quick.hold_wait = 0;
+  s.set_options(quick);
+  struct Case {
+    const char* what;
+    const char* keys;  // after the pay date or the start date
+    bool card;         // else the pay line
+  };
+  const Case cases[] = {
+      {"salary summary, a pay line", "m", false},
+      {"stubs, a pay line", "c", false},
+      {"stubs, a card", "c", true},
+      {"slips, a card", "s", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryConsole con2;
+    Session other(con2, dir.path());
+    open_data_files(other);
+    if (c.card) {
+      other.MST.clear();
+      other.MST.CD = "BS";
+      other.MST.hold();
+      other.MST.get(other.MST.KEY);
+      ASSERT_EQ(other.MST.error(), 0);
+    } else {
+      other.TAD.clear();
+      other.TAD.DT = "12/18/26";
+      other.TAD.CD = "BS";
+      other.TAD.set(other.TAD.TADKEY1);
+      other.TAD.next();
+      other.TAD.next();  // the second of its lines
+      ASSERT_EQ(other.TAD.CD.trimmed(), "BS");
+      other.TAD.hold();
+      other.TAD.get(other.TAD.pointer());
+      ASSERT_EQ(other.TAD.error(), 0);
+    }
+    const bool summary = std::string(c.keys) == "m";
+    if (summary) con.type("120126").push(kEnter).push(kEnter);
+    else if (std::string(c.keys) == "s") con.push(kEnter).type("s").push(kEnter);
+    else con.push(kEnter).type("c").push(kEnter).push(kEnter).type("n").push(kEnter);
+    bool shown = false;
+    con.then([&] {
+      const std::string screen = con.text();
+      shown = screen.find("The report could not be completed:") != std::string::npos &&
+              screen.find("RECORD NOT AVAILABLE") != std::string::npos;
+      EXPECT_EQ(screen.find("Send report to:"), std::string::npos);
+      EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
+    });
+    con.push(kEnter);
+    if (summary) MTHLYRPT(s);
+    else STUBRPT(s);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(con.script_left(), 0u);
+    EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
+    EXPECT_NE(s.MEM.DEVICE.view().front(), '+');
+  }
+}
+
 TEST_F(ReportWindowsTest, SummaryProposesTheLastDayOfTheMonth) {
   struct Case {
     const char *start, *end;
