@@ -105,10 +105,14 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
       s.con.refresh();
       rc = calculate_check(s, c, &why);
     }
-    if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
-    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
+    // Refused by the claim, or the card gone: back to the employee. Any other
+    // failure (a record that could not be read, the claim's file) abandoned
+    // the check and is shown as the record layer says it.
+    if (rc == kNotAvailable && why == kBeingPaidElsewhere) return refuse(l, kBeingPaidElsewhere);
+    if (rc == kRecordNotFound && why == kEmployeeDeleted) return refuse(l, kEmployeeDeleted);
     if (rc) {
       program_stop(s, why);
+      l.show_all();
       return Verdict::go(field);
     }
     l.show_all();
@@ -228,7 +232,14 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
       l.show_all();
       return Verdict::go(kDt);
     }
-    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
+    if (rc == kRecordNotFound && why == kEmployeeDeleted) return refuse(l, kEmployeeDeleted);
+    if (rc && !c.claimed && !c.store_left) {
+      // Calculating the check again failed: it was abandoned, and the date
+      // starts it once more.
+      program_stop(s, why);
+      l.show_all();
+      return Verdict::go(kDt);
+    }
     if (rc == kCheckRecalculated) {
       // The new totals are shown; the operator answers again.
       s.MESSAGE = kRecalculated;

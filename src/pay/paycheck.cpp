@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 
 namespace pay {
@@ -33,6 +34,9 @@ int failed(const DataFile& f, std::string* why) {
   if (why) *why = file_error(f);
   return f.error();
 }
+
+// The same as a Status.
+Status failed(const DataFile& f) { return Status::Error(f.error(), file_error(f)); }
 
 // Whether the category counts as taxable; a missing one does. 0 or the error
 // of reading it.
@@ -84,19 +88,21 @@ void delete_check_lines(Session& s) {
 namespace {
 
 // The employee's standing adjustments of one type whose category is (or is
-// not) taxable, as pay lines, with the totals. 0 or the error of a read.
-int apply_standing(Session& s, const char* type, bool taxable, bool before_taxes, std::string* why) {
+// not) taxable, as pay lines, with the totals. A standing adjustment that
+// cannot be read fails the calculation: never a check short of it.
+Status apply_standing(Session& s, const char* type, bool taxable, bool before_taxes) {
   const std::string employee = upper(s.TRN.CD.view());
   s.MAD.clear();
   s.MAD.CD = s.TRN.CD;
   s.MAD.DEDUCTADD = type;
-  s.MAD.set(s.MAD.MADKEY);
-  if (s.MAD.error()) return failed(s.MAD, why);
-  for (s.MAD.next(); s.MAD.error() == 0; s.MAD.next()) {
-    if (upper(s.MAD.CD.view()) != employee || upper(s.MAD.DEDUCTADD.view()) != type) return 0;
+  RangeCursor standing(s.MAD, s.MAD.MADKEY, [&] {
+    return upper(s.MAD.CD.view()) == employee && upper(s.MAD.DEDUCTADD.view()) == type;
+  });
+  while (standing.next()) {
     const MadRec line = s.MAD.rec();
     bool counts;
-    if (int rc = category_of(s, line.ADJNM.view(), &counts, why)) return rc;
+    std::string why;
+    if (int rc = category_of(s, line.ADJNM.view(), &counts, &why)) return Status::Error(rc, why);
     if (counts != taxable) continue;
     add_check_line(s, line.DEDUCTADD.view(), line.ADJNM.view(), line.ADJAMT);
     const double amount = line.ADJAMT;
@@ -110,7 +116,7 @@ int apply_standing(Session& s, const char* type, bool taxable, bool before_taxes
       s.TRN.NETAMT -= amount;
     }
   }
-  return s.MAD.error() == kEndOfFile ? 0 : failed(s.MAD, why);
+  return standing.status().ok() ? Status() : failed(s.MAD);
 }
 
 }  // namespace
@@ -125,11 +131,9 @@ int gross_of_checks(Session& s, const std::string& code, int64_t* checks, std::s
   *checks = 0;
   s.TRN.clear();
   s.TRN.CD = code;
-  s.TRN.set(s.TRN.KEY1);
-  if (s.TRN.error()) return failed(s.TRN, why);
-  for (s.TRN.next(); s.TRN.error() == 0 && code_of(s.TRN.CD.view()) == code; s.TRN.next())
-    *checks += s.TRN.GROSS.scaled();
-  return s.TRN.error() == 0 || s.TRN.error() == kEndOfFile ? 0 : failed(s.TRN, why);
+  RangeCursor stored(s.TRN, s.TRN.KEY1, [&] { return code_of(s.TRN.CD.view()) == code; });
+  while (stored.next()) *checks += s.TRN.GROSS.scaled();
+  return stored.status().ok() ? 0 : failed(s.TRN, why);
 }
 
 // Gives the card the gross of the employee's stored checks when it holds less
@@ -152,9 +156,9 @@ int mend_card(Session& s, const std::string& code, int32_t card, bool* mended, s
   int cards = 0;
   s.MST.clear();
   s.MST.CD = code;
-  s.MST.set(s.MST.KEY);
-  for (s.MST.next(); s.MST.error() == 0 && code_of(s.MST.CD.view()) == code && cards < 2; s.MST.next()) ++cards;
-  if (s.MST.error() && s.MST.error() != kEndOfFile) return failed(s.MST, why);
+  RangeCursor same_code(s.MST, s.MST.KEY, [&] { return code_of(s.MST.CD.view()) == code; });
+  while (cards < 2 && same_code.next()) ++cards;
+  if (!same_code.status().ok()) return failed(s.MST, why);
   if (cards != 1) return 0;
   const bool own = s.claims.holds_employee(code);
   if (!own) {
@@ -198,11 +202,9 @@ int sweep_lines(Session& s, std::string_view employee, std::string_view date, st
   s.TAD.DT = date;
   const std::string group = upper(s.TAD.EMPADJGRP());
   std::vector<int32_t> found;
-  s.TAD.set(s.TAD.TADKEY);
-  if (s.TAD.error()) return failed(s.TAD, why);
-  for (s.TAD.next(); s.TAD.error() == 0 && upper(s.TAD.EMPADJGRP()) == group; s.TAD.next())
-    found.push_back(s.TAD.pointer());
-  if (s.TAD.error() && s.TAD.error() != kEndOfFile) return failed(s.TAD, why);
+  RangeCursor pair(s.TAD, s.TAD.TADKEY, [&] { return upper(s.TAD.EMPADJGRP()) == group; });
+  while (pair.next()) found.push_back(s.TAD.pointer());
+  if (!pair.status().ok()) return failed(s.TAD, why);
   for (int32_t rn : found) {
     s.TAD.get(rn);
     if (s.TAD.error() == 0) s.TAD.del();
@@ -300,14 +302,10 @@ int sync_check_lines(Session& s, std::string* why) {
   return s.TAD.error() ? failed(s.TAD, why) : 0;
 }
 
-int calculate_check(Session& s, CheckState& c, std::string* why) {
-  if (!holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
-    // A check calculated for another pair goes with that pair's claim.
-    const TrnRec form = s.TRN.rec();
-    release_claim(s, c);
-    s.TRN.rec() = form;
-    if (int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), why)) return rc;
-  }
+namespace {
+
+// The calculation itself, under the claim.
+Status calculate_lines(Session& s, CheckState& c) {
   if (!c.first) {
     delete_check_lines(s);
     s.TRN.TOTDED = 0.0;
@@ -322,27 +320,48 @@ int calculate_check(Session& s, CheckState& c, std::string* why) {
   if (c.employee) {
     const TrnRec form = s.TRN.rec();
     bool mended;
-    int rc = mend_card(s, code_of(form.CD.view()), c.employee, &mended, why);
+    std::string why;
+    int rc = mend_card(s, code_of(form.CD.view()), c.employee, &mended, &why);
     s.TRN.rec() = form;
-    if (rc) return rc;
+    if (rc) return Status::Error(rc, why);
     s.MST.get(c.employee);
-    if (s.MST.error() == kRecordNotFound) {
-      if (why) *why = kEmployeeDeleted;
-      return kRecordNotFound;
-    }
-    if (s.MST.error()) return failed(s.MST, why);
+    if (s.MST.error() == kRecordNotFound) return Status::Error(kRecordNotFound, kEmployeeDeleted);
+    if (s.MST.error()) return failed(s.MST);
   }
   c.ytd = s.MST.GROSS_TODT.scaled();
   for (auto* ex : {&s.TRN.SUTAEXEMPT, &s.TRN.FUTAEXEMPT, &s.TRN.FICAEXEMPT, &s.TRN.MEDIEXEMPT}) *ex = 0.0;
   s.TRN.GROSS = base_wages(s.MST.rec(), s.TRN.HRSWRKD);
   c.base = s.TRN.GROSS;
   s.TRN.NETAMT = s.TRN.GROSS;
-  if (int rc = apply_standing(s, "E", true, true, why)) return rc;    // taxable earnings
-  if (int rc = apply_standing(s, "D", false, true, why)) return rc;   // pre-tax deductions
-  if (s.MST.EMPCONT == "E") TAXCALC(s);                               // contractors have no taxes withheld
-  if (int rc = apply_standing(s, "D", true, false, why)) return rc;   // after-tax deductions
-  if (int rc = apply_standing(s, "E", false, false, why)) return rc;  // non-taxable earnings
-  return 0;
+  if (Status st = apply_standing(s, "E", true, true); !st.ok()) return st;   // taxable earnings
+  if (Status st = apply_standing(s, "D", false, true); !st.ok()) return st;  // pre-tax deductions
+  if (s.MST.EMPCONT == "E")                                                 // contractors have no taxes withheld
+    if (Status st = TAXCALC(s); !st.ok()) return st;
+  if (Status st = apply_standing(s, "D", true, false); !st.ok()) return st;  // after-tax deductions
+  return apply_standing(s, "E", false, false);                              // non-taxable earnings
+}
+
+}  // namespace
+
+int calculate_check(Session& s, CheckState& c, std::string* why) {
+  if (!holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
+    // A check calculated for another pair goes with that pair's claim.
+    const TrnRec form = s.TRN.rec();
+    release_claim(s, c);
+    s.TRN.rec() = form;
+    if (int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), why)) return rc;
+  }
+  const Status st = calculate_lines(s, c);
+  if (st.ok()) return 0;
+  // A check that could not be calculated whole is abandoned: its lines go
+  // and so does the claim; what was typed stays.
+  const TrnRec form = s.TRN.rec();
+  release_claim(s, c);
+  s.TRN.CD = form.CD;
+  s.TRN.DT = form.DT;
+  s.TRN.HRSWRKD = form.HRSWRKD;
+  if (why) *why = st.text();
+  return st.code();
 }
 
 void recompute_taxes(Session& s) {
@@ -372,8 +391,9 @@ void recompute_taxes(Session& s) {
   }
   const double gross = s.TRN.GROSS;
   s.TRN.GROSS = gross - untaxed;
-  TAXCALC(s);
+  const Status st = TAXCALC(s);
   s.TRN.GROSS = gross;
+  if (!st.ok()) program_stop(s, st.text());
 }
 
 void line_written(Session& s, int16_t request, std::string_view type, double amount, double old, bool taxable) {
@@ -614,13 +634,9 @@ int delete_check(Session& s, std::string* why) {
   s.TAD.clear();
   s.TAD.CD = stored.CD;
   s.TAD.DT = stored.DT;
-  s.TAD.set(s.TAD.TADKEY);
-  for (s.TAD.next(); s.TAD.error() == 0 || s.TAD.error() == kNotAvailable; s.TAD.next())
-    if (s.TAD.error() == 0) {
-      if (upper(s.TAD.EMPADJGRP()) != group) break;
-      lines.push_back(s.TAD.pointer());
-    }
-  if (s.TAD.error() && s.TAD.error() != kEndOfFile) return give_up(failed(s.TAD, why));
+  RangeCursor of_check(s.TAD, s.TAD.TADKEY, [&] { return upper(s.TAD.EMPADJGRP()) == group; });
+  while (of_check.next()) lines.push_back(s.TAD.pointer());
+  if (!of_check.status().ok()) return give_up(failed(s.TAD, why));
   if (int err = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value(), why)) return give_up(err);
   // The check before its lines: lines left by a crash in between belong to
   // no check and are swept, while a check without its lines would count. A

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "platform/status.h"
 #include "session/session.h"
 #include "frame/shapes/form.h"
 
@@ -185,7 +186,11 @@ int repair_year_to_date(Session& s, std::string* why = nullptr);
 // first error code with its text (the file's name first) in *why.
 int sweep_orphan_lines(Session& s, std::string* why);
 
-void TAXCALC(Session& s);
+// The taxes of the check in the TRN buffer (MST: its card) as tax lines,
+// with the totals. A tax file that cannot be read fails it, the file's
+// prefix first in the text ("TAX: RECORD NOT AVAILABLE"); the lines written
+// before are left for the caller to abandon with the check.
+Status TAXCALC(Session& s);
 
 // The rule of the employee field of the check forms: the card by MST:KEY =
 // TRN:CD, else (no such card) the employee table in select mode (REQUEST
