@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/procedures.h"
+#include "pay/start_up_steps.h"
 #include "platform/terminal_console.h"
 
 int main() {
@@ -12,6 +13,7 @@ int main() {
     std::fprintf(stderr, "pay: %s\n", con.error().c_str());
     return 1;
   }
+  pay::install_start_up_steps();
   pay::Session s(con, ".");
   try {
     pay::PAY(s);

@@ -675,7 +675,7 @@ int delete_check(Session& s, std::string* why) {
 }
 
 
-int repair_year_to_date(Session& s, std::string* why) {
+Status repair_year_to_date(Session& s, int* mended_cards) {
   // Sums in cents: the year-to-date gross of the cards, and the gross of the
   // stored checks, by employee code as the keys compare it.
   struct Sums {
@@ -684,9 +684,9 @@ int repair_year_to_date(Session& s, std::string* why) {
     int32_t card = 0;
   };
   std::map<std::string, Sums> by_code;
-  std::string first_error;
-  auto note = [&](const std::string& text) {
-    if (first_error.empty()) first_error = text;
+  Status first_error;
+  auto note = [&](const Status& st) {
+    if (first_error.ok()) first_error = st;
   };
   s.TRN.scan([&](int32_t, const uint8_t* rec) {
     TrnRec t;
@@ -694,8 +694,8 @@ int repair_year_to_date(Session& s, std::string* why) {
     by_code[code_of(t.CD.view())].checks += t.GROSS.scaled();
   });
   // Without every check the sums say nothing: no card is mended.
-  if (s.TRN.error()) note(file_error(s.TRN));
-  if (first_error.empty())
+  if (s.TRN.error()) note(failed(s.TRN));
+  if (first_error.ok())
     s.MST.scan([&](int32_t rn, const uint8_t* rec) {
       MstRec m;
       std::memcpy(&m, rec, sizeof m);
@@ -704,21 +704,21 @@ int repair_year_to_date(Session& s, std::string* why) {
       e.n_cards++;
       e.card = rn;
     });
-  if (first_error.empty() && s.MST.error()) note(file_error(s.MST));
-  const bool read_all = first_error.empty();
+  if (first_error.ok() && s.MST.error()) note(failed(s.MST));
+  const bool read_all = first_error.ok();
   int mended = 0;
   for (auto& [code, e] : by_code) {
     if (!read_all) break;
     if (e.n_cards != 1 || e.cards >= e.checks) continue;
     bool done;
     std::string reason;
-    if (mend_card(s, code, e.card, &done, &reason)) note(reason);  // the other cards are still mended
+    if (int rc = mend_card(s, code, e.card, &done, &reason)) note(Status::Error(rc, reason));  // the other cards are still mended
     if (done) ++mended;
   }
   s.TRN.clear();
   s.MST.clear();
-  if (why && !first_error.empty()) *why = first_error;
-  return mended;
+  if (mended_cards) *mended_cards = mended;
+  return first_error;
 }
 
 namespace {
@@ -751,7 +751,7 @@ int sweep_pair(Session& s, const std::string& employee, const std::string& date,
 
 }  // namespace
 
-int sweep_orphan_lines(Session& s, std::string* why) {
+Status sweep_orphan_lines(Session& s) {
   int first = 0, errors = 0;
   std::string first_why;
   auto note = [&](int rc, const std::string& text) {
@@ -791,9 +791,8 @@ int sweep_orphan_lines(Session& s, std::string* why) {
   }
   s.TAD.clear();
   s.TRN.clear();
-  if (errors == 0) return 0;
-  if (why) *why = errors == 1 ? first_why : first_why + " (" + std::to_string(errors - 1) + " more errors)";
-  return first;
+  if (errors == 0) return Status();
+  return Status::Error(first, errors == 1 ? first_why : first_why + " (" + std::to_string(errors - 1) + " more errors)");
 }
 
 }  // namespace pay

@@ -171,10 +171,10 @@ int store_check(Session& s, CheckState& c, std::string* why);
 // Start-up: every card whose year-to-date gross is below the sum of its
 // employee's stored checks (a stop between adding a check and rewriting the
 // card) gets that sum. Employees that another station is paying right now,
-// cards held elsewhere and codes on several cards are left alone. Returns the
-// number of cards mended; the first read or write error, with the record
-// layer's text, goes to *why (left alone when there is none).
-int repair_year_to_date(Session& s, std::string* why = nullptr);
+// cards held elsewhere and codes on several cards are left alone. The number
+// of cards mended goes to *mended; returns the first read or write error,
+// with the record layer's text (the other cards are still mended).
+Status repair_year_to_date(Session& s, int* mended = nullptr);
 
 // Start-up, right after repair_year_to_date: deletes every pay line whose
 // employee and date have no stored check (TRN:KEY1), unless a station is
@@ -182,9 +182,9 @@ int repair_year_to_date(Session& s, std::string* why = nullptr);
 // waiting; the lines of a live calculation stay). Each pair is swept under
 // its own claim, as claim_check sweeps. A read or delete error is never taken
 // for the end: the pairs after an error in the stored checks are still
-// swept, an error reading the pay lines ends the sweep. Returns 0, or the
-// first error code with its text (the file's name first) in *why.
-int sweep_orphan_lines(Session& s, std::string* why);
+// swept, an error reading the pay lines ends the sweep. Returns the first
+// error, its text with the file's name first (and how many more followed).
+Status sweep_orphan_lines(Session& s);
 
 // The taxes of the check in the TRN buffer (MST: its card) as tax lines,
 // with the totals. A tax file that cannot be read fails it, the file's

@@ -317,7 +317,10 @@ TEST_F(HistoryTest, ALineLeftByADeletedCheckIsSaidAndSweptAtTheNextStart) {
   EXPECT_EQ(s.TRN.records(), 0);
   EXPECT_DOUBLE_EQ(ytd("JD"), 0.00);
   EXPECT_GT(lines_of("JD", "12/04/26"), 0);
-  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  {
+    const Status swept = sweep_orphan_lines(s);
+    ASSERT_TRUE(swept.ok()) << swept.text();
+  }
   EXPECT_EQ(lines_of("JD", "12/04/26"), 0);
 }
 

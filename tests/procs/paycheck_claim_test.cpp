@@ -341,7 +341,9 @@ TEST(StoringACheck, StopAtAnyWriteLeavesAllOfTheCheckOrNone) {
     MemoryConsole con;
     Session s(con, dir.path(), &env);
     open_data_files(s);
-    mended_somewhere += repair_year_to_date(s);
+    int mended = 0;
+    repair_year_to_date(s, &mended);
+    mended_somewhere += mended;
     s.TRN.clear();
     s.TRN.CD = "JD";
     s.TRN.DT = kDate;
@@ -398,14 +400,17 @@ TEST_F(ClaimTest, ShortCardIsMendedUnlessTheEmployeeIsBeingPaid) {
   Station other(dir.path());
   CheckState c;
   ASSERT_EQ(claim_check(other.s, c, "JD", kDate), 0);
-  EXPECT_EQ(repair_year_to_date(s), 0);  // JD is being paid elsewhere
+  int mended = -1;
+  repair_year_to_date(s, &mended);
+  EXPECT_EQ(mended, 0);  // JD is being paid elsewhere
   release_claim(other.s, c);
   // The next calculation mends the card before it reads the year to date.
   CheckState mine;
   calculate(s, mine, "JD");
   s.MST.get(card_of(s, "JD"));
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1234.56);
-  EXPECT_EQ(repair_year_to_date(s), 0);  // nothing left to mend
+  repair_year_to_date(s, &mended);
+  EXPECT_EQ(mended, 0);  // nothing left to mend
 }
 
 
@@ -426,10 +431,10 @@ std::map<std::string, int> all_lines(Session& s) {
 // What start-up does to the data before the first station's work: cards
 // short of their checks raised, lines of no check and no live claim deleted.
 void start_up(Session& s) {
-  std::string why;
-  repair_year_to_date(s, &why);
-  EXPECT_EQ(why, "");
-  EXPECT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  const Status repaired = repair_year_to_date(s);
+  EXPECT_EQ(repaired.text(), "");
+  const Status swept = sweep_orphan_lines(s);
+  EXPECT_EQ(swept.code(), 0) << swept.text();
 }
 
 // The pair's check is there with every one of its lines, or neither the
@@ -654,7 +659,10 @@ TEST_F(ClaimTest, StartUpSweepsTheLinesOfNoCheckAndNoLiveClaim) {
   stray("AB", "12/30/26", 2);  // the same employee, another date: claimed with him
 
   std::string why;
-  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  {
+    const Status swept = sweep_orphan_lines(s);
+    ASSERT_TRUE(swept.ok()) << swept.text();
+  }
   std::map<std::string, int> expected = {{"JD 12/08/26", 3},  {"JD 12/22/26", 3}, {"jd 12/22/26", 1},
                                          {"AB 12/29/26", being_calculated.count}, {"AB 12/30/26", 2}};
   EXPECT_EQ(all_lines(s), expected);
@@ -663,7 +671,10 @@ TEST_F(ClaimTest, StartUpSweepsTheLinesOfNoCheckAndNoLiveClaim) {
   // one's: the next sweep takes them too.
   release_claim(working.s, theirs);
   stray("AB", "12/29/26", 1);
-  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  {
+    const Status swept = sweep_orphan_lines(s);
+    ASSERT_TRUE(swept.ok()) << swept.text();
+  }
   expected.erase("AB 12/29/26");
   expected.erase("AB 12/30/26");
   EXPECT_EQ(all_lines(s), expected);
@@ -693,11 +704,13 @@ TEST(SweepingPayLines, ReadErrorIsReportedAndDeletesNothingUndecided) {
     }
     const int64_t lines = s.TAD.records();
     env.fail_reads_of(file);
-    EXPECT_NE(sweep_orphan_lines(s, &why), 0);
-    EXPECT_EQ(why.rfind(base_name(file) + ": ", 0), 0u) << why;
+    const Status swept = sweep_orphan_lines(s);
+    EXPECT_NE(swept.code(), 0);
+    EXPECT_EQ(swept.text().rfind(base_name(file) + ": ", 0), 0u) << swept.text();
     env.heal();
     EXPECT_EQ(s.TAD.records(), lines);
-    ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+    const Status healed = sweep_orphan_lines(s);
+    ASSERT_TRUE(healed.ok()) << healed.text();
     EXPECT_EQ(lines_of(s, "AB").count, 0);
     expect_whole(s, "JD");
   }

@@ -8,6 +8,7 @@
 
 #include "data/password.h"
 #include "frame/procedures.h"
+#include "pay/start_up_steps.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
 #include "screen_util.h"
@@ -32,6 +33,7 @@ using test::at;
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() : s(con, dir.path()) {
+    install_start_up_steps();  // as the program's entry does
     // A fixed clock: 22 December 2026, 1:05 PM.
     s.now = [] {
       std::tm t{};
