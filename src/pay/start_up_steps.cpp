@@ -1,7 +1,7 @@
 #include "pay/start_up_steps.h"
 
 #include "frame/start_up.h"
-#include "pay/paycheck.h"
+#include "pay/check_repair.h"
 #include "pay/year_close.h"
 
 namespace pay {

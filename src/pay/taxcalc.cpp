@@ -29,8 +29,8 @@ double above_base(double gross, double ytd, double limit) {
   return gross;
 }
 
-void withhold(Session& s, std::string_view name, double tax) {
-  add_check_line(s, "T", name, tax);
+void withhold(Session& s, std::string_view name, double tax, std::vector<int32_t>* lines) {
+  add_check_line(s, "T", name, tax, lines);
   s.TRN.TOTDED += tax;
   s.TRN.NETAMT -= tax;
 }
@@ -117,7 +117,7 @@ Status tax_of(Session& s, const std::string& name, const std::string& employee_c
 
 }  // namespace
 
-Status TAXCALC(Session& s) {
+Status TAXCALC(Session& s, std::vector<int32_t>* lines) {
   const double gross = s.TRN.GROSS;
   const double ytd = s.MST.GROSS_TODT;
   const std::string period = s.MST.SALPERIOD.str();
@@ -126,11 +126,11 @@ Status TAXCALC(Session& s) {
   s.TRN.FUTAEXEMPT = above_base(gross, ytd, s.PRM.FUTALIMIT.value());
 
   double fica = wage_base_tax(gross, ytd, s.PRM.FICALIMIT.value(), s.PRM.FICARATE, s.TRN.FICAEXEMPT);
-  if (fica != 0) add_check_line(s, "T", "SO SEC", fica);
+  if (fica != 0) add_check_line(s, "T", "SO SEC", fica, lines);
   s.TRN.TOTDED += fica;
   s.TRN.NETAMT -= fica;
   double medi = wage_base_tax(gross, ytd, s.PRM.MEDILIMIT.value(), s.PRM.MEDICRATE, s.TRN.MEDIEXEMPT);
-  if (medi != 0) add_check_line(s, "T", "MEDI", medi);
+  if (medi != 0) add_check_line(s, "T", "MEDI", medi, lines);
   s.TRN.TOTDED += medi;
   s.TRN.NETAMT -= medi;
 
@@ -165,7 +165,7 @@ Status TAXCALC(Session& s) {
     const Status st = tax_of(s, name, employee_cd, gross, period, &tax, &line);
     s.TXP.release();
     if (!st.ok()) return st;
-    if (line) withhold(s, name, tax);
+    if (line) withhold(s, name, tax, lines);
   }
   if (!taxes.status().ok()) return failed(s.MTX);
   return Status();

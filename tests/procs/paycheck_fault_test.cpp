@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "../data/test_util.h"
@@ -32,6 +33,8 @@ struct Case {
   int32_t recno;        // the record that cannot be read
   const char* shown;    // what the error says, first
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 // JD, salaried (1,000.00 a week), with two after-tax standing deductions
 // (DUES, record 1, then LOAN, record 2) and the tax NYS of three brackets
@@ -98,7 +101,6 @@ class CheckFaultTest : public ::testing::TestWithParam<Case> {
   void expect_nothing_left() {
     EXPECT_EQ(s.TRN.records(), 0);
     EXPECT_EQ(lines_of_jd(), 0);
-    EXPECT_TRUE(s.check_lines.empty());
     EXPECT_FALSE(s.claims.holds_employee("JD"));
     EXPECT_FALSE(other.claims.employee_held_elsewhere("JD"));
   }
@@ -113,15 +115,16 @@ class CheckFaultTest : public ::testing::TestWithParam<Case> {
 TEST_P(CheckFaultTest, CalculationIsAbandonedWithTheError) {
   const Case& c = GetParam();
   make_fault(c);
-  CheckState check;
-  check.employee = 1;
+  PayCheck check(s);
+  check.set_employee(1);
   s.TRN.clear();
   s.TRN.CD = "JD";
   s.TRN.DT = kDate;
-  std::string why;
-  const int rc = calculate_check(s, check, &why);
-  EXPECT_EQ(rc, c.fault == Fault::kHeldElsewhere ? kNotAvailable : kDamagedRecord);
-  EXPECT_EQ(why.rfind(c.shown, 0), 0u) << why;
+  const Status st = check.calculate();
+  EXPECT_EQ(st.code(), c.fault == Fault::kHeldElsewhere ? kNotAvailable : kDamagedRecord);
+  EXPECT_EQ(st.text().rfind(c.shown, 0), 0u) << st.text();
+  EXPECT_FALSE(check.claimed());
+  EXPECT_TRUE(check.lines().empty());
   EXPECT_EQ(s.TRN.CD.str(), "JD ");  // what was typed stays
   EXPECT_EQ(s.TRN.DT.str(), kDate);
   expect_nothing_left();
