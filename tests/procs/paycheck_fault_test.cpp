@@ -144,6 +144,24 @@ TEST_P(CheckFaultTest, SalaryEntryFormShowsTheErrorAndStoresNothing) {
   expect_nothing_left();
 }
 
+// A taxable earning added through F2 computes the taxes again; a bracket
+// held at another station by then abandons the check the same way.
+TEST_F(CheckFaultTest, TaxesComputedAgainAfterALineAbandonTheCheckWithTheError) {
+  fixture::category(s, "BONUS", "E", "Y");
+  con.type("JD").push({kEnter, kEnter, kEnter}).then([&] {
+    ASSERT_GT(lines_of_jd(), 0);
+    make_fault(Case{"", Fault::kHeldElsewhere, "TAXFILE.DAT", sizeof(TaxRec), 3, ""});
+  });
+  con.push(kF2).push(kIns).type("BONUS").push(kEnter).type("100").push(kEnter).then([&] {
+    EXPECT_NE(con.text().find("Program Stop  TAX: RECORD NOT AVAILABLE"), std::string::npos) << con.text();
+    expect_nothing_left();
+  });
+  con.push(kEnter).push(kEsc).then([&] { expect_nothing_left(); });
+  con.push(kCtrlEsc);
+  CALPAYFRM(s);
+  expect_nothing_left();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ReadFails, CheckFaultTest,
     ::testing::Values(
