@@ -49,10 +49,9 @@ Status mend_card(Session& s, const std::string& code, int32_t card, bool* mended
   if (cards != 1) return Status();
   const bool own = s.claims.holds_employee(code);
   if (!own) {
-    std::string reason;
-    const int rc = s.claims.take_employee(code, &reason);
-    if (rc == kNotAvailable) return Status();  // being paid elsewhere: that station mends it
-    if (rc) return Status::Error(rc, std::string(Claims::kFileName) + ": " + reason);
+    const Status claimed = s.claims.take_employee(code);
+    if (claimed.code() == kNotAvailable) return Status();  // being paid elsewhere: that station mends it
+    if (!claimed.ok()) return claimed.with_context(Claims::kFileName);
   }
   Status st = gross_of_checks(s, code, &checks);
   if (st.ok()) {
@@ -163,10 +162,9 @@ Status sweep_pair(Session& s, const std::string& employee, const std::string& da
   // The usual case first, without a lock: a stored check keeps its lines.
   Status st = check::find_check(s, employee, date);
   if (st.code() != kRecordNotFound) return st.code() == kNotAvailable ? Status() : st;
-  std::string reason;
-  const int rc = s.claims.take(employee, date, &reason);
-  if (rc == kNotAvailable) return Status();  // being calculated elsewhere: the lines are that station's
-  if (rc) return Status::Error(rc, std::string(Claims::kFileName) + ": " + reason);
+  const Status claimed = s.claims.take(employee, date);
+  if (claimed.code() == kNotAvailable) return Status();  // being calculated elsewhere: the lines are that station's
+  if (!claimed.ok()) return claimed.with_context(Claims::kFileName);
   st = check::find_check(s, employee, date, true);
   if (st.ok()) {
     // Stored: the lines are the check's.

@@ -81,9 +81,9 @@ Status PayCheck::claim(std::string_view employee_in, std::string_view date_in) {
   // Copies: the pair may be the TRN buffer's own fields.
   const std::string employee(employee_in), date(date_in);
   abandon();
-  std::string reason;
-  if (int rc = s_.claims.take_employee(employee, &reason))
-    return Status::Error(rc, rc == kNotAvailable ? kBeingPaidElsewhere : std::string(Claims::kFileName) + ": " + reason);
+  if (Status st = s_.claims.take_employee(employee); !st.ok())
+    return st.code() == kNotAvailable ? Status::Error(kNotAvailable, kBeingPaidElsewhere)
+                                      : st.with_context(Claims::kFileName);
   claimed_ = true;
   claim_cd_ = employee;
   claim_dt_ = date;
@@ -244,11 +244,10 @@ Status delete_check(Session& s) {
   const TrnRec stored = s.TRN.rec();
   // The pair's claim while its lines go: a crash leaves them to no check and
   // no live claim, and the next claim sweeps them.
-  std::string reason;
-  if (int rc = s.claims.take(stored.CD.view(), stored.DT.view(), &reason)) {
+  if (Status st = s.claims.take(stored.CD.view(), stored.DT.view()); !st.ok()) {
     s.TRN.release();
     s.TRN.rec() = stored;
-    return Status::Error(rc, rc == kNotAvailable ? kBeingPaidElsewhere : reason);
+    return st.code() == kNotAvailable ? Status::Error(kNotAvailable, kBeingPaidElsewhere) : st;
   }
   auto give_up = [&](const Status& st) {
     s.TRN.release();

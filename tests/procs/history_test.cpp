@@ -275,7 +275,7 @@ TEST_F(HistoryTest, DeletingWhenTheCardCannotBeUpdatedKeepsTheCheck) {
   EXPECT_EQ(delete_check(s), Status::Error(kNotAvailable, "RECORD NOT AVAILABLE"));
   s2.MST.release();
   // Nor while another station holds the claim on the check's employee and date.
-  ASSERT_EQ(s2.claims.take("JD", "12/04/26"), 0);
+  ASSERT_TRUE(s2.claims.take("JD", "12/04/26").ok());
   s.TRN.get(check);
   EXPECT_EQ(delete_check(s), Status::Error(kNotAvailable, kBeingPaidElsewhere));
   s2.claims.release("JD", "12/04/26");
