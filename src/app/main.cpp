@@ -13,10 +13,9 @@ int main() {
     std::fprintf(stderr, "pay: %s\n", con.error().c_str());
     return 1;
   }
-  pay::install_start_up_steps();
   pay::Session s(con, ".");
   try {
-    pay::PAY(s);
+    pay::PAY(s, pay::pay_start_up_steps());
   } catch (const pay::ProgramEnd&) {
   }
   return 0;

@@ -76,21 +76,15 @@ bool refused_in_closed_year(Session& s, const std::string& what) {
   return true;
 }
 
-StartUpSteps& start_up_steps() {
-  static StartUpSteps steps;
-  return steps;
-}
-
 void open_data_files(Session& s) {
   for (DataFile* f : s.all()) open_at_start(s, *f);
 }
 
-void PAY(Session& s) {
+void PAY(Session& s, const StartUpSteps& steps) {
   // The report file is the station's own: "device.prn" in a directory of its
   // own, so that stations sharing the data directory never mix reports. It
   // goes with the program. The path leaves room for the "+" of a report
   // being written.
-  const StartUpSteps& steps = start_up_steps();
   while (!steps.complete()) program_stop(s, "Start-up steps not installed");
   std::string why;
   PrivateDir scratch;

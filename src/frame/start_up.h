@@ -1,6 +1,6 @@
 // The steps of start-up (PAY) that belong to the pay screens' units. The
-// program's entry fills them in before PAY runs (pay/start_up_steps.h), so
-// start-up itself needs none of those units.
+// program's entry hands them to PAY (pay/start_up_steps.h), so start-up
+// itself needs none of those units.
 #pragma once
 
 #include "platform/status.h"
@@ -21,8 +21,5 @@ struct StartUpSteps {
 
   bool complete() const { return sign_on && repair_year_to_date && sweep_orphan_lines; }
 };
-
-// The steps PAY takes.
-StartUpSteps& start_up_steps();
 
 }  // namespace pay
