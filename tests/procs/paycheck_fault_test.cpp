@@ -162,6 +162,28 @@ TEST_F(CheckFaultTest, TaxesComputedAgainAfterALineAbandonTheCheckWithTheError) 
   expect_nothing_left();
 }
 
+// The year to date moved before Y: the check is calculated again, and a
+// bracket held elsewhere by then abandons it; nothing is stored.
+TEST_F(CheckFaultTest, RecalculationAtTheStoreAbandonsTheCheckWithTheError) {
+  con.type("JD").push({kEnter, kEnter, kEnter}).then([&] {
+    ASSERT_GT(lines_of_jd(), 0);
+    other.MST.hold();
+    other.MST.get(1);
+    other.MST.GROSS_TODT = 500.0;
+    other.MST.put();
+    ASSERT_EQ(other.MST.error(), 0);
+    make_fault(Case{"", Fault::kHeldElsewhere, "TAXFILE.DAT", sizeof(TaxRec), 3, ""});
+  });
+  con.type("Y").push(kEnter).then([&] {
+    EXPECT_NE(con.text().find("Program Stop  TAX: RECORD NOT AVAILABLE"), std::string::npos) << con.text();
+    expect_nothing_left();
+  });
+  con.push(kEnter).then([&] { expect_nothing_left(); });
+  con.push(kCtrlEsc);
+  CALPAYFRM(s);
+  expect_nothing_left();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ReadFails, CheckFaultTest,
     ::testing::Values(
