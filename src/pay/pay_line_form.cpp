@@ -1,5 +1,7 @@
 #include "pay/pay_line_form.h"
 
+#include <cassert>
+
 #include "frame/procedures.h"
 #include "pay/check_lookup.h"
 #include "pay/paycheck.h"
@@ -32,6 +34,8 @@ void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
   f.after_write([&] {
     const TadRec line = s.TAD.rec();
     const int32_t recno = s.TAD.pointer();
+    // Only the check forms open this form, with their check in the session.
+    assert(s.pay_check);
     PayCheck& check = *s.pay_check;
     check.note_line(f.request(), recno);
     Status st;
