@@ -54,14 +54,13 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int32_t rn : cards) {
     s.MST.get(rn);
-    CheckState c;
-    c.employee = rn;
+    PayCheck c(s);
+    c.set_employee(rn);
     s.TRN.clear();
     s.TRN.CD = s.MST.CD;
     s.TRN.DT = "12/22/26";
-    calculate_check(s, c);
-    std::string why;
-    if (store_check(s, c, &why)) ++failed;
+    (void)c.calculate();
+    if (!c.store().ok()) ++failed;
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/procedures.h"
+#include "pay/start_up_steps.h"
 #include "platform/terminal_console.h"
 
 int main() {
@@ -14,7 +15,7 @@ int main() {
   }
   pay::Session s(con, ".");
   try {
-    pay::PAY(s);
+    pay::PAY(s, pay::pay_start_up_steps());
   } catch (const pay::ProgramEnd&) {
   }
   return 0;

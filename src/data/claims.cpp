@@ -51,32 +51,30 @@ uint64_t Claims::byte_of(std::string_view employee, std::string_view date) {
   return employee_first(employee) + date_part(date);
 }
 
-int Claims::open(bool create, std::string* why) {
-  if (file_) return 0;
+Status Claims::open(bool create) {
+  if (file_) return Status();
   IoStatus s = create ? env_->open_or_create(path_, &file_) : env_->open(path_, &file_);
   if (!s.ok()) {
     file_.reset();
-    if (why) *why = s.msg;
-    return s.err == ENOENT ? kFileNotFound : kSystemError;
+    return Status::Error(s.err == ENOENT ? kFileNotFound : kSystemError, s.msg);
   }
-  return 0;
+  return Status();
 }
 
-int Claims::lock(uint64_t off, uint64_t len, std::string* why) {
-  if (open(true, why)) return kSystemError;
+Status Claims::lock(uint64_t off, uint64_t len) {
+  if (Status st = open(true); !st.ok()) return Status::Error(kSystemError, st.text());
   IoStatus s = file_->lock(off, len, LockKind::Exclusive, false);
-  if (s.ok()) return 0;
-  if (s.err == EAGAIN) return kNotAvailable;
-  if (why) *why = s.msg;
-  return kSystemError;
+  if (s.ok()) return Status();
+  if (s.err == EAGAIN) return Status::Error(kNotAvailable, error_text_of(kNotAvailable));
+  return Status::Error(kSystemError, s.msg);
 }
 
-int Claims::take(std::string_view employee, std::string_view date, std::string* why) {
+Status Claims::take(std::string_view employee, std::string_view date) {
   const uint64_t b = byte_of(employee, date);
-  if (held_.count(b) || ranges_.count(employee_first(employee))) return 0;
-  int rc = lock(b, 1, why);
-  if (rc == 0) held_.insert(b);
-  return rc;
+  if (held_.count(b) || ranges_.count(employee_first(employee))) return Status();
+  Status st = lock(b, 1);
+  if (st.ok()) held_.insert(b);
+  return st;
 }
 
 void Claims::release(std::string_view employee, std::string_view date) {
@@ -91,16 +89,16 @@ bool Claims::holds(std::string_view employee, std::string_view date) const {
 }
 
 bool Claims::held_elsewhere(std::string_view employee, std::string_view date) {
-  if (open(false, nullptr)) return false;
+  if (!open(false).ok()) return false;
   return file_->locked_by_other(byte_of(employee, date), 1);
 }
 
-int Claims::take_employee(std::string_view employee, std::string* why) {
+Status Claims::take_employee(std::string_view employee) {
   const uint64_t first = employee_first(employee);
-  if (ranges_.count(first)) return 0;
-  int rc = lock(first, kEmployeeSpan, why);
-  if (rc == 0) ranges_.insert(first);
-  return rc;
+  if (ranges_.count(first)) return Status();
+  Status st = lock(first, kEmployeeSpan);
+  if (st.ok()) ranges_.insert(first);
+  return st;
 }
 
 void Claims::release_employee(std::string_view employee) {
@@ -119,7 +117,7 @@ void Claims::release_employee(std::string_view employee) {
 bool Claims::holds_employee(std::string_view employee) const { return ranges_.count(employee_first(employee)) != 0; }
 
 bool Claims::employee_held_elsewhere(std::string_view employee) {
-  if (open(false, nullptr)) return false;
+  if (!open(false).ok()) return false;
   return file_->locked_by_other(employee_first(employee), kEmployeeSpan);
 }
 

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/status.h"
 
 namespace pay {
 
@@ -44,11 +45,11 @@ class Claims {
   Claims(const Claims&) = delete;
   Claims& operator=(const Claims&) = delete;
 
-  // Takes the claim on the pair without waiting. kOk when granted (also when
+  // Takes the claim on the pair without waiting. OK when granted (also when
   // this holder has it already); kNotAvailable when another holder has it;
   // kSystemError when the lock file cannot be opened or locked, with the
-  // reason in *why.
-  int take(std::string_view employee, std::string_view date, std::string* why = nullptr);
+  // system's reason as the text.
+  Status take(std::string_view employee, std::string_view date);
   // Ends the claim; nothing happens when this holder does not have it.
   void release(std::string_view employee, std::string_view date);
   // Whether this holder has the claim on the pair.
@@ -60,7 +61,7 @@ class Claims {
   // Every claim of one employee at once: granted only when no other holder
   // has a claim on any date of the employee, and while it is held no other
   // holder gets one. Same results as take.
-  int take_employee(std::string_view employee, std::string* why = nullptr);
+  Status take_employee(std::string_view employee);
   void release_employee(std::string_view employee);
   // Whether this holder has every claim of the employee (take_employee).
   bool holds_employee(std::string_view employee) const;
@@ -73,8 +74,8 @@ class Claims {
   static constexpr uint64_t kEmployeeSpan = uint64_t(1) << 17;
 
  private:
-  int open(bool create, std::string* why);
-  int lock(uint64_t off, uint64_t len, std::string* why);
+  Status open(bool create);
+  Status lock(uint64_t off, uint64_t len);
 
   Env* env_;
   std::string path_;

@@ -10,8 +10,7 @@
 #include "data/payroll_names.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
-#include "pay/paycheck.h"
-#include "pay/year_close.h"
+#include "frame/start_up.h"
 #include "platform/mounts.h"
 #include "platform/private_dir.h"
 
@@ -81,11 +80,12 @@ void open_data_files(Session& s) {
   for (DataFile* f : s.all()) open_at_start(s, *f);
 }
 
-void PAY(Session& s) {
+void PAY(Session& s, const StartUpSteps& steps) {
   // The report file is the station's own: "device.prn" in a directory of its
   // own, so that stations sharing the data directory never mix reports. It
   // goes with the program. The path leaves room for the "+" of a report
   // being written.
+  while (!steps.complete()) program_stop(s, "Start-up steps not installed");
   std::string why;
   PrivateDir scratch;
   const bool own = scratch.make(s.MEM.DEVICE.width - 1 - std::string("/device.prn").size(), &why);
@@ -106,7 +106,7 @@ void PAY(Session& s) {
     if (const std::string linked = linked_payroll_file(s.dir); !linked.empty())
       for (;;) program_stop(s, linked + " is a link: keep the file itself here");
     // Signed on from here to exit; completes a new year a crash cut off.
-    sign_on_station(s);
+    steps.sign_on(s);
     // A restore cut off left the files a mix of two times: nothing opens
     // them until the backup command has completed it (alone, so this
     // station must quit first).
@@ -129,10 +129,9 @@ void PAY(Session& s) {
     // left by a crash or a full disk belong to no check and no station: they
     // go before anything sums them. Errors are shown unless damaged records,
     // named above, are the reason.
-    std::string repair_why, sweep_why;
-    repair_year_to_date(s, &repair_why);
-    if (!repair_why.empty() && damaged.empty()) program_stop(s, repair_why);
-    if (sweep_orphan_lines(s, &sweep_why) != 0 && damaged.empty()) program_stop(s, sweep_why);
+    if (const Status repaired = steps.repair_year_to_date(s); !repaired.ok() && damaged.empty())
+      program_stop(s, repaired.text());
+    if (const Status swept = steps.sweep_orphan_lines(s); !swept.ok() && damaged.empty()) program_stop(s, swept.text());
 
     // The current printer.
     s.CFG.get(1);

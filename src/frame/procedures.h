@@ -8,7 +8,8 @@
 namespace pay {
 
 // Start-up, sign-on and main menu.
-void PAY(Session& s);
+struct StartUpSteps;
+void PAY(Session& s, const StartUpSteps& steps);
 void MOMANDPOP(Session& s);
 void MAIN(Session& s);
 void TIMEDATE(Session& s, Window& menu);  // the clock, drawn in the menu window

@@ -57,19 +57,19 @@ void delete_mode(Session& s) {
       s.con.beep();
       return;
     }
-    std::string why;
-    const int rc = delete_check(s, &why);
-    if (rc == 0) {
+    const Status st = delete_check(s);
+    if (st.ok()) {
       s.REQUEST = kDone;
       return;
     }
+    const int rc = st.code();
     if (rc != kNotAvailable && rc != kRecordNotFound && rc != kAlreadyHeld) {
-      program_stop(s, why);
+      program_stop(s, st.text());
       if (rc == kKeysBehind) s.REQUEST = kDone;  // deleted, as the text says: the list shows it gone
       return;
     }
     // Held or deleted by another station: say so; Enter tries again.
-    s.MESSAGE = why;
+    s.MESSAGE = st.text();
     s.con.beep();
   }
 }

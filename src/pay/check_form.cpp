@@ -1,8 +1,13 @@
 #include "pay/check_form.h"
 
+#include <optional>
+#include <utility>
+
 #include "data/dates.h"
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
+#include "pay/check_lookup.h"
 #include "pay/paycheck.h"
 
 namespace pay {
@@ -23,34 +28,45 @@ struct Box {
 constexpr Box kCalculating{.row = 11, .col = 30, .height = 3, .width = 22};
 
 // The pay lines of the check in the buffer, to see whether F2 changed any.
-std::string lines_of_check(Session& s) {
+// A line that cannot be read shows its error in the program-stop window:
+// none then, which counts as a change.
+std::optional<std::string> lines_of_check(Session& s) {
   std::string all;
   const TrnRec check = s.TRN.rec();
   const std::string group = upper(check.CD.str() + check.DT.str());
   s.TAD.clear();
   s.TAD.CD = check.CD;
   s.TAD.DT = check.DT;
-  s.TAD.set(s.TAD.TADKEY);
-  for (s.TAD.next(); s.TAD.error() == 0 && upper(s.TAD.EMPADJGRP()) == group; s.TAD.next())
+  RangeCursor lines(s.TAD, s.TAD.TADKEY, [&] { return upper(s.TAD.EMPADJGRP()) == group; });
+  while (lines.next())
     all += std::to_string(s.TAD.pointer()) + ":" + s.TAD.ADJNM.str() + s.TAD.DEDUCTADD.str() +
            std::to_string(s.TAD.ADJAMT.scaled()) + ";";
   s.TAD.clear();
   s.TRN.rec() = check;
+  if (!lines.status().ok()) {
+    program_stop(s, lines.status().text());
+    return std::nullopt;
+  }
   return all;
 }
 
 }  // namespace
 
 void run_check_form(Session& s, const CheckFormLayout& lay) {
-  CheckState c;
-  s.check_lines.clear();
+  PayCheck c(s);
+  // The pay line forms work on this check while the form is open.
+  struct Current {
+    Session& s;
+    PayCheck* outer;
+    ~Current() { s.pay_check = outer; }
+  } current{s, std::exchange(s.pay_check, &c)};
   std::vector<Field> fields(8);
   const Text<3> preset = lay.preset_employee ? s.MST.CD : Text<3>{};
   auto new_check = [&](const Text<3>& employee) {
     s.TRN.clear();
     s.TRN.DT = s.MEM.DT;
     s.TRN.CD = employee;
-    c = CheckState{};
+    c.reset();
     s.MEM.YN = "N";
     fields[kGross].options = kShowOnly;
   };
@@ -74,11 +90,11 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
   };
   // Gives up the claim; a calculated check's lines go, with the progress text.
   auto abandon = [&] {
-    if (!c.claimed) return;
+    if (!c.claimed()) return;
     const TrnRec typed = s.TRN.rec();
-    const bool lines = !s.check_lines.empty();
+    const bool lines = !c.lines().empty();
     if (lines) progress("Wait....Updating Pay Check.");
-    release_claim(s, c);
+    c.abandon();
     if (lines) progress("");
     // What was typed stays; the totals of the check that went are gone.
     s.TRN.CD = typed.CD;
@@ -95,20 +111,23 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
   };
   // Calculates the check; the claim is taken first when not held.
   auto calculate = [&](EntryLoop& l, int field, int then) -> Verdict {
-    c.paid = false;
-    int rc;
-    std::string why;
+    c.set_paid(false);
+    Status st;
     {
       Window box(s.con, kCalculating.row, kCalculating.col, kCalculating.height, kCalculating.width,
                  Frame::Single, colours::kWindow, true);
       box.put(2, 2, "Wait... Calculating");
       s.con.refresh();
-      rc = calculate_check(s, c, &why);
+      st = c.calculate();
     }
-    if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
-    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
-    if (rc) {
-      program_stop(s, why);
+    // Refused by the claim, or the card gone: back to the employee. Any other
+    // failure (a record that could not be read, the claim's file) abandoned
+    // the check and is shown as the record layer says it.
+    if (st == Status::Error(kNotAvailable, kBeingPaidElsewhere)) return refuse(l, kBeingPaidElsewhere);
+    if (st == Status::Error(kRecordNotFound, kEmployeeDeleted)) return refuse(l, kEmployeeDeleted);
+    if (!st.ok()) {
+      program_stop(s, st.text());
+      l.show_all();
       return Verdict::go(field);
     }
     l.show_all();
@@ -122,7 +141,7 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                    l.show(kCd);
                    if (!found) return Verdict::go(kCd);
                    // Another employee: the check of the one before goes.
-                   if (c.claimed && compare_text(upper(c.claim_cd.view()), upper(s.TRN.CD.view())) != 0) {
+                   if (c.claimed() && compare_text(upper(c.claim_employee()), upper(s.TRN.CD.view())) != 0) {
                      abandon();
                      l.show_all();
                    }
@@ -131,30 +150,29 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
   fields[kDt] = {.row = at(kDt).row, .col = at(kDt).col, .pic = Picture::date(), .help = "TRDT",
                  .value = bind(s.TRN.DT), .check = [&](EntryLoop& l) -> Verdict {
                    if (blank_date(s.TRN.DT.view())) return Verdict::refuse(kNoDate);
-                   if (c.claimed && !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) {
+                   if (c.claimed() && !c.holds_claim(s.TRN.CD.view(), s.TRN.DT.view())) {
                      abandon();
                      l.show_all();
                    }
                    fields[kGross].options = kShowOnly;
-                   std::string why;
-                   int rc = claim_check(s, c, s.TRN.CD.view(), s.TRN.DT.view(), &why);
-                   if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
-                   if (rc) {
-                     program_stop(s, why);
+                   const Status claimed = c.claim(s.TRN.CD.view(), s.TRN.DT.view());
+                   if (claimed.code() == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+                   if (!claimed.ok()) {
+                     program_stop(s, claimed.text());
                      return Verdict::go(kDt);
                    }
-                   rc = check_stored(s, &why);
-                   if (rc == 0) {
+                   const Status stored = check_stored(s);
+                   if (stored.ok()) {
                      abandon();  // a stored check's lines are not this form's
                      s.MESSAGE = "Already Paid This Employee";
-                     c.paid = true;
+                     c.set_paid(true);
                      return Verdict::stay();
                    }
                    // Unless the lookup says there is none, the date may be paid.
-                   if (rc == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
-                   if (rc != kRecordNotFound) {
+                   if (stored.code() == kNotAvailable) return refuse(l, kBeingPaidElsewhere);
+                   if (stored.code() != kRecordNotFound) {
                      abandon();
-                     program_stop(s, why);
+                     program_stop(s, stored.text());
                      return Verdict::go(kDt);
                    }
                    // An annual salary needs no hours: calculated at once, and
@@ -170,7 +188,7 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                       if (lay.refuse_zero_hours && s.TRN.HRSWRKD.scaled() == 0) return Verdict::refuse(kNoHours);
                       return calculate(l, kHours, kYn);
                     }};
-  Binding base{nullptr, nullptr, [&c] { return c.base; }, nullptr};
+  Binding base{nullptr, nullptr, [&c] { return c.base(); }, nullptr};
   fields[kGross] = {.row = at(3).row, .col = at(3).col, .pic = Picture::number("###,##9.99"), .help = "TRGROSS",
                     .value = base, .options = kShowOnly};
   fields[4] = {.row = at(4).row, .col = at(4).col, .pic = Picture::number("###,##9.99"), .help = "TRTOTADD",
@@ -204,31 +222,47 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
     // calculation they would be lost from its totals, on a date already paid
     // they are the stored check's, and on another employee or date than the
     // one calculated they are not this check's at all.
-    if (c.paid) return Verdict::refuse("Already Paid This Employee");
-    if (c.first || !holds_claim(c, s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::refuse(kNotCalculated);
-    const std::string before = lay.totals_only ? lines_of_check(s) : std::string();
+    if (c.paid()) return Verdict::refuse("Already Paid This Employee");
+    if (!c.calculated() || !c.holds_claim(s.TRN.CD.view(), s.TRN.DT.view())) return Verdict::refuse(kNotCalculated);
+    const std::optional<std::string> before = lay.totals_only ? lines_of_check(s) : std::string();
     s.REQUEST = my_request;
     lay.pay_lines(s);
     s.REQUEST = my_request;
     // The totals followed the lines; the tax lines stayed as they were.
-    if (lay.totals_only && lines_of_check(s) != before) s.MESSAGE = "Taxes Not Recomputed";
+    if (!c.claimed()) {
+      // A line's taxes could not be computed: the check was abandoned, and
+      // the date starts it once more.
+      l.show_all();
+      return Verdict::go(kDt);
+    }
+    if (lay.totals_only) {
+      const std::optional<std::string> after = lines_of_check(s);
+      if (!before || !after || *after != *before) s.MESSAGE = "Taxes Not Recomputed";
+    }
     l.show_all();
     return Verdict::go(l.current());
   });
   loop.on_complete([&](EntryLoop& l) -> Verdict {
-    std::string why;
     const Text<3> paid_to = s.TRN.CD;
-    int rc = store_check(s, c, &why);
+    const Status st = c.store();
+    const int rc = st.code();
     if (rc == kDuplicateKey) {
       // Another station stored this employee's check for the date meanwhile.
       abandon();
-      c.paid = true;
+      c.set_paid(true);
       s.MESSAGE = "Already Paid This Employee";
       s.con.beep();
       l.show_all();
       return Verdict::go(kDt);
     }
-    if (rc == kRecordNotFound) return refuse(l, kEmployeeDeleted);
+    if (st == Status::Error(kRecordNotFound, kEmployeeDeleted)) return refuse(l, kEmployeeDeleted);
+    if (rc && !c.claimed() && !c.store_left()) {
+      // Calculating the check again failed: it was abandoned, and the date
+      // starts it once more.
+      program_stop(s, st.text());
+      l.show_all();
+      return Verdict::go(kDt);
+    }
     if (rc == kCheckRecalculated) {
       // The new totals are shown; the operator answers again.
       s.MESSAGE = kRecalculated;
@@ -237,8 +271,8 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
       return Verdict::go_and_wait(kYn);
     }
     if (rc) {
-      const char* left = c.store_left ? c.store_left : kNotStored;
-      program_stop(s, why);
+      const char* left = c.store_left() ? c.store_left() : kNotStored;
+      program_stop(s, st.text());
       s.MESSAGE = left;
       if (left == kNotStored) return Verdict::go(kYn);  // the check is still the form's: Y tries again
       // The check stays on disk with its lines, for start-up to complete

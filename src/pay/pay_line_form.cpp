@@ -1,5 +1,9 @@
 #include "pay/pay_line_form.h"
 
+#include <cassert>
+
+#include "frame/procedures.h"
+#include "pay/check_lookup.h"
 #include "pay/paycheck.h"
 
 namespace pay {
@@ -30,12 +34,24 @@ void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
   f.after_write([&] {
     const TadRec line = s.TAD.rec();
     const int32_t recno = s.TAD.pointer();
-    pay_line_written(s, f.request(), recno);
+    // Only the check forms open this form, with their check in the session.
+    assert(s.pay_check);
+    PayCheck& check = *s.pay_check;
+    check.note_line(f.request(), recno);
+    Status st;
     if (lay.totals_only) {
       line_written_totals(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old);
     } else {
-      bool taxable = category_taxable(s, line.ADJNM.view());
-      line_written(s, f.request(), line.DEDUCTADD.view(), line.ADJAMT, old, taxable);
+      bool taxable = true;
+      st = taxable_category(s, line.ADJNM.view(), &taxable);
+      if (st.ok()) st = check.line_changed(f.request(), line.DEDUCTADD.view(), line.ADJAMT, old, taxable);
+    }
+    if (!st.ok()) {
+      // The taxes of the check could not be computed again: the check is
+      // abandoned, never left short of a tax, and the error shown.
+      check.abandon();
+      program_stop(s, st.text());
+      return;
     }
     // The table puts its bar on the line written: the buffer and the record
     // pointer are that line's again (computing the taxes read others).

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "data/range_cursor.h"
 #include "pay/w4.h"
 
 namespace pay {
@@ -108,16 +109,12 @@ int percentage_table(Session& s, std::string_view tax, char status, bool step2, 
   s.TPC.FSTATUS = st;
   s.TPC.STEP2 = variant;
   s.TPC.OVER = std::numeric_limits<int32_t>::min();
-  s.TPC.set(s.TPC.KEY);
-  for (;;) {
-    s.TPC.next();
-    if (s.TPC.error() == kEndOfFile) break;
-    if (s.TPC.error()) return failed(s.TPC, why);
-    if (!same(s.TPC.TAXTYPE.view(), tax) || !same(s.TPC.FSTATUS.view(), st) || !same(s.TPC.STEP2.view(), variant))
-      break;
+  RangeCursor table(s.TPC, s.TPC.KEY, [&] {
+    return same(s.TPC.TAXTYPE.view(), tax) && same(s.TPC.FSTATUS.view(), st) && same(s.TPC.STEP2.view(), variant);
+  });
+  while (table.next())
     rows->push_back({s.TPC.OVER.value(), s.TPC.NOTOVER.value(), s.TPC.TENTATIVE.value(), s.TPC.PERCENT.value()});
-  }
-  return 0;
+  return table.status().ok() ? 0 : failed(s.TPC, why);
 }
 
 int worksheet_for(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period,

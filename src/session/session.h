@@ -18,6 +18,8 @@
 
 namespace pay {
 
+class PayCheck;
+
 // The MEM: globals.
 struct Mem {
   Text<8> DT;        // payroll date
@@ -49,11 +51,9 @@ class Session : public Ui, public PayFiles {
   std::string backup_command = "PAYBAKUP";
   // The printer ports; null means this computer's (devices and the spooler).
   PrinterPorts* printer_ports = nullptr;
-  // Record numbers of the pay lines this station wrote for the pay check it
-  // is working on (calculated, not yet stored). Only these are ever deleted
-  // when the check is recalculated or abandoned, so a check another station
-  // stored for the same employee and date keeps its lines.
-  std::vector<int32_t> check_lines;
+  // The pay check a check form is working on (pay/paycheck.h), for the pay
+  // line forms it opens; null outside such a form.
+  PayCheck* pay_check = nullptr;
   // This station's place among the stations signed on to the data directory
   // (from start-up to exit; none until then).
   std::unique_ptr<Stations> stations;

@@ -20,31 +20,31 @@ TEST(Claims, OneHolderPerPairAndEmployeeRangesCoverTheirDates) {
   TempDir dir;
   Claims a(nullptr, dir.path()), b(nullptr, dir.path());
   EXPECT_FALSE(b.held_elsewhere("JD", "12/22/26"));  // no lock file yet
-  ASSERT_EQ(a.take("JD", "12/22/26"), kOk);
-  EXPECT_EQ(a.take("JD", "12/22/26"), kOk);  // again: still granted
+  ASSERT_EQ(a.take("JD", "12/22/26").code(), kOk);
+  EXPECT_EQ(a.take("JD", "12/22/26").code(), kOk);  // again: still granted
   EXPECT_TRUE(a.holds("jd", "12/22/26"));
-  EXPECT_EQ(b.take("jd", "12/22/26"), kNotAvailable);  // the keys' case rule
-  EXPECT_EQ(b.take("JD ", "12/22/26"), kNotAvailable);  // blanks fill the code
+  EXPECT_EQ(b.take("jd", "12/22/26").code(), kNotAvailable);  // the keys' case rule
+  EXPECT_EQ(b.take("JD ", "12/22/26").code(), kNotAvailable);  // blanks fill the code
   EXPECT_TRUE(b.held_elsewhere("JD", "12/22/26"));
   EXPECT_FALSE(a.held_elsewhere("JD", "12/22/26"));  // its own
-  EXPECT_EQ(b.take("JD", "12/29/26"), kOk);  // another date
-  EXPECT_EQ(b.take("AB", "12/22/26"), kOk);  // another employee
+  EXPECT_EQ(b.take("JD", "12/29/26").code(), kOk);  // another date
+  EXPECT_EQ(b.take("AB", "12/22/26").code(), kOk);  // another employee
   // A whole employee only when no date of his is claimed elsewhere.
-  EXPECT_EQ(b.take_employee("JD"), kNotAvailable);
+  EXPECT_EQ(b.take_employee("JD").code(), kNotAvailable);
   EXPECT_TRUE(b.employee_held_elsewhere("JD"));
   a.release("JD", "12/22/26");
   EXPECT_FALSE(a.holds("JD", "12/22/26"));
   EXPECT_FALSE(b.held_elsewhere("JD", "12/22/26"));
-  ASSERT_EQ(b.take_employee("JD"), kOk);
+  ASSERT_EQ(b.take_employee("JD").code(), kOk);
   EXPECT_TRUE(b.holds_employee("jd"));
   EXPECT_TRUE(b.holds("JD", " 1/05/26"));
   EXPECT_FALSE(a.holds_employee("JD"));
-  EXPECT_EQ(a.take("JD", " 1/05/26"), kNotAvailable);
+  EXPECT_EQ(a.take("JD", " 1/05/26").code(), kNotAvailable);
   b.release_employee("JD");
   EXPECT_FALSE(b.holds_employee("JD"));
   // The date b claimed before it took the range is still b's.
-  EXPECT_EQ(a.take("JD", "12/29/26"), kNotAvailable);
-  EXPECT_EQ(a.take("JD", " 1/05/26"), kOk);
+  EXPECT_EQ(a.take("JD", "12/29/26").code(), kNotAvailable);
+  EXPECT_EQ(a.take("JD", " 1/05/26").code(), kOk);
 }
 
 TEST(Claims, RealDatesNeverShareAByte) {
@@ -78,7 +78,7 @@ TEST(Claims, ClaimOfAKilledProcessIsFreedAndSeenBeforeThat) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     Claims c(nullptr, dir.path());
-    char ok = c.take("JD", "12/22/26") == kOk ? 'y' : 'n';
+    char ok = c.take("JD", "12/22/26").code() == kOk ? 'y' : 'n';
     if (write(ready[1], &ok, 1) != 1) _exit(1);
     pause();  // until killed
     _exit(0);
@@ -88,12 +88,12 @@ TEST(Claims, ClaimOfAKilledProcessIsFreedAndSeenBeforeThat) {
   ASSERT_EQ(ok, 'y');
   Claims mine(nullptr, dir.path());
   EXPECT_TRUE(mine.held_elsewhere("JD", "12/22/26"));
-  EXPECT_EQ(mine.take("JD", "12/22/26"), kNotAvailable);
+  EXPECT_EQ(mine.take("JD", "12/22/26").code(), kNotAvailable);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_FALSE(mine.held_elsewhere("JD", "12/22/26"));
-  EXPECT_EQ(mine.take("JD", "12/22/26"), kOk);
+  EXPECT_EQ(mine.take("JD", "12/22/26").code(), kOk);
   close(ready[0]);
   close(ready[1]);
 }

@@ -132,8 +132,8 @@ TEST(PayrollCheck, WorkInProgressOfALiveStationIsNotJudged) {
   p.check("JD", "12/29/26", 1000.00, 0, 0);
   p.close();
   Claims station1(nullptr, dir.path()), station2(nullptr, dir.path());
-  ASSERT_EQ(station1.take("AB", "12/29/26"), kOk);
-  ASSERT_EQ(station2.take("JD", "12/29/26"), kOk);
+  ASSERT_EQ(station1.take("AB", "12/29/26").code(), kOk);
+  ASSERT_EQ(station2.take("JD", "12/29/26").code(), kOk);
   EXPECT_TRUE(check_payroll(dir.path()).problems.empty());
   // Both stations die.
   station1.release("AB", "12/29/26");

@@ -11,6 +11,7 @@
 #include "../data/fault_env.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
+#include "pay/check_repair.h"
 #include "pay/paycheck.h"
 #include "pay/pay_line_form.h"
 #include "pay/paylists.h"
@@ -56,16 +57,15 @@ class HistoryTest : public ::testing::Test {
     st.MST.clear();
     st.MST.CD = cd;
     st.MST.get(st.MST.KEY);
-    CheckState c;
-    c.employee = st.MST.pointer();
-    st.check_lines.clear();
+    PayCheck c(st);
+    c.set_employee(st.MST.pointer());
     st.TRN.clear();
     st.TRN.CD = cd;
     st.TRN.DT = dt;
     st.TRN.HRSWRKD = hours;
-    calculate_check(st, c);
-    std::string why;
-    EXPECT_EQ(store_check(st, c, &why), 0) << why;
+    (void)c.calculate();
+    const Status stored = c.store();
+    EXPECT_TRUE(stored.ok()) << stored.text();
     return st.TRN.pointer();
   }
   int32_t paid(const char* cd, const char* dt, double hours = 40) { return paid(s, cd, dt, hours); }
@@ -272,15 +272,12 @@ TEST_F(HistoryTest, DeletingWhenTheCardCannotBeUpdatedKeepsTheCheck) {
   s2.MST.hold();
   s2.MST.get(1);
   s.TRN.get(check);
-  std::string why;
-  EXPECT_EQ(delete_check(s, &why), kNotAvailable);
-  EXPECT_EQ(why, "RECORD NOT AVAILABLE");
+  EXPECT_EQ(delete_check(s), Status::Error(kNotAvailable, "RECORD NOT AVAILABLE"));
   s2.MST.release();
   // Nor while another station holds the claim on the check's employee and date.
-  ASSERT_EQ(s2.claims.take("JD", "12/04/26"), 0);
+  ASSERT_TRUE(s2.claims.take("JD", "12/04/26").ok());
   s.TRN.get(check);
-  EXPECT_EQ(delete_check(s, &why), kNotAvailable);
-  EXPECT_EQ(why, kBeingPaidElsewhere);
+  EXPECT_EQ(delete_check(s), Status::Error(kNotAvailable, kBeingPaidElsewhere));
   s2.claims.release("JD", "12/04/26");
   EXPECT_EQ(s.TRN.records(), 1);
   EXPECT_EQ(lines_of("JD", "12/04/26"), 2);
@@ -288,8 +285,9 @@ TEST_F(HistoryTest, DeletingWhenTheCardCannotBeUpdatedKeepsTheCheck) {
   // A check another station deleted meanwhile takes nothing off.
   s.TRN.get(check);
   s2.TRN.get(check);
-  ASSERT_EQ(delete_check(s2, &why), 0) << why;
-  EXPECT_EQ(delete_check(s, &why), kRecordNotFound);
+  const Status deleted = delete_check(s2);
+  ASSERT_TRUE(deleted.ok()) << deleted.text();
+  EXPECT_EQ(delete_check(s).code(), kRecordNotFound);
   EXPECT_DOUBLE_EQ(ytd("JD"), 0.00);
 }
 
@@ -309,15 +307,18 @@ TEST_F(HistoryTest, ALineLeftByADeletedCheckIsSaidAndSweptAtTheNextStart) {
   Session s2(con2, dir.path(), &env);
   open_data_files(s2);
   s2.TRN.get(check);
-  std::string why;
-  EXPECT_EQ(delete_check(s2, &why), kKeysBehind);
-  EXPECT_TRUE(why.starts_with("Pay check deleted; its lines go at the next start")) << why;
+  const Status deleted = delete_check(s2);
+  EXPECT_EQ(deleted.code(), kKeysBehind);
+  EXPECT_TRUE(deleted.text().starts_with("Pay check deleted; its lines go at the next start")) << deleted.text();
   env.heal();
   env.before_write = nullptr;
   EXPECT_EQ(s.TRN.records(), 0);
   EXPECT_DOUBLE_EQ(ytd("JD"), 0.00);
   EXPECT_GT(lines_of("JD", "12/04/26"), 0);
-  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  {
+    const Status swept = sweep_orphan_lines(s);
+    ASSERT_TRUE(swept.ok()) << swept.text();
+  }
   EXPECT_EQ(lines_of("JD", "12/04/26"), 0);
 }
 
@@ -343,11 +344,10 @@ TEST_F(HistoryTest, TwoStationsDeletingChecksOfOneEmployee) {
       open_data_files(st);
       int failures = 0;
       for (size_t i = size_t(k); i < checks.size(); i += 2) {
-        std::string why;
         int rc;
         do {  // the other station holds the card a moment: again
           st.TRN.get(checks[i]);
-          rc = delete_check(st, &why);
+          rc = delete_check(st).code();
         } while (rc == kNotAvailable);
         if (rc) ++failures;
       }
@@ -397,14 +397,14 @@ TEST(DeletingACheck, KilledAtAnyStepTheCheckIsWholeOrGone) {
     s.MST.RESIGNED = "Y";
     s.MST.add();
     for (const char* dt : {"12/04/26", "12/11/26"}) {
-      CheckState c;
-      c.employee = 1;
+      PayCheck c(s);
+      c.set_employee(1);
       s.TRN.clear();
       s.TRN.CD = "JD";
       s.TRN.DT = dt;
-      ASSERT_EQ(calculate_check(s, c), 0);
-      std::string why;
-      ASSERT_EQ(store_check(s, c, &why), 0) << why;
+      ASSERT_TRUE(c.calculate().ok());
+      const Status stored = c.store();
+      ASSERT_TRUE(stored.ok()) << stored.text();
       if (!check) check = s.TRN.pointer();
     }
     for (DataFile* f : s.all()) f->close();
@@ -427,8 +427,7 @@ TEST(DeletingACheck, KilledAtAnyStepTheCheckIsWholeOrGone) {
       open_data_files(st);
       st.TRN.get(check);
       env.arm();
-      std::string why;
-      _exit(delete_check(st, &why));
+      _exit(delete_check(st).code());
     }
     int status = 0;
     waitpid(kid, &status, 0);
@@ -454,13 +453,13 @@ TEST(DeletingACheck, KilledAtAnyStepTheCheckIsWholeOrGone) {
     } else {
       ASSERT_EQ(s.TRN.records(), 1) << "killed at change " << at;
       EXPECT_DOUBLE_EQ(ytd, 1000.00) << "killed at change " << at;
-      CheckState c;
+      PayCheck c(s);
       s.TRN.clear();
       s.TRN.CD = "JD";
       s.TRN.DT = "12/04/26";
-      ASSERT_EQ(claim_check(s, c, "JD", "12/04/26"), 0);
+      ASSERT_TRUE(c.claim("JD", "12/04/26").ok());
       EXPECT_EQ(lines("12/04/26"), 0) << "killed at change " << at;
-      release_claim(s, c);
+      c.abandon();
     }
     EXPECT_EQ(lines("12/11/26"), 2) << "killed at change " << at;
   }

@@ -53,15 +53,15 @@ void make_year(const std::string& dir) {
     fixture::assign_tax(s, cd, "FED");
     fixture::w4_record(s, cd, "FED", {.new_form = true});
     for (int w = 0; w < kChecks; ++w) {
-      CheckState c;
-      c.employee = s.MST.pointer();
+      PayCheck c(s);
+      c.set_employee(s.MST.pointer());
       s.TRN.clear();
       s.TRN.CD = cd;
       s.TRN.DT = "12/0" + std::to_string(1 + w) + "/26";
-      calculate_check(s, c);
-      std::string why;
-      ASSERT_EQ(store_check(s, c, &why), 0) << why;
-      s.MST.get(c.employee);
+      (void)c.calculate();
+      const Status stored = c.store();
+      ASSERT_TRUE(stored.ok()) << stored.text();
+      s.MST.get(c.employee());
     }
   }
   for (DataFile* f : s.all()) f->close();

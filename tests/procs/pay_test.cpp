@@ -33,16 +33,15 @@ class PayTest : public ::testing::Test {
   void assign_tax(const char* cd, const char* tax) { fixture::assign_tax(s, cd, tax); }
   void tax_name(const char* n, double exempt, double std_single) { fixture::tax_name(s, n, exempt, std_single); }
   void bracket(const char* n, int low, int up, double rate) { fixture::bracket(s, n, low, up, rate); }
-  // The check of the card (record 1) on 12/22/26, calculated.
-  CheckState calculated(const char* cd, double hours = 0) {
-    CheckState c;
+  // The check `c` of the card (record 1) on 12/22/26, calculated.
+  void calculate(PayCheck& c, const char* cd, double hours = 0) {
     s.TRN.clear();
     s.TRN.CD = cd;
     s.TRN.DT = "12/22/26";
     s.TRN.HRSWRKD = hours;
-    c.employee = 1;
-    calculate_check(s, c);
-    return c;
+    c.set_employee(1);
+    const Status st = c.calculate();
+    ASSERT_TRUE(st.ok()) << st.text();
   }
   // The pay lines of a check: name -> amount (type prefixed: "T:SO SEC").
   std::map<std::string, double> lines(const char* cd, const char* dt = "12/22/26") {
@@ -196,19 +195,20 @@ TEST_F(PayTest, CheckWithStandingAdjustmentsInTheirOrder) {
   standing("JD", "BONUS", "E", 100.00);
   standing("JD", "MEALS", "E", 20.00);
   standing("JD", "GONE", "E", 5.00);  // category missing: taxable, applied once
-  CheckState c = calculated("JD");
+  PayCheck c(s);
+  calculate(c, "JD");
   // Taxes on 1000 + 100 + 5 - 50 = 1055.00.
   auto l = lines("JD");
   EXPECT_DOUBLE_EQ(l["T:SO SEC"], 65.41);
   EXPECT_DOUBLE_EQ(l["T:MEDI"], 15.30);
   EXPECT_DOUBLE_EQ(l["E:GONE"], 5.00);
-  EXPECT_DOUBLE_EQ(c.base, 1000.00);
+  EXPECT_DOUBLE_EQ(c.base(), 1000.00);
   EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), 1075.00);   // taxable wages plus the non-taxable earning
   EXPECT_DOUBLE_EQ(s.TRN.TOTADD.value(), 125.00);
   EXPECT_DOUBLE_EQ(s.TRN.TOTDED.value(), 60.00 + 65.41 + 15.30);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 1000.00 + 125.00 - (60.00 + 65.41 + 15.30));
   // Calculating again replaces the lines; nothing doubles.
-  calculate_check(s, c);
+  ASSERT_TRUE(c.calculate().ok());
   EXPECT_EQ(lines("JD"), l);
   EXPECT_DOUBLE_EQ(s.TRN.TOTDED.value(), 60.00 + 65.41 + 15.30);
   EXPECT_EQ(s.TAD.records(), int64_t(l.size()));
@@ -219,7 +219,8 @@ TEST_F(PayTest, ContractorGetsAdjustmentsButNoTaxes) {
   card("KC", "C", "H", 20.0);
   standing("KC", "401K", "D", 50.00);
   assign_tax("KC", "FED");
-  calculated("KC", 10.0);
+  PayCheck c(s);
+  calculate(c, "KC", 10.0);
   auto l = lines("KC");
   EXPECT_EQ(l.size(), 1u);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 150.00);
@@ -231,52 +232,54 @@ TEST_F(PayTest, PayLineRulesRecomputeTaxesOnlyWhenTaxableWagesChange) {
   category("MEALS", "E", "N");
   category("401K", "D", "N");
   card("JD");
-  calculated("JD");
+  PayCheck c(s);
+  calculate(c, "JD");
   ASSERT_DOUBLE_EQ(lines("JD")["T:SO SEC"], 62.00);
   // A taxable earning: gross and total additions up, taxes replaced.
-  add_check_line(s, "E", "BONUS", 100.00);
-  line_written(s, kAdd, "E", 100.00, 0, true);
+  c.add_line("E", "BONUS", 100.00);
+  ASSERT_TRUE(c.line_changed(kAdd, "E", 100.00, 0, true).ok());
   EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), 1100.00);
   EXPECT_DOUBLE_EQ(lines("JD")["T:SO SEC"], 68.20);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 1100.00 - 68.20 - 15.95);
   // A non-taxable earning leaves the taxes alone.
-  add_check_line(s, "E", "MEALS", 20.00);
-  line_written(s, kAdd, "E", 20.00, 0, false);
+  c.add_line("E", "MEALS", 20.00);
+  ASSERT_TRUE(c.line_changed(kAdd, "E", 20.00, 0, false).ok());
   EXPECT_DOUBLE_EQ(lines("JD")["T:SO SEC"], 68.20);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 1120.00 - 68.20 - 15.95);
   // A pre-tax deduction changed from 50.00 to 80.00 lowers the gross by 30.00.
-  add_check_line(s, "D", "401K", 50.00);
-  line_written(s, kAdd, "D", 50.00, 0, false);
-  line_written(s, kChange, "D", 80.00, 50.00, false);
+  c.add_line("D", "401K", 50.00);
+  ASSERT_TRUE(c.line_changed(kAdd, "D", 50.00, 0, false).ok());
+  ASSERT_TRUE(c.line_changed(kChange, "D", 80.00, 50.00, false).ok());
   EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), 1120.00 - 80.00);
   EXPECT_DOUBLE_EQ(lines("JD")["T:SO SEC"], 63.24);  // 1020.00 taxable
   // A tax line written by hand comes off the net pay, not the wages, and
   // goes when the taxes are computed again.
   const double gross = s.TRN.GROSS, net = s.TRN.NETAMT;
-  add_check_line(s, "T", "NYS", 5.00);
-  line_written(s, kAdd, "T", 5.00, 0, false);
+  c.add_line("T", "NYS", 5.00);
+  ASSERT_TRUE(c.line_changed(kAdd, "T", 5.00, 0, false).ok());
   EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), gross);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), net - 5.00);
-  recompute_taxes(s);
+  ASSERT_TRUE(c.recompute_taxes().ok());
   EXPECT_EQ(lines("JD").count("T:NYS"), 0u);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), net);
 }
 
 TEST_F(PayTest, StoringAddsTheGrossToTheYearOnce) {
   card("JD", "E", "A", 52000, "W", 100.00);
-  CheckState c = calculated("JD");
-  std::string why;
-  ASSERT_EQ(store_check(s, c, &why), 0) << why;
+  PayCheck c(s);
+  calculate(c, "JD");
+  const Status stored = c.store();
+  ASSERT_TRUE(stored.ok()) << stored.text();
   s.MST.get(1);
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1100.00);
-  EXPECT_TRUE(s.check_lines.empty());
+  EXPECT_TRUE(c.lines().empty());
   // The same check again (another station got there first): refused, the
   // year-to-date gross untouched.
   s.TRN.clear();
   s.TRN.CD = "JD";
   s.TRN.DT = "12/22/26";
   s.TRN.GROSS = 1000.00;
-  EXPECT_EQ(store_check(s, c, &why), kDuplicateKey);
+  EXPECT_EQ(c.store().code(), kDuplicateKey);
   s.MST.get(1);
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1100.00);
   EXPECT_EQ(s.TRN.records(), 1);
@@ -291,23 +294,22 @@ TEST_F(PayTest, SecondStationStoringTheSameCheckCorruptsNothing) {
   s2.PRM.get(1);
   s2.MEM.DT = "12/22/26";
   // Both stations calculate JD's check for the same date; the first stores it.
-  auto calculate = [](Session& st, CheckState& c) {
+  auto calculate = [](Session& st, PayCheck& c) {
     st.TRN.clear();
     st.TRN.CD = "JD";
     st.TRN.DT = "12/22/26";
-    c.employee = 1;
-    calculate_check(st, c);
+    c.set_employee(1);
+    (void)c.calculate();
   };
-  CheckState c1, c2;
+  PayCheck c1(s), c2(s2);
   calculate(s, c1);
   calculate(s2, c2);
-  std::string why;
-  ASSERT_EQ(store_check(s, c1, &why), 0);
+  ASSERT_TRUE(c1.store().ok());
   const std::map<std::string, double> stored_lines = {{"T:MEDI", 14.50}, {"T:SO SEC", 62.00}};
   // The second station's lines are its own: answering N (or failing to store)
   // deletes only them.
-  EXPECT_EQ(store_check(s2, c2, &why), kDuplicateKey);
-  delete_check_lines(s2);
+  EXPECT_EQ(c2.store().code(), kDuplicateKey);
+  c2.delete_lines();
   EXPECT_EQ(lines("JD"), stored_lines);
   s.MST.get(1);
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1000.00);
@@ -321,15 +323,15 @@ TEST_F(PayTest, TwoStationsStoringChecksOfOneEmployeeKeepTheYearRight) {
   s2.PRM.get(1);
   for (int week = 0; week < 10; ++week) {
     for (Session* st : {&s, &s2}) {
-      CheckState c;
+      PayCheck c(*st);
       st->TRN.clear();
       st->TRN.CD = "JD";
       st->TRN.DT = std::string(st == &s ? " 1/" : " 2/") + (week < 10 ? "0" : "") + std::to_string(week) + "/26";
-      c.employee = 1;
+      c.set_employee(1);
       st->MST.get(1);  // each reads the card before the other stores
-      calculate_check(*st, c);
-      std::string why;
-      ASSERT_EQ(store_check(*st, c, &why), 0) << why;
+      (void)c.calculate();
+      const Status stored = c.store();
+      ASSERT_TRUE(stored.ok()) << stored.text();
     }
   }
   s.MST.get(1);

@@ -12,6 +12,8 @@
 #include "../data/test_util.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
+#include "pay/check_lookup.h"
+#include "pay/check_repair.h"
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
 #include "screen_util.h"
@@ -108,12 +110,20 @@ int32_t card_of(Session& s, const char* cd) {
 }
 
 // A station in the middle of a check: the claim taken, the lines written.
-void calculate(Session& st, CheckState& c, const char* cd, const char* dt = kDate) {
-  c.employee = card_of(st, cd);
+void calculate(Session& st, PayCheck& c, const char* cd, const char* dt = kDate) {
+  c.set_employee(card_of(st, cd));
   st.TRN.clear();
   st.TRN.CD = cd;
   st.TRN.DT = dt;
-  ASSERT_EQ(calculate_check(st, c), 0);
+  const Status st_calc = c.calculate();
+  ASSERT_TRUE(st_calc.ok()) << st_calc.text();
+}
+
+// Stores the check, with the text of a failure.
+::testing::AssertionResult stored(PayCheck& c) {
+  const Status st = c.store();
+  if (st.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << st.code() << " " << st.text();
 }
 
 struct Lines {
@@ -177,10 +187,10 @@ class ClaimTest : public ::testing::Test {
 };
 
 TEST_F(ClaimTest, F2AfterChangingTheEmployeeNeverReachesAStoredCheck) {
-  CheckState stored;
-  calculate(s, stored, "AB");
+  PayCheck paid_ab(s);
+  calculate(s, paid_ab, "AB");
   std::string why;
-  ASSERT_EQ(store_check(s, stored, &why), 0) << why;
+  ASSERT_TRUE(stored(paid_ab));
   const Lines ab = lines_of(s, "AB");
   // JD calculated, then back up to the employee, AB typed (paid on this date
   // already) and F2 pressed on the date.
@@ -202,7 +212,7 @@ TEST_F(ClaimTest, F2AfterChangingTheEmployeeNeverReachesAStoredCheck) {
 TEST_F(ClaimTest, LinesOfAStationThatDiedAreSweptByTheNextClaim) {
   {
     Station dead(dir.path());
-    CheckState c;
+    PayCheck c(dead.s);
     calculate(dead.s, c, "JD");
     ASSERT_EQ(lines_of(s, "JD").count, 3);
     // Its process ends without a word: the files close, the claim goes, the
@@ -223,7 +233,7 @@ TEST_F(ClaimTest, LinesOfAStationThatDiedAreSweptByTheNextClaim) {
 
 TEST_F(ClaimTest, SecondStationOnTheSamePairIsToldAndTheFirstCheckStaysWhole) {
   Station first(dir.path());
-  CheckState c;
+  PayCheck c(first.s);
   calculate(first.s, c, "JD");
   // This station asks for the same employee and date: told, back to the
   // employee field, nothing written.
@@ -236,7 +246,7 @@ TEST_F(ClaimTest, SecondStationOnTheSamePairIsToldAndTheFirstCheckStaysWhole) {
     EXPECT_EQ(lines_of(s, "AB").count, 2);
     // The first station stores meanwhile.
     std::string why;
-    EXPECT_EQ(store_check(first.s, c, &why), 0) << why;
+    EXPECT_TRUE(stored(c));
   });
   con.type("Y").push(kEnter);
   // JD once more: now paid.
@@ -302,11 +312,11 @@ TEST(StoringACheck, ThreeSyncsOneForEachFileItWrites) {
   company(s);
   // A first check makes every key file dirty once; the second is the steady state.
   for (const char* dt : {"12/15/26", kDate}) {
-    CheckState c;
+    PayCheck c(s);
     calculate(s, c, "JD", dt);
     env.syncs = 0;
     std::string why;
-    ASSERT_EQ(store_check(s, c, &why), 0) << why;
+    ASSERT_TRUE(stored(c));
   }
   // The lines, the check and the employee card, one sync each: the card's
   // rewrite makes its journal entry durable and its slot waits for the next
@@ -330,18 +340,20 @@ TEST(StoringACheck, StopAtAnyWriteLeavesAllOfTheCheckOrNone) {
       Session s(con, dir.path(), &env);
       open_data_files(s);
       company(s);
-      CheckState c;
+      PayCheck c(s);
       calculate(s, c, "JD");
       env.fail_writes_after(writes);
       std::string why;
-      done = store_check(s, c, &why) == 0;
+      done = c.store().ok();
       env.stop();
     }
     env.power_cut(writes % 3 * 0.5, unsigned(writes));
     MemoryConsole con;
     Session s(con, dir.path(), &env);
     open_data_files(s);
-    mended_somewhere += repair_year_to_date(s);
+    int mended = 0;
+    repair_year_to_date(s, &mended);
+    mended_somewhere += mended;
     s.TRN.clear();
     s.TRN.CD = "JD";
     s.TRN.DT = kDate;
@@ -354,8 +366,8 @@ TEST(StoringACheck, StopAtAnyWriteLeavesAllOfTheCheckOrNone) {
       EXPECT_FALSE(done) << "a check reported stored is gone";
       s.MST.get(card_of(s, "JD"));
       EXPECT_EQ(s.MST.GROSS_TODT.scaled(), 0);
-      CheckState c;
-      ASSERT_EQ(claim_check(s, c, "JD", kDate), 0);
+      PayCheck c(s);
+      ASSERT_TRUE(c.claim("JD", kDate).ok());
       EXPECT_EQ(lines_of(s, "JD").count, 0);
     }
     if (done && writes > 0) break;
@@ -366,21 +378,21 @@ TEST(StoringACheck, StopAtAnyWriteLeavesAllOfTheCheckOrNone) {
 }
 
 TEST_F(ClaimTest, StoredCheckIsNotDeletedWhileAnotherStationWorksOnIt) {
-  CheckState c;
+  PayCheck c(s);
   calculate(s, c, "JD");
   std::string why;
-  ASSERT_EQ(store_check(s, c, &why), 0) << why;
+  ASSERT_TRUE(stored(c));
   const int32_t check = s.TRN.pointer();
   Station other(dir.path());
-  CheckState theirs;
-  ASSERT_EQ(claim_check(other.s, theirs, "JD", kDate), 0);
+  PayCheck theirs(other.s);
+  ASSERT_TRUE(theirs.claim("JD", kDate).ok());
   s.TRN.get(check);
-  EXPECT_EQ(delete_check(s, &why), kNotAvailable);
-  EXPECT_EQ(why, kBeingPaidElsewhere);
+  EXPECT_EQ(delete_check(s), Status::Error(kNotAvailable, kBeingPaidElsewhere));
   expect_whole(s, "JD");
-  release_claim(other.s, theirs);
+  theirs.abandon();
   s.TRN.get(check);
-  EXPECT_EQ(delete_check(s, &why), 0) << why;
+  const Status deleted = delete_check(s);
+  EXPECT_TRUE(deleted.ok()) << deleted.text();
   EXPECT_EQ(s.TRN.records(), 0);
   EXPECT_EQ(s.TAD.records(), 0);
   s.MST.get(card_of(s, "JD"));
@@ -396,16 +408,19 @@ TEST_F(ClaimTest, ShortCardIsMendedUnlessTheEmployeeIsBeingPaid) {
   s.TRN.GROSS = 1234.56;
   s.TRN.add();
   Station other(dir.path());
-  CheckState c;
-  ASSERT_EQ(claim_check(other.s, c, "JD", kDate), 0);
-  EXPECT_EQ(repair_year_to_date(s), 0);  // JD is being paid elsewhere
-  release_claim(other.s, c);
+  PayCheck c(other.s);
+  ASSERT_TRUE(c.claim("JD", kDate).ok());
+  int mended = -1;
+  repair_year_to_date(s, &mended);
+  EXPECT_EQ(mended, 0);  // JD is being paid elsewhere
+  c.abandon();
   // The next calculation mends the card before it reads the year to date.
-  CheckState mine;
+  PayCheck mine(s);
   calculate(s, mine, "JD");
   s.MST.get(card_of(s, "JD"));
   EXPECT_DOUBLE_EQ(s.MST.GROSS_TODT.value(), 1234.56);
-  EXPECT_EQ(repair_year_to_date(s), 0);  // nothing left to mend
+  repair_year_to_date(s, &mended);
+  EXPECT_EQ(mended, 0);  // nothing left to mend
 }
 
 
@@ -426,10 +441,10 @@ std::map<std::string, int> all_lines(Session& s) {
 // What start-up does to the data before the first station's work: cards
 // short of their checks raised, lines of no check and no live claim deleted.
 void start_up(Session& s) {
-  std::string why;
-  repair_year_to_date(s, &why);
-  EXPECT_EQ(why, "");
-  EXPECT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  const Status repaired = repair_year_to_date(s);
+  EXPECT_EQ(repaired.text(), "");
+  const Status swept = sweep_orphan_lines(s);
+  EXPECT_EQ(swept.code(), 0) << swept.text();
 }
 
 // The pair's check is there with every one of its lines, or neither the
@@ -547,31 +562,30 @@ TEST(PayingAnEmployee, NearTheWageBaseAtTwoStationsNoCheckUsesAStaleYearToDate) 
     ASSERT_EQ(a.MST.error(), 0);
     open_data_files(b);
     b.PRM.get(1);
-    CheckState ca, cb;
+    PayCheck ca(a), cb(b);
     calculate(a, ca, "JD", kDate);
-    cb.employee = card_of(b, "JD");
+    cb.set_employee(card_of(b, "JD"));
     b.TRN.clear();
     b.TRN.CD = "JD";
     b.TRN.DT = kOther;
-    std::string why;
-    const int rc = calculate_check(b, cb, &why);
-    std::string why_a, why_b;
+    const Status calc = cb.calculate();
+    const int rc = calc.code();
+    const std::string& why = calc.text();
     if (rc == 0) {
-      // Both calculated from the same year to date.
-      Session& first = later_date_first ? b : a;
-      Session& second = later_date_first ? a : b;
-      EXPECT_EQ(store_check(first, later_date_first ? cb : ca, &why_a), 0) << why_a;
-      EXPECT_EQ(store_check(second, later_date_first ? ca : cb, &why_b), 0) << why_b;
+      // Both calculated from the same year to date; the later date's station
+      // stores first when later_date_first.
+      EXPECT_TRUE(stored(later_date_first ? cb : ca));
+      EXPECT_TRUE(stored(later_date_first ? ca : cb));
     } else {
       EXPECT_EQ(rc, kNotAvailable);
       EXPECT_EQ(why, kBeingPaidElsewhere);
       // Another employee is paid at the same time.
-      CheckState other;
+      PayCheck other(b);
       calculate(b, other, "AB", kOther);
-      ASSERT_EQ(store_check(b, other, &why_b), 0) << why_b;
-      ASSERT_EQ(store_check(a, ca, &why_a), 0) << why_a;
+      ASSERT_TRUE(stored(other));
+      ASSERT_TRUE(stored(ca));
       calculate(b, cb, "JD", kOther);
-      ASSERT_EQ(store_check(b, cb, &why_b), 0) << why_b;
+      ASSERT_TRUE(stored(cb));
     }
     int64_t social = 0;
     a.TAD.clear();
@@ -637,10 +651,10 @@ TEST_F(ClaimTest, StartUpSweepsTheLinesOfNoCheckAndNoLiveClaim) {
     }
   };
   for (const char* dt : {"12/08/26", "12/22/26"}) {
-    CheckState c;
+    PayCheck c(s);
     calculate(s, c, "JD", dt);
     std::string why;
-    ASSERT_EQ(store_check(s, c, &why), 0) << why;
+    ASSERT_TRUE(stored(c));
   }
   stray("JD", " 1/05/26", 2);   // before every stored check of the employee
   stray("JD", "12/15/26", 3);   // between two of them
@@ -648,22 +662,28 @@ TEST_F(ClaimTest, StartUpSweepsTheLinesOfNoCheckAndNoLiveClaim) {
   stray("AA", "12/22/26", 2);   // an employee with no card
   stray("ZZZ", "12/31/26", 1);  // the last pair of the file
   Station working(dir.path());
-  CheckState theirs;
+  PayCheck theirs(working.s);
   calculate(working.s, theirs, "AB", "12/29/26");
   const Lines being_calculated = lines_of(s, "AB", "12/29/26");
   stray("AB", "12/30/26", 2);  // the same employee, another date: claimed with him
 
   std::string why;
-  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  {
+    const Status swept = sweep_orphan_lines(s);
+    ASSERT_TRUE(swept.ok()) << swept.text();
+  }
   std::map<std::string, int> expected = {{"JD 12/08/26", 3},  {"JD 12/22/26", 3}, {"jd 12/22/26", 1},
                                          {"AB 12/29/26", being_calculated.count}, {"AB 12/30/26", 2}};
   EXPECT_EQ(all_lines(s), expected);
   expect_whole(s, "JD", "12/08/26");
   // Once the station has given up the employee, lines left of him are no
   // one's: the next sweep takes them too.
-  release_claim(working.s, theirs);
+  theirs.abandon();
   stray("AB", "12/29/26", 1);
-  ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+  {
+    const Status swept = sweep_orphan_lines(s);
+    ASSERT_TRUE(swept.ok()) << swept.text();
+  }
   expected.erase("AB 12/29/26");
   expected.erase("AB 12/30/26");
   EXPECT_EQ(all_lines(s), expected);
@@ -681,23 +701,25 @@ TEST(SweepingPayLines, ReadErrorIsReportedAndDeletesNothingUndecided) {
     Session s(con, dir.path(), &env);
     open_data_files(s);
     company(s);
-    CheckState c;
+    PayCheck c(s);
     calculate(s, c, "JD");
     std::string why;
-    ASSERT_EQ(store_check(s, c, &why), 0) << why;
+    ASSERT_TRUE(stored(c));
     {
       Session dead(con, dir.path());
       open_data_files(dead);
-      CheckState lost;
+      PayCheck lost(dead);
       calculate(dead, lost, "AB");
     }
     const int64_t lines = s.TAD.records();
     env.fail_reads_of(file);
-    EXPECT_NE(sweep_orphan_lines(s, &why), 0);
-    EXPECT_EQ(why.rfind(base_name(file) + ": ", 0), 0u) << why;
+    const Status swept = sweep_orphan_lines(s);
+    EXPECT_NE(swept.code(), 0);
+    EXPECT_EQ(swept.text().rfind(base_name(file) + ": ", 0), 0u) << swept.text();
     env.heal();
     EXPECT_EQ(s.TAD.records(), lines);
-    ASSERT_EQ(sweep_orphan_lines(s, &why), 0) << why;
+    const Status healed = sweep_orphan_lines(s);
+    ASSERT_TRUE(healed.ok()) << healed.text();
     EXPECT_EQ(lines_of(s, "AB").count, 0);
     expect_whole(s, "JD");
   }
@@ -713,40 +735,38 @@ TEST(ReadingForACheck, ReadErrorIsNeverTakenForAMissingRecord) {
   Session s(con, dir.path(), &env);
   open_data_files(s);
   company(s);
-  CheckState paid;
+  PayCheck paid(s);
   calculate(s, paid, "JD");
   std::string why;
-  ASSERT_EQ(store_check(s, paid, &why), 0) << why;
+  ASSERT_TRUE(stored(paid));
 
   // The paid date, with the checks unreadable.
   s.TRN.clear();
   s.TRN.CD = "JD";
   s.TRN.DT = kDate;
   env.fail_reads_of("EMPTRN.DAT");
-  why.clear();
-  const int rc = check_stored(s, &why);
-  EXPECT_NE(rc, 0);
-  EXPECT_NE(rc, kRecordNotFound);
-  EXPECT_EQ(why.rfind("EMPTRN: FILE SYSTEM ERROR", 0), 0u) << why;
+  const Status unread = check_stored(s);
+  EXPECT_NE(unread.code(), 0);
+  EXPECT_NE(unread.code(), kRecordNotFound);
+  EXPECT_EQ(unread.text().rfind("EMPTRN: FILE SYSTEM ERROR", 0), 0u) << unread.text();
   EXPECT_EQ(s.TRN.DT.str(), kDate);  // what was typed stays
   env.heal();
-  EXPECT_EQ(check_stored(s, &why), 0);
+  EXPECT_TRUE(check_stored(s).ok());
 
   // JD's standing bonus or its category unreadable: no check without it.
   for (const char* file : {"MSTADJ.DAT", "ADJFILE.DAT"}) {
     SCOPED_TRACE(file);
-    CheckState c;
-    c.employee = card_of(s, "JD");
+    PayCheck c(s);
+    c.set_employee(card_of(s, "JD"));
     s.TRN.clear();
     s.TRN.CD = "JD";
     s.TRN.DT = "12/29/26";
     env.fail_reads_of(file);
-    why.clear();
-    const int calc = calculate_check(s, c, &why);
+    const Status calc = c.calculate();
     env.heal();
-    EXPECT_NE(calc, 0);
-    EXPECT_EQ(why.rfind(base_name(file) + ": ", 0), 0u) << why;
-    release_claim(s, c);
+    EXPECT_NE(calc.code(), 0);
+    EXPECT_EQ(calc.text().rfind(base_name(file) + ": ", 0), 0u) << calc.text();
+    c.abandon();
     EXPECT_EQ(lines_of(s, "JD", "12/29/26").count, 0);
   }
 }

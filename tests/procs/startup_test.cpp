@@ -8,6 +8,7 @@
 
 #include "data/password.h"
 #include "frame/procedures.h"
+#include "pay/start_up_steps.h"
 #include "platform/memory_console.h"
 #include "../data/test_util.h"
 #include "screen_util.h"
@@ -58,7 +59,7 @@ class StartupTest : public ::testing::Test {
   void quit_keys() { con.push({kCtrlEsc}).type("y").push(kEnter); }
   void run() {
     try {
-      PAY(s);
+      PAY(s, pay_start_up_steps());
     } catch (const ProgramEnd&) {
       ended_by_stop = true;
     }
@@ -162,7 +163,7 @@ TEST_F(StartupTest, PrinterSlotChosenByLastPrinter) {
     for (DataFile* f : ss.all()) f->close();
     Session run(mc, d.path());
     mc.push(kEsc);
-    PAY(run);
+    PAY(run, pay_start_up_steps());
     EXPECT_EQ(run.MEM.PNTR.trimmed(), c.printer) << c.last;
   }
 }
@@ -312,7 +313,7 @@ TEST_F(StartupTest, PasswordRules) {
     mc.type(c.typed).push({kEnter, kEnter}).then([&] { menu = mc.row_text(5).find("M A I N") != std::string::npos; });
     mc.push({kCtrlEsc}).type("y").push(kEnter);
     try {
-      PAY(ss);
+      PAY(ss, pay_start_up_steps());
     } catch (const ScriptExhausted&) {
     }
     EXPECT_EQ(menu, c.accepted) << (c.stored ? c.stored : "digest") << " / '" << c.typed << "'";
@@ -451,7 +452,7 @@ TEST_F(StartupTest, AClosedYearIsAnArchive) {
     no_new_year = c.text().find("A New Year Is Started In The Live Payroll Only") != std::string::npos;
   });
   c.push(kEnter).push({kCtrlEsc}).type("y").push(kEnter);
-  PAY(closed);
+  PAY(closed, pay_start_up_steps());
   // Deleting a check from the history lists.
   bool no_delete = false;
   closed.REQUEST = kDelete;
