@@ -137,7 +137,7 @@ void backup_problem(Session& s, const std::string& what) {
 // off and the files are a mix until it is completed.
 constexpr const char* kRestoreMark = "RESTORE.RUN";
 
-bool restore_cut_off(Session& s) { return (s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark); }
+bool restore_cut_off(Session& s) { return s.env->exists(s.dir + "/" + kRestoreMark); }
 
 // The backup command's command line: the data tool of this installation
 // (beside the program first, then on the path), through which the command

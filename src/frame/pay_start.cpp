@@ -96,7 +96,7 @@ void PAY(Session& s) {
     w.put_centred(2, "Wait... Checking Data Files", colours::kWindow);
     s.con.hide_cursor();
     s.con.refresh();
-    s.help = HelpFile::load(s.dir + "/PAY.HLP");
+    s.help = HelpFile::load(s.dir + "/PAY.HLP", *s.env);
     open_as_archive(s);
     FileOptions o = s.PRM.options();
     o.hold_wait = 60;
@@ -110,7 +110,7 @@ void PAY(Session& s) {
     // A restore cut off left the files a mix of two times: nothing opens
     // them until the backup command has completed it (alone, so this
     // station must quit first).
-    while ((s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark))
+    while (s.env->exists(s.dir + "/" + kRestoreMark))
       program_stop(s, "A restore was cut off: quit, run PAYBAKUP --finish");
     open_data_files(s);
     // Records that cannot be read: which files, and how to save the rest.

@@ -40,8 +40,7 @@ ReportSteps::~ReportSteps() {
 
 void ReportSteps::remove_file() {
   if (report_.path().empty()) return;
-  Env* env = s_.env ? s_.env : posix_env();
-  env->remove(report_.path());
+  s_.env->remove(report_.path());
 }
 
 void ReportSteps::restore_device() {

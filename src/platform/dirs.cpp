@@ -12,21 +12,7 @@
 
 namespace pay {
 
-IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out) {
-  out->clear();
-  DIR* d = opendir(dir.c_str());
-  if (!d) return IoStatus::Errno(errno, "open directory " + dir);
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
-    out->push_back({name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
-  }
-  closedir(d);
-  std::sort(out->begin(), out->end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return {};
-}
+IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out) { return posix_env()->list_dir(dir, out); }
 
 IoStatus make_dir(const std::string& dir) {
   if (mkdir(dir.c_str(), 0777) != 0) return IoStatus::Errno(errno, "make directory " + dir);

@@ -10,12 +10,8 @@
 
 namespace pay {
 
-struct DirEntry {
-  std::string name;
-  bool is_dir;
-  bool is_file;  // a regular file
-};
-
+// The directory's entries (DirEntry: platform/env.h), as the real operating
+// system's Env lists them.
 IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out);
 IoStatus make_dir(const std::string& dir);
 // Atomic within one file system; replaces an existing file (not a directory).

@@ -102,23 +102,12 @@ int show_topic(Console& con, Window& w, const HelpFile& help, std::string_view t
 
 }  // namespace
 
-HelpFile HelpFile::load(const std::string& path) {
+HelpFile HelpFile::load(const std::string& path, Env& env) {
   HelpFile missing;
   missing.name_ = base_name(path);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    missing.error_ = std::strerror(errno);
-    return missing;
-  }
   std::string contents;
-  char buf[8192];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) contents.append(buf, n);
-  const bool failed = std::ferror(f);
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    missing.error_ = std::strerror(err);
+  if (IoStatus st = read_whole_file(env, path, &contents); !st.ok()) {
+    missing.error_ = std::strerror(st.err);
     return missing;
   }
   return parse(contents, missing.name_);
