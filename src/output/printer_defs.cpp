@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/text.h"
+
 namespace pay {
 
 namespace {
@@ -12,18 +14,12 @@ constexpr const char* kAsciiNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 size_t control_width(int n) { return n <= 2 ? 40 : 10; }
 size_t control_offset(int n) { return n == 1 ? 0 : n == 2 ? 40 : 80 + size_t(n - 3) * 10; }
 
 // The bytes a control string's value names; false with the reason.
 bool parse_bytes(std::string_view v, std::string* out, std::string* why) {
-  while (!(v = trim(v)).empty()) {
+  while (!(v = trim_space(v)).empty()) {
     if (v.front() == '"') {
       size_t end = v.find('"', 1);
       if (end == std::string_view::npos) {
@@ -69,7 +65,7 @@ bool each_line(std::string_view text, std::string* error, F f) {
   int no = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
-    std::string_view line = trim(text.substr(0, nl));
+    std::string_view line = trim_space(text.substr(0, nl));
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++no;
     if (line.empty() || line.front() == '#') continue;
@@ -103,7 +99,7 @@ bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, st
         *why = "a printer's name ends with ']'";
         return false;
       }
-      std::string id(trim(line.substr(1, line.size() - 2)));
+      std::string id(trim_space(line.substr(1, line.size() - 2)));
       if (id.empty() || id.size() > 20) {
         *why = "a printer's name has 1 to 20 characters";
         return false;
@@ -120,7 +116,7 @@ bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, st
       return false;
     }
     size_t eq = line.find('=');
-    std::string field(trim(line.substr(0, eq)));
+    std::string field(trim_space(line.substr(0, eq)));
     const auto& names = control_field_names();
     int n = 0;
     for (int i = 0; i < 35; ++i)

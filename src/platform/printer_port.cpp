@@ -16,21 +16,11 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace pay {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 class PosixDeviceCalls : public DeviceCalls {
  public:
@@ -283,7 +273,9 @@ class SystemPorts : public PrinterPorts {
       if (!dests[i].instance) names.push_back(dests[i].name);
     cupsFreeDests(n, dests);
     if (n == 0 && !spooler_running()) *error = "The print service is not running";
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { 
+      return upper_ascii(a) < upper_ascii(b);
+    });
     return names;
   }
 
@@ -360,14 +352,14 @@ std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::str
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++line_no;
     if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    line = trim(line);
+    line = trim_space(line);
     if (line.empty()) continue;
     size_t eq = line.find('=');
-    std::string_view name = trim(line.substr(0, eq == std::string_view::npos ? 0 : eq));
-    std::string_view where = eq == std::string_view::npos ? std::string_view() : trim(line.substr(eq + 1));
+    std::string_view name = trim_space(line.substr(0, eq == std::string_view::npos ? 0 : eq));
+    std::string_view where = eq == std::string_view::npos ? std::string_view() : trim_space(line.substr(eq + 1));
     PortTarget t;
     if (where.starts_with("spool:")) {
-      t = {PortTarget::Spooler, std::string(trim(where.substr(6)))};
+      t = {PortTarget::Spooler, std::string(trim_space(where.substr(6)))};
     } else if (where.starts_with("/")) {
       t = {PortTarget::Device, std::string(where)};
     }
@@ -375,13 +367,13 @@ std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::str
       if (problems) *problems += "line " + std::to_string(line_no) + ": expected NAME = /device or NAME = spool:QUEUE\n";
       continue;
     }
-    map[upper(name)] = t;
+    map[upper_ascii(name)] = t;
   }
   return map;
 }
 
 PortTarget port_target(const std::map<std::string, PortTarget>& map, std::string_view port) {
-  const std::string name = upper(trim(port));
+  const std::string name = upper_ascii(trim_space(port));
   if (auto it = map.find(name); it != map.end()) return it->second;
   auto numbered = [&](std::string_view prefix) -> int {
     if (!name.starts_with(prefix) || name.size() != prefix.size() + 1) return 0;
@@ -414,7 +406,7 @@ IoStatus add_queue_port(const std::string& map_path, const std::string& queue, s
   }
   const auto map = parse_port_map(text, nullptr);
   for (const auto& [name, t] : map)
-    if (t.kind == PortTarget::Spooler && upper(t.where) == upper(queue) && name.size() <= 4) {
+    if (t.kind == PortTarget::Spooler && upper_ascii(t.where) == upper_ascii(queue) && name.size() <= 4) {
       *port = name;
       return IoStatus::Ok();
     }
