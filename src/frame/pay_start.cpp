@@ -12,6 +12,7 @@
 #include "frame/shapes/entry.h"
 #include "pay/paycheck.h"
 #include "pay/year_close.h"
+#include "platform/message_window.h"
 #include "platform/mounts.h"
 #include "platform/private_dir.h"
 
@@ -117,12 +118,11 @@ void PAY(Session& s) {
     const std::vector<std::string> damaged = damaged_files(s.all());
     if (!damaged.empty()) {
       const int shown = std::min(int(damaged.size()), 10);
-      Window list(s.con, 8, 6, 5 + shown, 70, Frame::Double, attr(kBrightWhite, kRed), true);
-      list.put(2, 3, "Damaged records were found:", attr(kBrightWhite, kRed));
-      for (int i = 0; i < shown; ++i) list.put(3 + i, 3, damaged[size_t(i)].substr(0, 66), attr(kBrightWhite, kRed));
-      list.put(4 + shown, 3, "Press any key to go on", attr(kBrightWhite, kRed));
-      s.con.hide_cursor();
-      s.con.get_key();
+      Message list{.top = 8, .left = 6, .height = 5 + shown, .width = 70, .face = attr(kBrightWhite, kRed), .lines = {}};
+      list.lines.push_back({2, 3, "Damaged records were found:"});
+      for (int i = 0; i < shown; ++i) list.lines.push_back({3 + i, 3, damaged[size_t(i)].substr(0, 66)});
+      list.lines.push_back({4 + shown, 3, "Press any key to go on"});
+      show_message(s.con, list);
     }
     // A stop between storing a check and updating its card left the card
     // short of its year-to-date gross; the checks say what it is. Pay lines
@@ -161,12 +161,11 @@ void PAY(Session& s) {
   }
   const std::string warning = lock_warning(s.dir);
   if (!warning.empty()) {
-    Window w(s.con, 9, 6, 6, 70, Frame::Double, attr(kBrightWhite, kRed), true);
-    w.put(2, 3, warning.substr(0, 66), attr(kBrightWhite, kRed));
-    if (warning.size() > 66) w.put(3, 3, warning.substr(66, 66), attr(kBrightWhite, kRed));
-    w.put(5, 3, "Press any key to go on", attr(kBrightWhite, kRed));
-    s.con.hide_cursor();
-    s.con.get_key();
+    Message m{.top = 9, .left = 6, .height = 6, .width = 70, .face = attr(kBrightWhite, kRed), .lines = {}};
+    m.lines.push_back({2, 3, warning.substr(0, 66)});
+    if (warning.size() > 66) m.lines.push_back({3, 3, warning.substr(66, 66)});
+    m.lines.push_back({5, 3, "Press any key to go on"});
+    show_message(s.con, m);
   }
   if (s.PRM.STATE.blank()) COSETUPFRM(s);
   MOMANDPOP(s);
