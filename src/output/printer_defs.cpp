@@ -61,7 +61,7 @@ bool parse_bytes(std::string_view v, std::string* out, std::string* why) {
 }
 
 template <typename F>
-bool each_line(std::string_view text, std::string* error, F f) {
+Status each_line(std::string_view text, F f) {
   int no = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
@@ -70,12 +70,9 @@ bool each_line(std::string_view text, std::string* error, F f) {
     ++no;
     if (line.empty() || line.front() == '#') continue;
     std::string why;
-    if (!f(line, &why)) {
-      *error = "line " + std::to_string(no) + ": " + why;
-      return false;
-    }
+    if (!f(line, &why)) return Status::Error(kDefinitionRefused, "line " + std::to_string(no) + ": " + why);
   }
-  return true;
+  return Status();
 }
 
 }  // namespace
@@ -90,10 +87,10 @@ const std::array<const char*, 35>& control_field_names() {
   return names;
 }
 
-bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, std::string* error) {
+Status parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs) {
   defs->clear();
   std::map<std::string, int> seen;
-  return each_line(text, error, [&](std::string_view line, std::string* why) {
+  return each_line(text, [&](std::string_view line, std::string* why) {
     if (line.front() == '[') {
       if (line.back() != ']') {
         *why = "a printer's name ends with ']'";
@@ -140,9 +137,9 @@ bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, st
   });
 }
 
-bool parse_port_names(std::string_view text, std::vector<std::string>* ports, std::string* error) {
+Status parse_port_names(std::string_view text, std::vector<std::string>* ports) {
   ports->clear();
-  return each_line(text, error, [&](std::string_view line, std::string* why) {
+  return each_line(text, [&](std::string_view line, std::string* why) {
     if (line.size() > 4 || line.find(' ') != std::string_view::npos) {
       *why = "a port name has 1 to 4 characters and no blank";
       return false;
@@ -165,14 +162,14 @@ void fill_record(const PrinterDef& def, PrnRec* rec) {
 
 std::string control_string(const PrnRec& rec, int n) { return rec.control(n); }
 
-std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
-                                   const std::vector<std::string>& ports) {
+Status install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
+                              const std::vector<std::string>& ports) {
   if (prn.records() == 0) {
     for (const PrinterDef& d : defs) {
       prn.clear();
       fill_record(d, &static_cast<PrnRec&>(prn));
       prn.add();
-      if (prn.error()) return "QZMPNTR: " + prn.error_text();
+      if (prn.error()) return Status::Error(prn.error(), "QZMPNTR: " + prn.error_text());
     }
   }
   if (por.records() == 0) {
@@ -180,10 +177,10 @@ std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector
       por.clear();
       por.NAME = p;
       por.add();
-      if (por.error()) return "QZMPORT: " + por.error_text();
+      if (por.error()) return Status::Error(por.error(), "QZMPORT: " + por.error_text());
     }
   }
-  return "";
+  return Status();
 }
 
 }  // namespace pay

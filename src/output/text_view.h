@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/shapes/ui.h"
+#include "platform/env.h"
 
 namespace pay {
 
@@ -33,8 +35,9 @@ class TextLines {
   TextLines(const TextLines&) = delete;
   TextLines& operator=(const TextLines&) = delete;
 
-  // Opens and indexes the file; on failure returns false with the reason.
-  bool open(const std::string& path, std::string* error);
+  // Opens (through `env`) and indexes the file, or says why it cannot be
+  // shown.
+  Status open(Env& env, const std::string& path);
   size_t size() const { return lines_.size(); }
   bool page_mark(size_t i) const { return lines_[i].mark; }
   // Line i as shown (see above), from display column `from`, at most
@@ -54,7 +57,7 @@ class TextLines {
     uint32_t len;
     bool mark;
   };
-  int fd_ = -1;
+  std::unique_ptr<EnvFile> file_;
   std::vector<Line> lines_;
   size_t widest_ = 0;
 };
@@ -66,8 +69,9 @@ struct TextRect {
 // Shows `file` in `rect` in the colours given (foreground with its blink
 // bit 16, background 0..7) until Esc. `ready` runs once the file is read,
 // before the text is drawn (the caller takes its wait box away there).
-// Returns an empty string, or the error text when the file cannot be shown.
-std::string SHOWTEXT(Ui& ui, const std::string& file, TextRect rect, int fg, int bg,
-                     const std::string& help_topic, const std::function<void()>& ready = {});
+// The file is read through `env`. A failure is the reason the file cannot be
+// shown.
+Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg,
+                const std::string& help_topic, const std::function<void()>& ready = {});
 
 }  // namespace pay

@@ -117,8 +117,8 @@ TEST(TextLines, IndexesALargeFileWithoutReadingItAgainPerLine) {
   for (int i = 0; i < 100000; ++i) big += "row " + std::to_string(i) + "\r\n";
   test::write_file(d.file("big.prn"), big);
   TextLines t;
-  std::string error;
-  ASSERT_TRUE(t.open(d.file("big.prn"), &error)) << error;
+  const Status opened = t.open(*posix_env(), d.file("big.prn"));
+  ASSERT_TRUE(opened.ok()) << opened.text();
   EXPECT_EQ(t.size(), 100000u);
   EXPECT_EQ(t.shown(99999, 0, 10), "row 99999 ");
   EXPECT_EQ(t.shown(5, 2, 4), "w 5 ");
