@@ -149,12 +149,14 @@ Status write_copy(Session& s, const std::string& path, const std::string& name, 
     return copy_report(*s.env, path, out, control, cancel);
   }
   TextSink text;
-  Status st = copy_report(*s.env, path, text, [](int) { return std::string(); }, cancel);
-  // An empty report saves nothing, as a text copy does.
-  if (!st.ok() || text.text.empty()) return st;
+  const Status copied = copy_report(*s.env, path, text, [](int) { return std::string(); }, cancel);
+  // An empty report saves nothing, as a text copy does; one ended by Esc is
+  // saved up to its cancellation block.
+  if ((!copied.ok() && copied.code() != kOutputCancelled) || text.text.empty()) return copied;
   std::string pdf;
-  st = render_pdf(text.text, &pdf);
-  return st.ok() ? out.write(pdf) : st;
+  Status st = render_pdf(text.text, &pdf);
+  if (st.ok()) st = out.write(pdf);
+  return st.ok() ? copied : st;
 }
 
 // A name beside `target` for the copy while it is written.
@@ -197,15 +199,16 @@ Status save_report(Session& s, const std::string& path) {
     io = env.create_new(part, mode, &file);
   }
   Status st;
+  // A copy ended by Esc is kept up to its cancellation block.
+  auto kept = [&st] { return st.ok() || st.code() == kOutputCancelled; };
   if (io.ok()) {
     FileSink sink(*file);
     st = write_copy(s, path, name, sink);
-    const bool keep = st.ok() || st.code() == kOutputCancelled;
     // The bytes are on the disk before the name leads to them.
-    if (keep && !(io = file->sync()).ok()) st = disk_error(io);
+    if (kept() && !(io = file->sync()).ok()) st = disk_error(io);
     file.reset();
-    if ((st.ok() || st.code() == kOutputCancelled) && !(io = env.rename(part, target)).ok()) st = disk_error(io);
-    if (!st.ok() && st.code() != kOutputCancelled) env.remove(part);
+    if (kept() && !(io = env.rename(part, target)).ok()) st = disk_error(io);
+    if (!kept()) env.remove(part);
   } else if (replaces && (io.err == EACCES || io.err == EPERM) && (io = env.open(target, &file)).ok()) {
     // A file that may be written in a folder where no file may be made: the
     // copy goes into the file itself, which a failure leaves empty rather
@@ -213,12 +216,12 @@ Status save_report(Session& s, const std::string& path) {
     io = file->truncate(0);
     FileSink sink(*file);
     st = io.ok() ? write_copy(s, path, name, sink) : disk_error(io);
-    if (st.ok() && !(io = file->sync()).ok()) st = disk_error(io);
-    if (!st.ok() && st.code() != kOutputCancelled) file->truncate(0);
+    if (kept() && !(io = file->sync()).ok()) st = disk_error(io);
+    if (!kept()) file->truncate(0);
   } else {
     st = Status::Error(kSystemError, std::strerror(io.err));
   }
-  if (!st.ok() && st.code() != kOutputCancelled) output_error(s, "The report was not saved:", st.text());
+  if (!kept()) output_error(s, "The report was not saved:", st.text());
   return st;
 }
 
