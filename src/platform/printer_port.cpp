@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -306,13 +305,10 @@ class SystemPorts : public PrinterPorts {
 
  private:
   PortTarget target(const std::string& port) {
-    std::ifstream in(map_path_, std::ios::binary);
+    std::string text;
     std::map<std::string, PortTarget> map;
-    if (in) {
-      std::stringstream text;
-      text << in.rdbuf();
-      map = parse_port_map(text.str(), nullptr);
-    }
+    // A map that cannot be read names no port: the standard names still lead somewhere.
+    if (read_whole_file(*posix_env(), map_path_, &text).ok()) map = parse_port_map(text, nullptr);
     return port_target(map, port);
   }
   std::string map_path_;
@@ -396,13 +392,12 @@ IoStatus add_queue_port(const std::string& map_path, const std::string& queue, s
   if (::flock(fd, LOCK_EX) != 0) return IoStatus::Errno(errno, map_path);
   std::string text;
   char buf[4096];
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(fd, buf, sizeof buf, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return IoStatus::Errno(errno, map_path);
-    if (n == 0) break;
-    text.append(buf, size_t(n));
+  for (uint64_t at = 0;;) {
+    size_t n = 0;
+    if (IoStatus st = read_at(fd, map_path, at, buf, sizeof buf, &n); !st.ok()) return IoStatus::Errno(st.err, map_path);
+    text.append(buf, n);
     at += n;
+    if (n < sizeof buf) break;
   }
   const auto map = parse_port_map(text, nullptr);
   for (const auto& [name, t] : map)
