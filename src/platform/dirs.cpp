@@ -42,8 +42,8 @@ IoStatus sync_dir(const std::string& dir) {
 }
 
 bool dir_exists(const std::string& dir) {
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileInfo info;
+  return posix_env()->stat(dir, &info).ok() && info.is_dir;
 }
 
 IoStatus copy_access(const std::string& like, const std::string& path) {
@@ -55,19 +55,14 @@ IoStatus copy_access(const std::string& like, const std::string& path) {
   return {};
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-IoStatus ReadOnlyFile::open(const std::string& path) {
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_RDONLY);
-  if (fd_ < 0) return IoStatus::Errno(errno, "open " + path);
-  return {};
-}
+IoStatus ReadOnlyFile::open(const std::string& path) { return posix_env()->open_read(path, &file_); }
 
 IoStatus ReadOnlyFile::read(uint64_t off, void* buf, size_t n, size_t* got) {
-  return read_at(fd_, path_, off, buf, n, got);
+  if (!file_) {
+    *got = 0;
+    return IoStatus::Errno(EBADF, "read a file not opened");
+  }
+  return file_->read(off, buf, n, got);
 }
 
 }  // namespace pay
