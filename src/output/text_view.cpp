@@ -34,6 +34,7 @@ Status TextLines::open(Env& env, const std::string& path) {
   file_.reset();
   lines_.clear();
   widest_ = 0;
+  read_status_ = Status();
   auto failed = [](int err) { return Status::Error(kSystemError, os_error(err)); };
   FileInfo info;
   IoStatus io = env.stat(path, &info);
@@ -97,8 +98,10 @@ std::string TextLines::shown(size_t i, size_t from, size_t width, bool* more) co
   if (l.mark) return mark_text(width);  // the page mark stays put when the text scrolls sideways
   std::string raw(l.len, ' ');
   size_t got = 0;
-  // A line that can no longer be read whole shows what could be.
-  (void)file_->read(l.off, raw.data(), l.len, &got);
+  // A line that can no longer be read shows what could be; the first
+  // failure is kept for the caller.
+  if (IoStatus io = file_->read(l.off, raw.data(), l.len, &got); !io.ok() && read_status_.ok())
+    read_status_ = Status::Error(kSystemError, os_error(io.err));
   raw.resize(got);
   // `col` is where the printer's head stands: a carriage return inside a
   // line sends it back to the first column, and what follows prints over
@@ -166,6 +169,7 @@ Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg
       } else
         con.fill(rect.top + r, rect.left, 1, width, ' ', face);
     }
+    if (!text.read_status().ok()) return text.read_status();
     int k = con.get_key();
     switch (k) {
       case kEsc:

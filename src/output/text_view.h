@@ -46,6 +46,9 @@ class TextLines {
   std::string shown(size_t i, size_t from, size_t width, bool* more = nullptr) const;
   // The widest line in bytes (an upper bound before tabs are expanded).
   size_t widest() const { return widest_; }
+  // The first read of a line that failed since open (the line then shows
+  // what could be read); OK while every read went through.
+  const Status& read_status() const { return read_status_; }
   // The text of the page mark line.
   static std::string mark_text(size_t width);
   // What the last column of a line shows when its text goes on.
@@ -60,6 +63,7 @@ class TextLines {
   std::unique_ptr<EnvFile> file_;
   std::vector<Line> lines_;
   size_t widest_ = 0;
+  mutable Status read_status_;
 };
 
 struct TextRect {
@@ -70,7 +74,8 @@ struct TextRect {
 // bit 16, background 0..7) until Esc. `ready` runs once the file is read,
 // before the text is drawn (the caller takes its wait box away there).
 // The file is read through `env`. A failure is the reason the file cannot be
-// shown.
+// shown, or could not be shown further (a line that could not be read ends
+// the view).
 Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg,
                 const std::string& help_topic, const std::function<void()>& ready = {});
 

@@ -93,13 +93,22 @@ class FakePorts : public PrinterPorts {
   };
 };
 
-// The session's Env: the real one, whose disk can be made to fill up. After
+// The session's Env: the real one, whose disk can be made to fail. After
 // fill(room) the files made from then on take `room` bytes in all; a write
 // beyond them puts what fits and fails with ENOSPC, as a full disk does.
-class FillingDiskEnv : public EnvWrapper {
+// After fail_reads_after(n) the files opened for reading from then on
+// read n times, then fail with EIO.
+class BadDiskEnv : public EnvWrapper {
  public:
-  FillingDiskEnv() : EnvWrapper(posix_env()) {}
+  BadDiskEnv() : EnvWrapper(posix_env()) {}
   void fill(std::optional<uint64_t> room) { room_ = room; }
+  void fail_reads_after(int n) { reads_left_ = n; }
+
+  IoStatus open_read(const std::string& p, std::unique_ptr<EnvFile>* out) override {
+    IoStatus st = base_->open_read(p, out);
+    if (st.ok() && reads_left_) *out = std::make_unique<FailingReads>(std::move(*out), *reads_left_);
+    return st;
+  }
 
   IoStatus create_new(const std::string& p, uint32_t mode, std::unique_ptr<EnvFile>* out) override {
     IoStatus st = base_->create_new(p, mode, out);
@@ -110,7 +119,7 @@ class FillingDiskEnv : public EnvWrapper {
  private:
   class FillingFile : public ForwardingFile {
    public:
-    FillingFile(std::unique_ptr<EnvFile> f, FillingDiskEnv& env) : ForwardingFile(std::move(f)), env_(env) {}
+    FillingFile(std::unique_ptr<EnvFile> f, BadDiskEnv& env) : ForwardingFile(std::move(f)), env_(env) {}
     IoStatus write(uint64_t off, const void* buf, size_t n) override {
       const size_t fits = env_.room_ ? size_t(std::min<uint64_t>(n, *env_.room_)) : n;
       IoStatus st = ForwardingFile::write(off, buf, fits);
@@ -120,9 +129,22 @@ class FillingDiskEnv : public EnvWrapper {
     }
 
    private:
-    FillingDiskEnv& env_;
+    BadDiskEnv& env_;
+  };
+  class FailingReads : public ForwardingFile {
+   public:
+    FailingReads(std::unique_ptr<EnvFile> f, int reads) : ForwardingFile(std::move(f)), left_(reads) {}
+    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (left_-- > 0) return ForwardingFile::read(off, buf, n, got);
+      *got = 0;
+      return IoStatus::Errno(EIO, "read");
+    }
+
+   private:
+    int left_;
   };
   std::optional<uint64_t> room_;
+  std::optional<int> reads_left_;
 };
 
 class OutputTest : public ::testing::Test {
@@ -153,7 +175,7 @@ class OutputTest : public ::testing::Test {
   PrivateDir scratch_dir;  // the station's own directory of the report file
   std::string scratch;
   MemoryConsole con;
-  FillingDiskEnv disk;
+  BadDiskEnv disk;
   Session s;
   FakePorts ports_;
   std::string report;

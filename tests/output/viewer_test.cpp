@@ -111,6 +111,22 @@ TEST_F(ViewerTest, AnEmptyReportShowsNothingAndAMissingOneTheErrorWindow) {
   EXPECT_EQ(con.saved_count(), 0u);
 }
 
+TEST_F(ViewerTest, ALineThatCannotBeReadEndsTheViewWithTheErrorWindow) {
+  write_file(report, numbered(1, 30));
+  // The pass that indexes the file reads twice (the text, then its end);
+  // the first line shown fails.
+  disk.fail_reads_after(2);
+  con.then([&] {
+    EXPECT_NE(con.text().find("** Error **"), std::string::npos);
+    EXPECT_NE(con.text().find("Input/output error"), std::string::npos);
+    EXPECT_EQ(con.text().find("line 1"), std::string::npos);
+  });
+  con.push('x');
+  show();
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(con.saved_count(), 0u);
+}
+
 TEST(TextLines, IndexesALargeFileWithoutReadingItAgainPerLine) {
   test::TempDir d;
   std::string big;
