@@ -2,7 +2,6 @@
 // cannot, the not-ready window says why and what to do, and offers Retry and
 // Cancel until it can or the operator gives up. A port that leads to a queue
 // of the print spooler is named by the queue.
-#include <cctype>
 #include <memory>
 
 #include "frame/procedures.h"

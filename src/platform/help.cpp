@@ -1,9 +1,7 @@
 #include "platform/help.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
