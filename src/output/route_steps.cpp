@@ -204,8 +204,7 @@ Status save_report(Session& s, const std::string& path) {
   if (io.ok()) {
     FileSink sink(*file);
     st = write_copy(s, path, name, sink);
-    // The bytes are on the disk before the name leads to them.
-    if (kept() && !(io = file->sync()).ok()) st = disk_error(io);
+    if (!(io = file->close()).ok() && kept()) st = disk_error(io);
     file.reset();
     if (kept() && !(io = env.rename(part, target)).ok()) st = disk_error(io);
     if (!kept()) env.remove(part);
@@ -216,8 +215,8 @@ Status save_report(Session& s, const std::string& path) {
     io = file->truncate(0);
     FileSink sink(*file);
     st = io.ok() ? write_copy(s, path, name, sink) : disk_error(io);
-    if (kept() && !(io = file->sync()).ok()) st = disk_error(io);
     if (!kept()) file->truncate(0);
+    if (!(io = file->close()).ok() && kept()) st = disk_error(io);
   } else {
     st = Status::Error(kSystemError, std::strerror(io.err));
   }

@@ -98,7 +98,9 @@ class PosixFile : public EnvFile {
     struct statfs sf;
     if (fstatfs(fd_, &sf) == 0) remote_ = is_remote(static_cast<uint64_t>(sf.f_type));
   }
-  ~PosixFile() override { close(fd_); }
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
     return read_at(fd_, path_, off, buf, n, got);
@@ -179,6 +181,13 @@ class PosixFile : public EnvFile {
   }
 
   bool shared_between_machines() const override { return remote_; }
+
+  IoStatus close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0) return IoStatus::Errno(errno, "close " + path_);
+    return {};
+  }
 
  private:
   // File systems whose clients keep caches of their own.

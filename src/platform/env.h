@@ -81,6 +81,10 @@ class EnvFile {
   // True when the file lives on a file system that other machines may share
   // with caches of their own (NFS, SMB, FUSE).
   virtual bool shared_between_machines() const { return false; }
+  // Closes the file now, with what closing says: a network file system may
+  // report a failed write only here. Nothing may be done with the file
+  // afterwards. Without it the file is closed when it is destroyed.
+  virtual IoStatus close() { return {}; }
 };
 
 class Env {
