@@ -3,22 +3,12 @@
 // records (missing files are made). Files that hold records are left alone.
 //   payref DATA_DIR [SOURCE_DIR]    (SOURCE_DIR holds printers.txt, ports.txt)
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "output/printer_defs.h"
+#include "platform/env.h"
 
 namespace {
-
-bool slurp(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
 
 template <typename F>
 bool ready(F& f) {
@@ -45,19 +35,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string src = argc == 3 ? argv[2] : PAY_REFERENCE_DIR;
-  std::string printers, ports, error;
-  if (!slurp(src + "/printers.txt", &printers) || !slurp(src + "/ports.txt", &ports)) {
+  pay::Env& env = *pay::posix_env();
+  std::string printers, ports;
+  if (!pay::read_whole_file(env, src + "/printers.txt", &printers).ok() ||
+      !pay::read_whole_file(env, src + "/ports.txt", &ports).ok()) {
     std::fprintf(stderr, "payref: cannot read %s/printers.txt and ports.txt\n", src.c_str());
     return 1;
   }
   std::vector<pay::PrinterDef> defs;
   std::vector<std::string> names;
-  if (!pay::parse_printer_defs(printers, &defs, &error)) {
-    std::fprintf(stderr, "payref: printers.txt %s\n", error.c_str());
+  if (pay::Status st = pay::parse_printer_defs(printers, &defs); !st.ok()) {
+    std::fprintf(stderr, "payref: printers.txt %s\n", st.text().c_str());
     return 1;
   }
-  if (!pay::parse_port_names(ports, &names, &error)) {
-    std::fprintf(stderr, "payref: ports.txt %s\n", error.c_str());
+  if (pay::Status st = pay::parse_port_names(ports, &names); !st.ok()) {
+    std::fprintf(stderr, "payref: ports.txt %s\n", st.text().c_str());
     return 1;
   }
   pay::FileOptions o;
@@ -67,9 +59,8 @@ int main(int argc, char** argv) {
   prn.set_options(o);
   por.set_options(o);
   if (!ready(prn) || !ready(por)) return 1;
-  error = pay::install_reference_data(prn, por, defs, names);
-  if (!error.empty()) {
-    std::fprintf(stderr, "payref: %s\n", error.c_str());
+  if (pay::Status st = pay::install_reference_data(prn, por, defs, names); !st.ok()) {
+    std::fprintf(stderr, "payref: %s\n", st.text().c_str());
     return 1;
   }
   return 0;

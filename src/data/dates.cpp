@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace pay {
 
 namespace {
@@ -10,12 +12,6 @@ constexpr std::string_view kBlankDate = "        ";
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // One part of a date: after trimming blanks, between min_digits and 2 digits.
 std::optional<int> date_part(std::string_view part, std::size_t min_digits) {

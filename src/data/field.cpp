@@ -18,27 +18,6 @@ int compare_text(std::string_view a, std::string_view b) {
   return 0;
 }
 
-uint8_t upper437(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o umlaut
-    case 0xA4: return 0xA5;  // n tilde
-    default: return c;
-  }
-}
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (auto& ch : r) ch = static_cast<char>(upper437(static_cast<uint8_t>(ch)));
-  return r;
-}
-
 double round_to(double v, int d) {
   if (!std::isfinite(v)) return 0;
   double scale = 1;

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/text.h"  // upper, upper437
+
 namespace pay {
 
 // Text comparison of the system: character by character, the shorter text
@@ -42,10 +44,6 @@ namespace pay {
 int compare_text(std::string_view a, std::string_view b);
 // The text without trailing blanks.
 std::string_view rtrim(std::string_view s);
-// Code page 437 upper case of one character (ASCII letters and the accented
-// letters that have a capital form in the code page).
-uint8_t upper437(uint8_t c);
-std::string upper(std::string_view s);
 
 // Rounds v to the nearest multiple of 10^-d, halves away from zero. A small
 // tolerance absorbs the binary representation error of values such as

@@ -11,6 +11,7 @@
 #include "frame/shapes/menu.h"
 #include "pay/year_close.h"
 #include "platform/commands.h"
+#include "platform/message_window.h"
 
 namespace pay {
 
@@ -125,11 +126,12 @@ bool quit_question(Session& s) {
 void backup_problem(Session& s, const std::string& what) {
   const std::string hint = "Press any key to return to the menu";
   const int width = int(std::max(what.size(), hint.size())) + 6;
-  Window w(s.con, 10, (kScreenCols - width) / 2 + 1, 5, width, Frame::Double, colours::kWindow, true);
-  w.put(2, 4, what);
-  w.put(4, 4, hint);
-  s.con.hide_cursor();
-  s.con.get_key();
+  show_message(s.con, {.top = 10,
+                       .left = (kScreenCols - width) / 2 + 1,
+                       .height = 5,
+                       .width = width,
+                       .face = colours::kWindow,
+                       .lines = {{2, 4, what}, {4, 4, hint}}});
 }
 
 // The mark the backup command leaves while a restore is under way
@@ -137,7 +139,7 @@ void backup_problem(Session& s, const std::string& what) {
 // off and the files are a mix until it is completed.
 constexpr const char* kRestoreMark = "RESTORE.RUN";
 
-bool restore_cut_off(Session& s) { return (s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark); }
+bool restore_cut_off(Session& s) { return s.env->exists(s.dir + "/" + kRestoreMark); }
 
 // The backup command's command line: the data tool of this installation
 // (beside the program first, then on the path), through which the command

@@ -11,6 +11,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "frame/start_up.h"
+#include "platform/message_window.h"
 #include "platform/mounts.h"
 #include "platform/private_dir.h"
 
@@ -96,7 +97,7 @@ void PAY(Session& s, const StartUpSteps& steps) {
     w.put_centred(2, "Wait... Checking Data Files", colours::kWindow);
     s.con.hide_cursor();
     s.con.refresh();
-    s.help = HelpFile::load(s.dir + "/PAY.HLP");
+    s.help = HelpFile::load(s.dir + "/PAY.HLP", *s.env);
     open_as_archive(s);
     FileOptions o = s.PRM.options();
     o.hold_wait = 60;
@@ -110,19 +111,18 @@ void PAY(Session& s, const StartUpSteps& steps) {
     // A restore cut off left the files a mix of two times: nothing opens
     // them until the backup command has completed it (alone, so this
     // station must quit first).
-    while ((s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark))
+    while (s.env->exists(s.dir + "/" + kRestoreMark))
       program_stop(s, "A restore was cut off: quit, run PAYBAKUP --finish");
     open_data_files(s);
     // Records that cannot be read: which files, and how to save the rest.
     const std::vector<std::string> damaged = damaged_files(s.all());
     if (!damaged.empty()) {
       const int shown = std::min(int(damaged.size()), 10);
-      Window list(s.con, 8, 6, 5 + shown, 70, Frame::Double, attr(kBrightWhite, kRed), true);
-      list.put(2, 3, "Damaged records were found:", attr(kBrightWhite, kRed));
-      for (int i = 0; i < shown; ++i) list.put(3 + i, 3, damaged[size_t(i)].substr(0, 66), attr(kBrightWhite, kRed));
-      list.put(4 + shown, 3, "Press any key to go on", attr(kBrightWhite, kRed));
-      s.con.hide_cursor();
-      s.con.get_key();
+      Message list{.top = 8, .left = 6, .height = 5 + shown, .width = 70, .face = attr(kBrightWhite, kRed), .lines = {}};
+      list.lines.push_back({2, 3, "Damaged records were found:"});
+      for (int i = 0; i < shown; ++i) list.lines.push_back({3 + i, 3, damaged[size_t(i)].substr(0, 66)});
+      list.lines.push_back({4 + shown, 3, "Press any key to go on"});
+      show_message(s.con, list);
     }
     // A stop between storing a check and updating its card left the card
     // short of its year-to-date gross; the checks say what it is. Pay lines
@@ -160,12 +160,11 @@ void PAY(Session& s, const StartUpSteps& steps) {
   }
   const std::string warning = lock_warning(s.dir);
   if (!warning.empty()) {
-    Window w(s.con, 9, 6, 6, 70, Frame::Double, attr(kBrightWhite, kRed), true);
-    w.put(2, 3, warning.substr(0, 66), attr(kBrightWhite, kRed));
-    if (warning.size() > 66) w.put(3, 3, warning.substr(66, 66), attr(kBrightWhite, kRed));
-    w.put(5, 3, "Press any key to go on", attr(kBrightWhite, kRed));
-    s.con.hide_cursor();
-    s.con.get_key();
+    Message m{.top = 9, .left = 6, .height = 6, .width = 70, .face = attr(kBrightWhite, kRed), .lines = {}};
+    m.lines.push_back({2, 3, warning.substr(0, 66)});
+    if (warning.size() > 66) m.lines.push_back({3, 3, warning.substr(66, 66)});
+    m.lines.push_back({5, 3, "Press any key to go on"});
+    show_message(s.con, m);
   }
   if (s.PRM.STATE.blank()) COSETUPFRM(s);
   MOMANDPOP(s);

@@ -2,6 +2,7 @@
 
 #include "frame/procedures.h"
 #include "frame/shapes/ui.h"
+#include "platform/message_window.h"
 
 namespace pay {
 
@@ -40,8 +41,7 @@ ReportSteps::~ReportSteps() {
 
 void ReportSteps::remove_file() {
   if (report_.path().empty()) return;
-  Env* env = s_.env ? s_.env : posix_env();
-  env->remove(report_.path());
+  s_.env->remove(report_.path());
 }
 
 void ReportSteps::restore_device() {
@@ -74,14 +74,16 @@ void report_error_window(Session& s, const Status& st) {
   // The reason without the file's path, which the operator did not choose.
   size_t colon = st.text().rfind(": ");
   std::string reason = colon == std::string::npos ? st.text() : st.text().substr(colon + 2);
-  Window w(s.con, 9, 17, 7, 47, Frame::Double, face, true);
-  w.put(2, 18, "**", face);
-  w.put(2, 21, "Error **", face);
-  w.put(3, 4, "The report could not be completed:", face);
-  w.put(4, 4, reason.substr(0, 40), face);
-  w.put(6, 10, "Press any key to continue...", face);
-  s.con.hide_cursor();
-  s.con.get_key();
+  show_message(s.con, {.top = 9,
+                       .left = 17,
+                       .height = 7,
+                       .width = 47,
+                       .face = face,
+                       .lines = {{2, 18, "**"},
+                                 {2, 21, "Error **"},
+                                 {3, 4, "The report could not be completed:"},
+                                 {4, 4, reason.substr(0, 40)},
+                                 {6, 10, "Press any key to continue..."}}});
 }
 
 }  // namespace pay

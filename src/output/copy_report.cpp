@@ -1,31 +1,10 @@
 // Copying the report file to a destination, block by block, with the
 // printer's control strings in place of the control markers.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "output/output.h"
 
 namespace pay {
-
-namespace {
-
-// Reads up to kBlockSize bytes; the count, or -errno.
-long read_block(int fd, char* buf) {
-  size_t got = 0;
-  while (got < kBlockSize) {
-    ssize_t n = ::read(fd, buf + got, kBlockSize - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -errno;
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  return long(got);
-}
-
-}  // namespace
 
 std::string cancellation_block() {
   std::string b = "((Cancelled))";
@@ -42,58 +21,53 @@ bool esc_pressed(Ui& ui) {
   return false;
 }
 
-CopyEnd copy_report(const std::string& path, ReportSink& sink, const std::function<std::string(int)>& control,
-                    const std::function<bool()>& cancel, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = "report file: " + std::string(std::strerror(errno));
-    return CopyEnd::Failed;
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+Status copy_report(Env& env, const std::string& path, ReportSink& sink,
+                   const std::function<std::string(int)>& control, const std::function<bool()>& cancel) {
+  std::unique_ptr<EnvFile> file;
+  IoStatus io = env.open_read(path, &file);
+  auto read_error = [&] { return Status::Error(kSystemError, "report file: " + std::string(std::strerror(io.err))); };
+  if (!io.ok()) return read_error();
 
   char block[kBlockSize];
-  long len = read_block(fd, block);
-  if (len == 0) return CopyEnd::Done;  // an empty report writes nothing
-  bool marker = false;  // a marker seen; its code byte comes next, maybe in the next block
-  auto put = [&](std::string_view bytes) {
-    if (bytes.empty() || sink.write(bytes)) return true;
-    *error = sink.error();
-    return false;
+  uint64_t at_block = 0;
+  size_t len = 0;
+  auto read_block = [&] {
+    io = file->read(at_block, block, kBlockSize, &len);
+    at_block += len;
+    return io.ok();
   };
-  auto cancelled = [&] {
+  if (!read_block()) return read_error();
+  if (len == 0) return Status();  // an empty report writes nothing
+  bool marker = false;  // a marker seen; its code byte comes next, maybe in the next block
+  auto put = [&](std::string_view bytes) { return bytes.empty() ? Status() : sink.write(bytes); };
+  const Status cancelled = Status::Error(kOutputCancelled, "Cancelled");
+  auto cancel_now = [&] {
     if (!cancel || !cancel()) return false;
-    put(cancellation_block());
+    // What the printer makes of the block is no more the operator's concern.
+    (void)put(cancellation_block());
     return true;
   };
   for (;;) {
-    if (len < 0) {
-      *error = "report file: " + std::string(std::strerror(int(-len)));
-      return CopyEnd::Failed;
-    }
-    if (cancelled()) return CopyEnd::Cancelled;
+    if (cancel_now()) return cancelled;
     size_t pos = 0;
-    const size_t n = size_t(len);
-    while (pos < n) {
+    while (pos < len) {
       if (marker) {
         marker = false;
         std::string c = control(static_cast<unsigned char>(block[pos]));
         while (!c.empty() && c.back() == ' ') c.pop_back();
-        if (!put(c)) return CopyEnd::Failed;
+        if (Status st = put(c); !st.ok()) return st;
         ++pos;
         continue;
       }
-      const void* m = std::memchr(block + pos, kControlMarker, n - pos);
-      const size_t at = m ? size_t(static_cast<const char*>(m) - block) : n;
-      if (!put(std::string_view(block + pos, at - pos))) return CopyEnd::Failed;
+      const void* m = std::memchr(block + pos, kControlMarker, len - pos);
+      const size_t at = m ? size_t(static_cast<const char*>(m) - block) : len;
+      if (Status st = put(std::string_view(block + pos, at - pos)); !st.ok()) return st;
       if (m) marker = true;
       pos = at + (m ? 1 : 0);
     }
-    if (cancelled()) return CopyEnd::Cancelled;
-    len = read_block(fd, block);
-    if (len == 0) return CopyEnd::Done;
+    if (cancel_now()) return cancelled;
+    if (!read_block()) return read_error();
+    if (len == 0) return Status();
   }
 }
 

@@ -4,32 +4,27 @@
 // report file or a file of any payroll: this one, its closed years, the live
 // payroll seen from a closed year, or another company's directory.
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "output/output.h"
 #include "output/report_file.h"
 #include "data/payroll_names.h"
-#include "platform/dirs.h"
+#include "platform/text.h"
 
 namespace pay {
 
 namespace {
 
-std::string real(const std::string& path) {
-  char buf[PATH_MAX];
-  return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+// The path with its links resolved; empty when it leads nowhere.
+std::string real(Env& env, const std::string& path) {
+  std::string r;
+  return env.real_path(path, &r).ok() ? r : std::string();
 }
 
-bool same_file(const struct stat& a, const std::string& path) {
-  struct stat b;
-  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool same_file(Env& env, const FileInfo& a, const std::string& path) {
+  FileInfo b;
+  return env.stat(path, &b).ok() && a.same_file(b);
 }
 
 std::string folder_of(const std::string& path) {
@@ -52,12 +47,12 @@ std::vector<std::string> program_files() {
 
 // The directories whose payroll files the data directory knows by inode: its
 // own, the live payroll's when it is a closed year, and its closed years.
-std::vector<std::string> payroll_dirs(const std::string& data_dir) {
+std::vector<std::string> payroll_dirs(Env& env, const std::string& data_dir) {
   std::vector<std::string> dirs = {data_dir};
   const std::string parent = folder_of(data_dir);
   if (is_closed_year_name(base_of(data_dir)) && holds_payroll(parent)) dirs.push_back(parent);
   std::vector<DirEntry> entries;
-  if (list_dir(data_dir, &entries).ok())
+  if (env.list_dir(data_dir, &entries).ok())
     for (const DirEntry& e : entries)
       if (e.is_dir && is_closed_year_name(e.name)) dirs.push_back(data_dir + "/" + e.name);
   return dirs;
@@ -90,10 +85,8 @@ bool payroll_target(const std::string& target, const std::string& data_dir) {
 
 std::string FILEVALID(const Session& s, const std::string& typed, std::string* error) {
   error->clear();
-  std::string name = typed;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  size_t lead = name.find_first_not_of(' ');
-  name = lead == std::string::npos ? std::string() : name.substr(lead);
+  Env& env = *s.env;
+  std::string name(trim_blanks(typed));
   if (name.empty()) {
     *error = "Type the name of a file";
     return name;
@@ -119,39 +112,39 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
     *error = "The file name is too long";
     return name;
   }
-  const std::string real_folder = real(folder);
-  struct stat fst;
-  if (real_folder.empty() || ::stat(real_folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
+  const std::string real_folder = real(env, folder);
+  FileInfo fst;
+  if (real_folder.empty() || !env.stat(real_folder, &fst).ok() || !fst.is_dir) {
     *error = "No such folder: " + folder;
     return name;
   }
 
   // Where the name leads: through a link to the file behind it.
   std::string target = real_folder + "/" + base;
-  struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  FileInfo st;
+  const bool exists = env.stat(path, &st).ok();
   if (exists) {
-    target = real(path);
-    if (S_ISDIR(st.st_mode)) {
+    target = real(env, path);
+    if (st.is_dir) {
       *error = "That is a folder, not a file";
       return name;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!st.is_file) {
       *error = "Not a plain file: choose another name";
       return name;
     }
-  } else if (::lstat(path.c_str(), &st) == 0) {
+  } else if (env.lstat(path, &st).ok()) {
     *error = "The name leads nowhere (a broken link)";
     return name;
   }
 
   const std::string report = report_path(s, s.MEM.DEVICE.view());
-  const std::string real_report = real(report);
-  if ((exists && same_file(st, report)) || target == real_report || target == report) {
+  const std::string real_report = real(env, report);
+  if ((exists && same_file(env, st, report)) || target == real_report || target == report) {
     *error = "That is the report file itself";
     return name;
   }
-  const std::string data_dir = real(s.dir);
+  const std::string data_dir = real(env, s.dir);
   // The report file's own name in the data directory, where a station that
   // has no directory of its own writes its reports.
   if (upper(base) == "DEVICE.PRN" && real_folder == data_dir) {
@@ -160,15 +153,15 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
   }
   bool payroll = payroll_target(target, data_dir);
   if (exists)
-    for (const std::string& d : payroll_dirs(data_dir))
+    for (const std::string& d : payroll_dirs(env, data_dir))
       for (const std::string& f : program_files())
-        if (same_file(st, d + "/" + f)) payroll = true;
+        if (same_file(env, st, d + "/" + f)) payroll = true;
   if (payroll) {
     *error = "A file of a payroll: choose another";
     return name;
   }
 
-  if (exists ? ::access(path.c_str(), W_OK) != 0 : ::access(real_folder.c_str(), W_OK | X_OK) != 0) {
+  if (exists ? !env.may_write(path, false) : !env.may_write(real_folder, true)) {
     *error = exists ? "The file cannot be written" : "No file can be made in " + folder;
     return name;
   }

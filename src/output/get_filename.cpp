@@ -1,8 +1,6 @@
 // GET_FILENAME: the name of the disk file a copy of the report goes to. F4
 // opens the printer setup. The message line under the name says why a name
 // is refused, or that the file named is there and will be replaced.
-#include <sys/stat.h>
-
 #include "frame/procedures.h"
 #include "output/output.h"
 #include "output/prompt.h"
@@ -35,11 +33,11 @@ std::string GET_FILENAME(Session& s) {
   Prompt::End end = p.run(name, [&](std::string& v) {
     std::string error;
     v = FILEVALID(s, v, &error);
-    struct stat st;
+    FileInfo st;
     if (!error.empty())
       message(error);
     else
-      message(::stat(report_path(s, v).c_str(), &st) == 0 ? "Replaces The Existing File" : "");
+      message(s.env->stat(report_path(s, v), &st).ok() ? "Replaces The Existing File" : "");
     return error.empty();
   });
   s.REQUEST = kDone;

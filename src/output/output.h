@@ -15,20 +15,21 @@
 
 namespace pay {
 
-enum class CopyEnd {
-  Done,       // copied (or nothing to copy: an empty report)
-  Cancelled,  // Esc: the cancellation block ended the output
-  Failed,     // the report file could not be read or the destination written
-  Skipped,    // the operator gave up before anything was sent
-};
+// How a copy of the report ends when it is not copied in full. Success is
+// a copy in full (or nothing to copy: an empty report); any other failure
+// is the report file that could not be read or the destination that could
+// not be written.
+// Esc: the cancellation block ended the output.
+inline constexpr int kOutputCancelled = 1101;
+// The operator gave up before anything was sent.
+inline constexpr int kOutputSkipped = 1102;
 
 // Where copied bytes go.
 class ReportSink {
  public:
   virtual ~ReportSink() = default;
-  // False, with error() saying why, when the bytes could not be written.
-  virtual bool write(std::string_view bytes) = 0;
-  virtual std::string error() const = 0;
+  // Writes all the bytes, or says why they could not be written.
+  virtual Status write(std::string_view bytes) = 0;
 };
 
 // The control marker: this byte, then the code byte of the control string.
@@ -43,16 +44,21 @@ std::string cancellation_block();
 // code byte (also when the code byte begins the next block) give way to
 // control(code) without trailing blanks. `cancel` is asked before and after
 // each block; when it says yes the cancellation block is written and the
-// copy ends. An empty file writes nothing.
-CopyEnd copy_report(const std::string& path, ReportSink& sink, const std::function<std::string(int)>& control,
-                    const std::function<bool()>& cancel, std::string* error);
+// copy ends (kOutputCancelled). An empty file writes nothing. The file is
+// read through `env`.
+Status copy_report(Env& env, const std::string& path, ReportSink& sink,
+                   const std::function<std::string(int)>& control, const std::function<bool()>& cancel);
 
 // Esc waiting at the keyboard (other waiting keys are read and dropped).
 bool esc_pressed(Ui& ui);
 
 // The routing window's printer and disk steps for the report at `path`.
-CopyEnd print_report(Session& s, const std::string& path);
-CopyEnd save_report(Session& s, const std::string& path);
+// A failure has been shown to the operator when they return;
+// kOutputCancelled and kOutputSkipped say the operator stopped them. A disk
+// copy that fails leaves no part of the report behind: the file named keeps
+// what it held.
+Status print_report(Session& s, const std::string& path);
+Status save_report(Session& s, const std::string& path);
 
 // The copies prompt: 1 to 9, or 0 when the operator gave up.
 uint8_t GET_CPY(Session& s);
@@ -64,7 +70,7 @@ std::string GETCTLSTR(Session& s, int code);
 // The name as it is to be used (blanks around it dropped), with *error set
 // when it cannot be a copy of the report: empty, a folder, a file that
 // cannot be created or written, the report file itself or a file of the
-// payroll data.
+// payroll data. The file system is asked through the session's Env.
 std::string FILEVALID(const Session& s, const std::string& name, std::string* error);
 
 // A window with one message and "Press any key to continue...".

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/record_file.h"  // kSystemError
 #include "platform/cp437.h"
 
 namespace pay {
@@ -15,13 +16,13 @@ constexpr int kLinesPerPage = 66;
 constexpr float kMargin = 36;  // half an inch
 constexpr float kCourierAdvance = 0.6f;  // of the type size
 
-struct Page {
+struct TextPage {
   std::vector<std::string> lines;
 };
 
 // The report's lines, page by page, in WinAnsi bytes.
-std::vector<Page> paginate(std::string_view text, size_t* widest) {
-  std::vector<Page> pages(1);
+std::vector<TextPage> paginate(std::string_view text, size_t* widest) {
+  std::vector<TextPage> pages(1);
   std::string line;
   *widest = 0;
   auto end_line = [&] {
@@ -60,9 +61,9 @@ void on_error(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
 
 }  // namespace
 
-bool render_pdf(std::string_view report, std::string* pdf, std::string* error) {
+Status render_pdf(std::string_view report, std::string* pdf) {
   size_t widest = 0;
-  std::vector<Page> pages = paginate(report, &widest);
+  std::vector<TextPage> pages = paginate(report, &widest);
   const bool landscape = widest > 80;
   const float width = landscape ? 792 : 612, height = landscape ? 612 : 792;
   const float leading = (height - 2 * kMargin) / kLinesPerPage;
@@ -71,17 +72,14 @@ bool render_pdf(std::string_view report, std::string* pdf, std::string* error) {
 
   std::string failure;
   HPDF_Doc doc = HPDF_New(on_error, &failure);
-  if (!doc) {
-    *error = "cannot start a PDF document";
-    return false;
-  }
+  if (!doc) return Status::Error(kSystemError, "cannot start a PDF document");
   struct Free {
     HPDF_Doc d;
     ~Free() { HPDF_Free(d); }
   } free_doc{doc};
   HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
   HPDF_Font font = HPDF_GetFont(doc, "Courier", "WinAnsiEncoding");
-  for (const Page& p : pages) {
+  for (const TextPage& p : pages) {
     if (!failure.empty()) break;
     HPDF_Page page = HPDF_AddPage(doc);
     HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_LETTER, landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
@@ -104,11 +102,8 @@ bool render_pdf(std::string_view report, std::string* pdf, std::string* error) {
     HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(pdf->data()), &got);
     pdf->resize(got);
   }
-  if (!failure.empty()) {
-    *error = failure;
-    return false;
-  }
-  return true;
+  if (!failure.empty()) return Status::Error(kSystemError, failure);
+  return Status();
 }
 
 }  // namespace pay

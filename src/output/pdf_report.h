@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace pay {
 
 // The PDF file's bytes for the report text (control markers already
-// removed); false with *error when the document could not be made.
-bool render_pdf(std::string_view report, std::string* pdf, std::string* error);
+// removed), or why the document could not be made.
+Status render_pdf(std::string_view report, std::string* pdf);
 
 }  // namespace pay

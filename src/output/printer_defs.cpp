@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/text.h"
+
 namespace pay {
 
 namespace {
@@ -12,18 +14,12 @@ constexpr const char* kAsciiNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 size_t control_width(int n) { return n <= 2 ? 40 : 10; }
 size_t control_offset(int n) { return n == 1 ? 0 : n == 2 ? 40 : 80 + size_t(n - 3) * 10; }
 
 // The bytes a control string's value names; false with the reason.
 bool parse_bytes(std::string_view v, std::string* out, std::string* why) {
-  while (!(v = trim(v)).empty()) {
+  while (!(v = trim_space(v)).empty()) {
     if (v.front() == '"') {
       size_t end = v.find('"', 1);
       if (end == std::string_view::npos) {
@@ -65,21 +61,18 @@ bool parse_bytes(std::string_view v, std::string* out, std::string* why) {
 }
 
 template <typename F>
-bool each_line(std::string_view text, std::string* error, F f) {
+Status each_line(std::string_view text, F f) {
   int no = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
-    std::string_view line = trim(text.substr(0, nl));
+    std::string_view line = trim_space(text.substr(0, nl));
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++no;
     if (line.empty() || line.front() == '#') continue;
     std::string why;
-    if (!f(line, &why)) {
-      *error = "line " + std::to_string(no) + ": " + why;
-      return false;
-    }
+    if (!f(line, &why)) return Status::Error(kDefinitionRefused, "line " + std::to_string(no) + ": " + why);
   }
-  return true;
+  return Status();
 }
 
 }  // namespace
@@ -94,16 +87,16 @@ const std::array<const char*, 35>& control_field_names() {
   return names;
 }
 
-bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, std::string* error) {
+Status parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs) {
   defs->clear();
   std::map<std::string, int> seen;
-  return each_line(text, error, [&](std::string_view line, std::string* why) {
+  return each_line(text, [&](std::string_view line, std::string* why) {
     if (line.front() == '[') {
       if (line.back() != ']') {
         *why = "a printer's name ends with ']'";
         return false;
       }
-      std::string id(trim(line.substr(1, line.size() - 2)));
+      std::string id(trim_space(line.substr(1, line.size() - 2)));
       if (id.empty() || id.size() > 20) {
         *why = "a printer's name has 1 to 20 characters";
         return false;
@@ -120,7 +113,7 @@ bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, st
       return false;
     }
     size_t eq = line.find('=');
-    std::string field(trim(line.substr(0, eq)));
+    std::string field(trim_space(line.substr(0, eq)));
     const auto& names = control_field_names();
     int n = 0;
     for (int i = 0; i < 35; ++i)
@@ -144,9 +137,9 @@ bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, st
   });
 }
 
-bool parse_port_names(std::string_view text, std::vector<std::string>* ports, std::string* error) {
+Status parse_port_names(std::string_view text, std::vector<std::string>* ports) {
   ports->clear();
-  return each_line(text, error, [&](std::string_view line, std::string* why) {
+  return each_line(text, [&](std::string_view line, std::string* why) {
     if (line.size() > 4 || line.find(' ') != std::string_view::npos) {
       *why = "a port name has 1 to 4 characters and no blank";
       return false;
@@ -169,14 +162,14 @@ void fill_record(const PrinterDef& def, PrnRec* rec) {
 
 std::string control_string(const PrnRec& rec, int n) { return rec.control(n); }
 
-std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
-                                   const std::vector<std::string>& ports) {
+Status install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
+                              const std::vector<std::string>& ports) {
   if (prn.records() == 0) {
     for (const PrinterDef& d : defs) {
       prn.clear();
       fill_record(d, &static_cast<PrnRec&>(prn));
       prn.add();
-      if (prn.error()) return "QZMPNTR: " + prn.error_text();
+      if (prn.error()) return Status::Error(prn.error(), "QZMPNTR: " + prn.error_text());
     }
   }
   if (por.records() == 0) {
@@ -184,10 +177,10 @@ std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector
       por.clear();
       por.NAME = p;
       por.add();
-      if (por.error()) return "QZMPORT: " + por.error_text();
+      if (por.error()) return Status::Error(por.error(), "QZMPORT: " + por.error_text());
     }
   }
-  return "";
+  return Status();
 }
 
 }  // namespace pay

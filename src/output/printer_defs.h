@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/files.h"
+#include "platform/status.h"
 
 namespace pay {
 
@@ -21,9 +22,13 @@ struct PrinterDef {
 // The field names of the 35 control strings, in code order ("SETUPX" ...).
 const std::array<const char*, 35>& control_field_names();
 
-// False with *error naming the line when the text cannot be read.
-bool parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs, std::string* error);
-bool parse_port_names(std::string_view text, std::vector<std::string>* ports, std::string* error);
+// A definition text that cannot be read.
+inline constexpr int kDefinitionRefused = 1103;
+
+// The text's definitions, or a failure (kDefinitionRefused) naming the line
+// that cannot be read.
+Status parse_printer_defs(std::string_view text, std::vector<PrinterDef>* defs);
+Status parse_port_names(std::string_view text, std::vector<std::string>* ports);
 
 // The record of a definition.
 void fill_record(const PrinterDef& def, PrnRec* rec);
@@ -33,8 +38,9 @@ void fill_record(const PrinterDef& def, PrnRec* rec);
 std::string control_string(const PrnRec& rec, int n);
 
 // Adds the definitions and ports to files that hold no records (files with
-// records are left as they are). Returns "" or the error text.
-std::string install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
-                                   const std::vector<std::string>& ports);
+// records are left as they are). A failure is the record layer's, the
+// file's name in front.
+Status install_reference_data(PrnFile& prn, PorFile& por, const std::vector<PrinterDef>& defs,
+                              const std::vector<std::string>& ports);
 
 }  // namespace pay

@@ -2,13 +2,13 @@
 // cannot, the not-ready window says why and what to do, and offers Retry and
 // Cancel until it can or the operator gives up. A port that leads to a queue
 // of the print spooler is named by the queue.
-#include <cctype>
 #include <memory>
 
 #include "frame/procedures.h"
 #include "frame/shapes/menu.h"
 #include "data/field.h"
 #include "output/output.h"
+#include "platform/text.h"
 
 namespace pay {
 
@@ -23,11 +23,6 @@ const Choice kChoices[] = {
     {.entry = {.row = 6, .col = 21, .text = "Retry"}, .description = "Attempt to print the report"},
     {.entry = {.row = 6, .col = 30, .text = "Cancel"}, .description = "Cancel the report and quit"},
 };
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ bool PRINTR_READY(Session& s) {
       m = std::make_unique<Menu>(s, *w, entries, 0, "PRNT_ERR");
       for (int k : {kEsc, kCtrlEsc, kLeft, kRight, kUp, kDown, kTab, kShiftTab, kHome, kEnd}) m->arm(k);
     }
-    const std::string name = upper(port_shown(*ports, port));
+    const std::string name = upper_ascii(port_shown(*ports, port));
     if (name.size() <= 4) {
       std::string shown = "(" + name + ")";
       shown.resize(6, ' ');

@@ -3,8 +3,6 @@
 // operator likes; the report file is deleted whenever the window returns.
 // The window names the current printer and where it prints; F4 opens the
 // printer setup, where another can be made current.
-#include <unistd.h>
-
 #include "frame/procedures.h"
 #include "frame/shapes/menu.h"
 #include "output/output.h"
@@ -47,9 +45,10 @@ void ROUTE_FILE(Session& s, const std::string& file) {
   // Whatever way the window is left (Esc, a cancelled print, the program
   // ending), the report file goes: the next report must not follow it.
   struct RemoveReport {
+    Env& env;
     const std::string& path;
-    ~RemoveReport() { ::unlink(path.c_str()); }
-  } remove_report{path};
+    ~RemoveReport() { env.remove(path); }
+  } remove_report{*s.env, path};
 
   Window w(s.con, 9, 16, 7, 49, Frame::Double, colours::kWindow, true);
   w.put(2, 7, "Send report to:");
@@ -98,10 +97,10 @@ void ROUTE_FILE(Session& s, const std::string& file) {
     switch (m.current) {
       case 0: SHOW_FILE(s, file); break;
       case 1:
-        if (print_report(s, path) == CopyEnd::Cancelled) return;
+        if (print_report(s, path).code() == kOutputCancelled) return;
         break;
       default:
-        if (save_report(s, path) == CopyEnd::Cancelled) return;
+        if (save_report(s, path).code() == kOutputCancelled) return;
         break;
     }
   }

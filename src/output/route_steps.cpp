@@ -1,8 +1,4 @@
 // The printer and disk steps of the routing window.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -10,6 +6,7 @@
 #include "frame/procedures.h"
 #include "output/output.h"
 #include "output/pdf_report.h"
+#include "platform/message_window.h"
 
 namespace pay {
 
@@ -18,51 +15,47 @@ namespace {
 class PrinterSink : public ReportSink {
  public:
   explicit PrinterSink(PrinterOutput& out) : out_(out) {}
-  bool write(std::string_view b) override {
+  Status write(std::string_view b) override {
     IoStatus st = out_.write(b.data(), b.size());
-    if (!st.ok()) error_ = st.msg.empty() ? std::strerror(st.err) : st.msg;
     if (st.err == ECANCELED) cancelled_ = true;
-    return st.ok();
+    if (st.ok()) return Status();
+    return Status::Error(kSystemError, st.msg.empty() ? std::strerror(st.err) : st.msg);
   }
-  std::string error() const override { return error_; }
   // The operator gave up on a printer that took nothing.
   bool cancelled() const { return cancelled_; }
 
  private:
   PrinterOutput& out_;
-  std::string error_;
   bool cancelled_ = false;
 };
 
+// The failure of a disk write as the operator reads it.
+Status disk_error(const IoStatus& io) {
+  return Status::Error(kSystemError, io.err == ENOSPC ? "The disk is full" : std::strerror(io.err));
+}
+
+// Appends to an open file from its start.
 class FileSink : public ReportSink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
-  bool write(std::string_view b) override {
-    while (!b.empty()) {
-      ssize_t n = ::write(fd_, b.data(), b.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = errno == ENOSPC ? "The disk is full" : std::strerror(n < 0 ? errno : EIO);
-        return false;
-      }
-      b.remove_prefix(size_t(n));
-    }
-    return true;
+  explicit FileSink(EnvFile& file) : file_(file) {}
+  Status write(std::string_view b) override {
+    IoStatus io = file_.write(at_, b.data(), b.size());
+    if (!io.ok()) return disk_error(io);
+    at_ += b.size();
+    return Status();
   }
-  std::string error() const override { return error_; }
 
  private:
-  int fd_;
-  std::string error_;
+  EnvFile& file_;
+  uint64_t at_ = 0;
 };
 
 class TextSink : public ReportSink {
  public:
-  bool write(std::string_view b) override {
+  Status write(std::string_view b) override {
     text.append(b);
-    return true;
+    return Status();
   }
-  std::string error() const override { return {}; }
   std::string text;
 };
 
@@ -76,19 +69,19 @@ bool ends_with_pdf(const std::string& name) {
 }  // namespace
 
 void output_error(Ui& ui, const std::string& title, const std::string& text) {
-  Window w(ui.con, 10, 17, 6, 47, Frame::Double, attr(kBrightWhite, kRed), true);
   const std::vector<std::string> head = fit_words(title, 41), line = fit_words(text, 41);
-  if (!head.empty()) w.put(2, 4, head[0]);
-  if (!line.empty()) w.put(3, 4, line[0]);
-  w.put(4, 10, "Press any key to continue...");
-  ui.con.hide_cursor();
-  ui.con.get_key();
+  Message m{.top = 10, .left = 17, .height = 6, .width = 47, .face = attr(kBrightWhite, kRed), .lines = {}};
+  if (!head.empty()) m.lines.push_back({2, 4, head[0]});
+  if (!line.empty()) m.lines.push_back({3, 4, line[0]});
+  m.lines.push_back({4, 10, "Press any key to continue..."});
+  show_message(ui.con, m);
 }
 
-CopyEnd print_report(Session& s, const std::string& path) {
+Status print_report(Session& s, const std::string& path) {
+  const Status skipped = Status::Error(kOutputSkipped, "Skipped");
   const uint8_t copies = GET_CPY(s);
-  if (copies < 1) return CopyEnd::Skipped;
-  if (!PRINTR_READY(s)) return CopyEnd::Skipped;
+  if (copies < 1) return skipped;
+  if (!PRINTR_READY(s)) return skipped;
   const std::string port = s.MEM.PORT.trimmed();
 
   std::unique_ptr<PrinterPorts> own;
@@ -100,23 +93,21 @@ CopyEnd print_report(Session& s, const std::string& path) {
   s.con.refresh();
 
   // An empty report prints nothing: not even an empty job.
-  struct stat st_report;
-  if (::stat(path.c_str(), &st_report) == 0 && st_report.st_size == 0) return CopyEnd::Done;
+  FileInfo report;
+  if (s.env->stat(path, &report).ok() && report.size == 0) return Status();
   std::unique_ptr<PrinterOutput> out;
   IoStatus st = ports->open(port, "Payroll report", &out);
   if (!st.ok()) {
     output_error(s, "The printer " + port_shown(*ports, port) + " cannot print:", st.msg);
-    return CopyEnd::Failed;
+    return Status::Error(kSystemError, st.msg);
   }
   PrinterSink sink(*out);
   auto control = [&s](int code) { return GETCTLSTR(s, code); };
   auto cancel = [&s] { return esc_pressed(s); };
   out->set_interrupt(cancel);
-  std::string error;
-  CopyEnd end = CopyEnd::Done;
-  for (int copy = 1; copy <= copies && end == CopyEnd::Done; ++copy)
-    end = copy_report(path, sink, control, cancel, &error);
-  if (end == CopyEnd::Failed && sink.cancelled()) {
+  Status copied;
+  for (int copy = 1; copy <= copies && copied.ok(); ++copy) copied = copy_report(*s.env, path, sink, control, cancel);
+  if (!copied.ok() && copied.code() != kOutputCancelled && sink.cancelled()) {
     // Esc while the printer took nothing: the cancellation block goes once
     // it takes bytes again. A second Esc stops waiting for it.
     w.put(2, 2, centred("Cancelling: waiting for the printer", 38));
@@ -130,60 +121,107 @@ CopyEnd print_report(Session& s, const std::string& path) {
       output_error(s, "((Cancelled)) did not reach the printer:",
                    st.err == ECANCELED ? "The printer took nothing more" : st.msg);
     }
-    return CopyEnd::Cancelled;
+    return Status::Error(kOutputCancelled, "Cancelled");
   }
-  if (end == CopyEnd::Failed) {
+  if (!copied.ok() && copied.code() != kOutputCancelled) {
     // What was sent is not the report: the job goes no further.
     out.reset();
-    output_error(s, "The report was not printed:", error);
-    return end;
+    output_error(s, "The report was not printed:", copied.text());
+    return copied;
   }
   st = out->finish();
   if (!st.ok()) {
     output_error(s, "The report was not printed:", st.msg);
-    return CopyEnd::Failed;
+    return Status::Error(kSystemError, st.msg);
   }
-  return end;
+  // Done, or ended by the cancellation block.
+  return copied;
 }
 
-CopyEnd save_report(Session& s, const std::string& path) {
+namespace {
+
+// The report (at `path`) as the disk copy `name` holds it: a PDF for a name
+// ending in .pdf, else the text with the printer's control strings.
+Status write_copy(Session& s, const std::string& path, const std::string& name, ReportSink& out) {
+  auto cancel = [&s] { return esc_pressed(s); };
+  if (!ends_with_pdf(name)) {
+    auto control = [&s](int code) { return GETCTLSTR(s, code); };
+    return copy_report(*s.env, path, out, control, cancel);
+  }
+  TextSink text;
+  const Status copied = copy_report(*s.env, path, text, [](int) { return std::string(); }, cancel);
+  // An empty report saves nothing, as a text copy does; one ended by Esc is
+  // saved up to its cancellation block.
+  if ((!copied.ok() && copied.code() != kOutputCancelled) || text.text.empty()) return copied;
+  std::string pdf;
+  Status st = render_pdf(text.text, &pdf);
+  if (st.ok()) st = out.write(pdf);
+  return st.ok() ? copied : st;
+}
+
+// A name beside `target` for the copy while it is written.
+std::string temporary_beside(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".part";
+}
+
+}  // namespace
+
+Status save_report(Session& s, const std::string& path) {
   const std::string name = GET_FILENAME(s);
-  if (name.empty()) return CopyEnd::Skipped;
+  if (name.empty()) return Status::Error(kOutputSkipped, "Skipped");
   const std::string dest = name.front() == '/' ? name : s.dir + "/" + name;
   Window w(s.con, 10, 22, 4, 37, Frame::Double, colours::kWindow, true);
   w.put(2, 11, " Printing report ....");
   s.con.hide_cursor();
   s.con.refresh();
-  auto cancel = [&s] { return esc_pressed(s); };
-  std::string error;
-  CopyEnd end;
-  // Created when missing, emptied when it exists.
-  const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    output_error(s, "The report was not saved:", std::strerror(errno));
-    return CopyEnd::Failed;
+  Env& env = *s.env;
+
+  // The copy is written beside the file it replaces (the file a link leads
+  // to) and takes its place when it is written in full or ended by Esc, so
+  // a full disk leaves the file named as it was. A new file gets rw-r--r--
+  // less the umask; a file replaced keeps its permissions.
+  std::string target = dest;
+  uint32_t mode = 0644 & ~process_umask();
+  FileInfo old;
+  const bool replaces = env.stat(dest, &old).ok();
+  if (replaces) {
+    mode = old.mode;
+    std::string real;
+    if (env.real_path(dest, &real).ok()) target = real;
   }
-  FileSink file(out);
-  if (ends_with_pdf(name)) {
-    TextSink text;
-    end = copy_report(path, text, [](int) { return std::string(); }, cancel, &error);
-    std::string pdf;
-    // An empty report saves nothing, as a text copy does.
-    if (end != CopyEnd::Failed && !text.text.empty() && !render_pdf(text.text, &pdf, &error)) end = CopyEnd::Failed;
-    if (end != CopyEnd::Failed && !file.write(pdf)) {
-      error = file.error();
-      end = CopyEnd::Failed;
-    }
+  const std::string part = temporary_beside(target);
+  std::unique_ptr<EnvFile> file;
+  IoStatus io = env.create_new(part, mode, &file);
+  if (io.err == EEXIST) {
+    // Left by a station that stopped while it saved.
+    env.remove(part);
+    io = env.create_new(part, mode, &file);
+  }
+  Status st;
+  // A copy ended by Esc is kept up to its cancellation block.
+  auto kept = [&st] { return st.ok() || st.code() == kOutputCancelled; };
+  if (io.ok()) {
+    FileSink sink(*file);
+    st = write_copy(s, path, name, sink);
+    if (!(io = file->close()).ok() && kept()) st = disk_error(io);
+    file.reset();
+    if (kept() && !(io = env.rename(part, target)).ok()) st = disk_error(io);
+    if (!kept()) env.remove(part);
+  } else if (replaces && (io.err == EACCES || io.err == EPERM) && (io = env.open(target, &file)).ok()) {
+    // A file that may be written in a folder where no file may be made: the
+    // copy goes into the file itself, which a failure leaves empty rather
+    // than holding part of the report.
+    io = file->truncate(0);
+    FileSink sink(*file);
+    st = io.ok() ? write_copy(s, path, name, sink) : disk_error(io);
+    if (!kept()) file->truncate(0);
+    if (!(io = file->close()).ok() && kept()) st = disk_error(io);
   } else {
-    auto control = [&s](int code) { return GETCTLSTR(s, code); };
-    end = copy_report(path, file, control, cancel, &error);
+    st = Status::Error(kSystemError, std::strerror(io.err));
   }
-  if (::close(out) != 0 && end != CopyEnd::Failed) {
-    error = std::strerror(errno);
-    end = CopyEnd::Failed;
-  }
-  if (end == CopyEnd::Failed) output_error(s, "The report was not saved:", error);
-  return end;
+  if (!kept()) output_error(s, "The report was not saved:", st.text());
+  return st;
 }
 
 }  // namespace pay

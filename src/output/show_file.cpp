@@ -4,6 +4,7 @@
 #include "frame/procedures.h"
 #include "output/report_file.h"
 #include "output/text_view.h"
+#include "platform/message_window.h"
 
 #include <memory>
 
@@ -45,16 +46,17 @@ void SHOW_FILE(Session& s, const std::string& file) {
   const uint8_t a = s.con.attr_at(rect.top, rect.left);
   const int fg = (a & 15) | ((a & 0x80) ? 16 : 0);
   const int bg = (a >> 4) & 7;
-  std::string error = SHOWTEXT(s, report_path(s, file), rect, fg, bg, "SHOWFIL", [&] { wait.reset(); });
-  if (error.empty()) return;
-
-  Window w(s.con, 10, 17, 6, 47, Frame::Double, colours::kWindow, true);
-  w.put(2, 18, "**");
-  w.put(2, 21, "Error **");
-  w.put(3, 4, error.substr(0, 40));
-  w.put(4, 10, "Press any key to continue...");
-  s.con.hide_cursor();
-  s.con.get_key();
+  const Status shown = SHOWTEXT(s, *s.env, report_path(s, file), rect, fg, bg, "SHOWFIL", [&] { wait.reset(); });
+  if (shown.ok()) return;
+  show_message(s.con, {.top = 10,
+                       .left = 17,
+                       .height = 6,
+                       .width = 47,
+                       .face = colours::kWindow,
+                       .lines = {{2, 18, "**"},
+                                 {2, 21, "Error **"},
+                                 {3, 4, shown.text().substr(0, 40)},
+                                 {4, 10, "Press any key to continue..."}}});
 }
 
 }  // namespace pay

@@ -1,13 +1,11 @@
 #include "output/text_view.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include "data/record_file.h"  // kSystemError
 
 namespace pay {
 
@@ -30,26 +28,20 @@ std::string os_error(int err) {
 
 }  // namespace
 
-TextLines::~TextLines() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TextLines::~TextLines() = default;
 
-bool TextLines::open(const std::string& path, std::string* error) {
-  if (fd_ >= 0) ::close(fd_);
+Status TextLines::open(Env& env, const std::string& path) {
+  file_.reset();
   lines_.clear();
   widest_ = 0;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    *error = os_error(errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = S_ISDIR(st.st_mode) ? os_error(EISDIR) : "Not a file";
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
+  read_status_ = Status();
+  auto failed = [](int err) { return Status::Error(kSystemError, os_error(err)); };
+  FileInfo info;
+  IoStatus io = env.stat(path, &info);
+  if (!io.ok()) return failed(io.err);
+  if (!info.is_file) return failed(EISDIR);
+  io = env.open_read(path, &file_);
+  if (!io.ok()) return failed(io.err);
   // One pass over the file: a line ends at LF or at a form feed, which
   // makes a page mark line of its own.
   std::vector<char> buf(1 << 20);
@@ -60,11 +52,12 @@ bool TextLines::open(const std::string& path, std::string* error) {
     widest_ = std::max<size_t>(widest_, size_t(len));
   };
   for (;;) {
-    ssize_t n = ::read(fd_, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *error = os_error(errno);
-      return false;
+    size_t n = 0;
+    io = file_->read(pos, buf.data(), buf.size(), &n);
+    if (!io.ok()) {
+      file_.reset();
+      lines_.clear();
+      return failed(io.err);
     }
     if (n == 0) break;
     const char* p = buf.data();
@@ -89,7 +82,7 @@ bool TextLines::open(const std::string& path, std::string* error) {
     pos += uint64_t(n);
   }
   if (pos > start) end_line(pos);
-  return true;
+  return Status();
 }
 
 std::string TextLines::mark_text(size_t width) {
@@ -105,12 +98,10 @@ std::string TextLines::shown(size_t i, size_t from, size_t width, bool* more) co
   if (l.mark) return mark_text(width);  // the page mark stays put when the text scrolls sideways
   std::string raw(l.len, ' ');
   size_t got = 0;
-  while (got < l.len) {
-    ssize_t n = ::pread(fd_, raw.data() + got, l.len - got, off_t(l.off + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
+  // A line that can no longer be read shows what could be; the first
+  // failure is kept for the caller.
+  if (IoStatus io = file_->read(l.off, raw.data(), l.len, &got); !io.ok() && read_status_.ok())
+    read_status_ = Status::Error(kSystemError, os_error(io.err));
   raw.resize(got);
   // `col` is where the printer's head stands: a carriage return inside a
   // line sends it back to the first column, and what follows prints over
@@ -153,13 +144,12 @@ std::string TextLines::shown(size_t i, size_t from, size_t width, bool* more) co
   return out.substr(from, width);
 }
 
-std::string SHOWTEXT(Ui& ui, const std::string& file, TextRect rect, int fg, int bg,
-                     const std::string& help_topic, const std::function<void()>& ready) {
+Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg,
+                const std::string& help_topic, const std::function<void()>& ready) {
   TextLines text;
-  std::string error;
-  bool ok = text.open(file, &error);
+  const Status opened = text.open(env, file);
   if (ready) ready();
-  if (!ok) return error;
+  if (!opened.ok()) return opened;
 
   const uint8_t face = uint8_t(((bg & 7) << 4) | (fg & 15) | ((fg & 16) ? 0x80 : 0));
   const int height = rect.bottom - rect.top + 1;
@@ -179,10 +169,11 @@ std::string SHOWTEXT(Ui& ui, const std::string& file, TextRect rect, int fg, int
       } else
         con.fill(rect.top + r, rect.left, 1, width, ' ', face);
     }
+    if (!text.read_status().ok()) return text.read_status();
     int k = con.get_key();
     switch (k) {
       case kEsc:
-      case kCtrlEsc: return "";
+      case kCtrlEsc: return Status();
       case kUp: top = top > 0 ? top - 1 : 0; break;
       case kDown: top = std::min(top + 1, last_top); break;
       case kPgUp: top = top > size_t(height) ? top - size_t(height) : 0; break;

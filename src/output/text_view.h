@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/shapes/ui.h"
+#include "platform/env.h"
 
 namespace pay {
 
@@ -33,8 +35,9 @@ class TextLines {
   TextLines(const TextLines&) = delete;
   TextLines& operator=(const TextLines&) = delete;
 
-  // Opens and indexes the file; on failure returns false with the reason.
-  bool open(const std::string& path, std::string* error);
+  // Opens (through `env`) and indexes the file, or says why it cannot be
+  // shown.
+  Status open(Env& env, const std::string& path);
   size_t size() const { return lines_.size(); }
   bool page_mark(size_t i) const { return lines_[i].mark; }
   // Line i as shown (see above), from display column `from`, at most
@@ -43,6 +46,9 @@ class TextLines {
   std::string shown(size_t i, size_t from, size_t width, bool* more = nullptr) const;
   // The widest line in bytes (an upper bound before tabs are expanded).
   size_t widest() const { return widest_; }
+  // The first read of a line that failed since open (the line then shows
+  // what could be read); OK while every read went through.
+  const Status& read_status() const { return read_status_; }
   // The text of the page mark line.
   static std::string mark_text(size_t width);
   // What the last column of a line shows when its text goes on.
@@ -54,9 +60,10 @@ class TextLines {
     uint32_t len;
     bool mark;
   };
-  int fd_ = -1;
+  std::unique_ptr<EnvFile> file_;
   std::vector<Line> lines_;
   size_t widest_ = 0;
+  mutable Status read_status_;
 };
 
 struct TextRect {
@@ -66,8 +73,10 @@ struct TextRect {
 // Shows `file` in `rect` in the colours given (foreground with its blink
 // bit 16, background 0..7) until Esc. `ready` runs once the file is read,
 // before the text is drawn (the caller takes its wait box away there).
-// Returns an empty string, or the error text when the file cannot be shown.
-std::string SHOWTEXT(Ui& ui, const std::string& file, TextRect rect, int fg, int bg,
-                     const std::string& help_topic, const std::function<void()>& ready = {});
+// The file is read through `env`. A failure is the reason the file cannot be
+// shown, or could not be shown further (a line that could not be read ends
+// the view).
+Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg,
+                const std::string& help_topic, const std::function<void()>& ready = {});
 
 }  // namespace pay

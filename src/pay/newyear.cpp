@@ -87,7 +87,7 @@ void NEWYEAR(Session& s) {
              "Start The New Year When They Have Quit");
     return;
   }
-  if ((s.env ? s.env : posix_env())->exists(s.dir + "/" + kRestoreMark)) {
+  if (s.env->exists(s.dir + "/" + kRestoreMark)) {
     s.stations->to_shared();
     wait_key(s, w, "Not Started: A Restore Was Cut Off", "Complete It With PAYBAKUP --finish First");
     return;

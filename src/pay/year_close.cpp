@@ -26,7 +26,7 @@ namespace {
 // The first line of a marker of this program.
 constexpr const char* kMarkTitle = "PAYROLL NEW YEAR";
 
-Env* env_of(Session& s) { return s.env ? s.env : posix_env(); }
+Env* env_of(Session& s) { return s.env; }
 
 std::string path_in(Session& s, const std::string& name) { return s.dir + "/" + name; }
 

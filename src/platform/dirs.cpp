@@ -12,21 +12,7 @@
 
 namespace pay {
 
-IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out) {
-  out->clear();
-  DIR* d = opendir(dir.c_str());
-  if (!d) return IoStatus::Errno(errno, "open directory " + dir);
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
-    out->push_back({name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
-  }
-  closedir(d);
-  std::sort(out->begin(), out->end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return {};
-}
+IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out) { return posix_env()->list_dir(dir, out); }
 
 IoStatus make_dir(const std::string& dir) {
   if (mkdir(dir.c_str(), 0777) != 0) return IoStatus::Errno(errno, "make directory " + dir);
@@ -56,8 +42,8 @@ IoStatus sync_dir(const std::string& dir) {
 }
 
 bool dir_exists(const std::string& dir) {
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileInfo info;
+  return posix_env()->stat(dir, &info).ok() && info.is_dir;
 }
 
 IoStatus copy_access(const std::string& like, const std::string& path) {
@@ -69,19 +55,14 @@ IoStatus copy_access(const std::string& like, const std::string& path) {
   return {};
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-IoStatus ReadOnlyFile::open(const std::string& path) {
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_RDONLY);
-  if (fd_ < 0) return IoStatus::Errno(errno, "open " + path);
-  return {};
-}
+IoStatus ReadOnlyFile::open(const std::string& path) { return posix_env()->open_read(path, &file_); }
 
 IoStatus ReadOnlyFile::read(uint64_t off, void* buf, size_t n, size_t* got) {
-  return read_at(fd_, path_, off, buf, n, got);
+  if (!file_) {
+    *got = 0;
+    return IoStatus::Errno(EBADF, "read a file not opened");
+  }
+  return file_->read(off, buf, n, got);
 }
 
 }  // namespace pay

@@ -10,12 +10,8 @@
 
 namespace pay {
 
-struct DirEntry {
-  std::string name;
-  bool is_dir;
-  bool is_file;  // a regular file
-};
-
+// The directory's entries (DirEntry: platform/env.h), as the real operating
+// system's Env lists them.
 IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out);
 IoStatus make_dir(const std::string& dir);
 // Atomic within one file system; replaces an existing file (not a directory).
@@ -30,17 +26,16 @@ bool dir_exists(const std::string& dir);
 // (it is not a member) is left as the system made it.
 IoStatus copy_access(const std::string& like, const std::string& path);
 
-// A file opened for reading only (the files copied need not be writable).
+// A file opened for reading only (the files copied need not be writable),
+// through the real operating system's Env.
 class ReadOnlyFile {
  public:
-  ~ReadOnlyFile();
   IoStatus open(const std::string& path);
   // Up to n bytes at off; *got is the count read (short at the end).
   IoStatus read(uint64_t off, void* buf, size_t n, size_t* got);
 
  private:
-  int fd_ = -1;
-  std::string path_;
+  std::unique_ptr<EnvFile> file_;
 };
 
 }  // namespace pay

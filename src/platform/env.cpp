@@ -1,12 +1,16 @@
 #include "platform/env.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -36,7 +40,57 @@ IoStatus read_at(int fd, const std::string& path, uint64_t off, void* buf, size_
   return {};
 }
 
+IoStatus write_at(int fd, const std::string& path, uint64_t off, const void* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = pwrite(fd, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return IoStatus::Errno(errno, "write " + path);
+    }
+    done += static_cast<size_t>(r);
+  }
+  return {};
+}
+
+uint32_t process_umask() {
+  const mode_t m = ::umask(0);
+  ::umask(m);
+  return uint32_t(m);
+}
+
+IoStatus read_whole_file(Env& env, const std::string& path, std::string* content) {
+  content->clear();
+  std::unique_ptr<EnvFile> f;
+  IoStatus st = env.open_read(path, &f);
+  if (!st.ok()) return st;
+  uint64_t size = 0;
+  st = f->size(&size);
+  if (!st.ok()) return st;
+  // The file may grow while it is read: read on until a read comes back short.
+  std::string buf(std::max<uint64_t>(size, 4096), '\0');
+  for (;;) {
+    size_t got = 0;
+    st = f->read(content->size(), buf.data(), buf.size(), &got);
+    if (!st.ok()) return st;
+    content->append(buf.data(), got);
+    if (got < buf.size()) return {};
+  }
+}
+
 namespace {
+
+FileInfo info_of(const struct stat& st) {
+  FileInfo i;
+  i.is_dir = S_ISDIR(st.st_mode);
+  i.is_file = S_ISREG(st.st_mode);
+  i.is_link = S_ISLNK(st.st_mode);
+  i.size = static_cast<uint64_t>(st.st_size);
+  i.dev = static_cast<uint64_t>(st.st_dev);
+  i.ino = static_cast<uint64_t>(st.st_ino);
+  i.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  return i;
+}
 
 class PosixFile : public EnvFile {
  public:
@@ -44,24 +98,15 @@ class PosixFile : public EnvFile {
     struct statfs sf;
     if (fstatfs(fd_, &sf) == 0) remote_ = is_remote(static_cast<uint64_t>(sf.f_type));
   }
-  ~PosixFile() override { close(fd_); }
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
     return read_at(fd_, path_, off, buf, n, got);
   }
 
-  IoStatus write(uint64_t off, const void* buf, size_t n) override {
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = pwrite(fd_, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return IoStatus::Errno(errno, "write " + path_);
-      }
-      done += static_cast<size_t>(r);
-    }
-    return {};
-  }
+  IoStatus write(uint64_t off, const void* buf, size_t n) override { return write_at(fd_, path_, off, buf, n); }
 
   IoStatus sync() override {
     if (fdatasync(fd_) != 0) return IoStatus::Errno(errno, "sync " + path_);
@@ -137,6 +182,13 @@ class PosixFile : public EnvFile {
 
   bool shared_between_machines() const override { return remote_; }
 
+  IoStatus close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0) return IoStatus::Errno(errno, "close " + path_);
+    return {};
+  }
+
  private:
   // File systems whose clients keep caches of their own.
   static bool is_remote(uint64_t type) {
@@ -187,7 +239,68 @@ class PosixEnv : public Env {
     if (errno != EEXIST) return IoStatus::Errno(errno, "open " + path);
     return do_open(path, O_RDWR, out);
   }
+  IoStatus open_read(const std::string& path, std::unique_ptr<EnvFile>* out) override {
+    return do_open(path, O_RDONLY, out);
+  }
+  IoStatus create_new(const std::string& path, uint32_t mode, std::unique_ptr<EnvFile>* out) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return IoStatus::Errno(errno, "create " + path);
+    // The bits asked for, whatever the umask says.
+    if (fchmod(fd, mode_t(mode)) != 0) {
+      IoStatus s = IoStatus::Errno(errno, "chmod " + path);
+      ::close(fd);
+      ::unlink(path.c_str());
+      return s;
+    }
+    *out = std::make_unique<PosixFile>(fd, path);
+    return {};
+  }
   bool exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
+  IoStatus stat(const std::string& path, FileInfo* info) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return IoStatus::Errno(errno, "stat " + path);
+    *info = info_of(st);
+    return {};
+  }
+  IoStatus lstat(const std::string& path, FileInfo* info) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return IoStatus::Errno(errno, "stat " + path);
+    *info = info_of(st);
+    return {};
+  }
+  IoStatus real_path(const std::string& path, std::string* real) override {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf)) return IoStatus::Errno(errno, "resolve " + path);
+    *real = buf;
+    return {};
+  }
+  bool may_write(const std::string& path, bool dir) override {
+    return access(path.c_str(), dir ? W_OK | X_OK : W_OK) == 0;
+  }
+  IoStatus list_dir(const std::string& dir, std::vector<DirEntry>* out) override {
+    out->clear();
+    DIR* d = opendir(dir.c_str());
+    if (!d) return IoStatus::Errno(errno, "open directory " + dir);
+    for (;;) {
+      errno = 0;
+      dirent* e = readdir(d);
+      if (!e) break;
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      if (::lstat((dir + "/" + name).c_str(), &st) != 0) continue;  // gone since it was listed
+      out->push_back({name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
+    }
+    // The end of the list and a failed read both come back as null.
+    const int err = errno;
+    closedir(d);
+    if (err != 0) return IoStatus::Errno(err, "read directory " + dir);
+    std::sort(out->begin(), out->end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return {};
+  }
   IoStatus remove(const std::string& path) override {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) return IoStatus::Errno(errno, "remove " + path);
     return {};

@@ -1,22 +1,14 @@
 #include "platform/help.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 
 namespace pay {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
@@ -102,23 +94,12 @@ int show_topic(Console& con, Window& w, const HelpFile& help, std::string_view t
 
 }  // namespace
 
-HelpFile HelpFile::load(const std::string& path) {
+HelpFile HelpFile::load(const std::string& path, Env& env) {
   HelpFile missing;
   missing.name_ = base_name(path);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    missing.error_ = std::strerror(errno);
-    return missing;
-  }
   std::string contents;
-  char buf[8192];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) contents.append(buf, n);
-  const bool failed = std::ferror(f);
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    missing.error_ = std::strerror(err);
+  if (IoStatus st = read_whole_file(env, path, &contents); !st.ok()) {
+    missing.error_ = std::strerror(st.err);
     return missing;
   }
   return parse(contents, missing.name_);
@@ -147,7 +128,7 @@ HelpFile HelpFile::parse(std::string_view text, std::string name) {
       continue;
     } else if (line.starts_with("@")) {
       std::vector<std::string_view> w = words(line.substr(1));
-      if (w.empty() || upper(w[0]) != "TOPIC") {
+      if (w.empty() || upper_ascii(w[0]) != "TOPIC") {
         problem(line_no, "unknown line \"" + std::string(line.substr(0, 20)) + "\"");
         continue;
       }
@@ -155,7 +136,7 @@ HelpFile HelpFile::parse(std::string_view text, std::string name) {
       h.texts_.emplace_back();
       in_topic = true;
       for (std::size_t i = 1; i < w.size(); ++i) {
-        std::string key = upper(w[i]);
+        std::string key = upper_ascii(w[i]);
         if (key.size() > kHelpTopicNameMax) {
           problem(line_no, "topic name " + key + " is longer than 8 characters");
           continue;
@@ -189,7 +170,7 @@ HelpFile HelpFile::parse(std::string_view text, std::string name) {
 
 const std::vector<std::string>* HelpFile::find(std::string_view topic) const {
   if (!found_) return nullptr;
-  std::string key = upper(topic);
+  std::string key = upper_ascii(topic);
   while (!key.empty() && key.back() == ' ') key.pop_back();  // names from fixed-width fields
   auto it = index_.find(key);
   if (it == index_.end()) return nullptr;
@@ -211,7 +192,7 @@ int show_help(Console& con, const HelpFile& help, const std::vector<std::string>
   std::vector<std::string> chain;
   for (const std::string& t : topics) {
     if (t.empty() || !help.find(t)) continue;
-    const std::string key = upper(t);
+    const std::string key = upper_ascii(t);
     if (std::find(chain.begin(), chain.end(), key) == chain.end()) chain.push_back(key);
   }
   const std::string asked = topics.empty() ? std::string() : topics.front();

@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/console.h"
 
 namespace pay {
@@ -52,9 +53,9 @@ class HelpFile {
   // No file: found() is false.
   HelpFile() = default;
 
-  // Reads the help file at `path`. The file's name (without directories)
-  // is what the help window names when the file is missing.
-  static HelpFile load(const std::string& path);
+  // Reads the help file at `path` through `env`. The file's name (without
+  // directories) is what the help window names when the file is missing.
+  static HelpFile load(const std::string& path, Env& env = *posix_env());
   // Parses help file text; `name` is the file name to show.
   static HelpFile parse(std::string_view text, std::string name = "PAY.HLP");
 

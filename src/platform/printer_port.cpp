@@ -9,28 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace pay {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 class PosixDeviceCalls : public DeviceCalls {
  public:
@@ -283,7 +271,9 @@ class SystemPorts : public PrinterPorts {
       if (!dests[i].instance) names.push_back(dests[i].name);
     cupsFreeDests(n, dests);
     if (n == 0 && !spooler_running()) *error = "The print service is not running";
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { 
+      return upper_ascii(a) < upper_ascii(b);
+    });
     return names;
   }
 
@@ -314,13 +304,10 @@ class SystemPorts : public PrinterPorts {
 
  private:
   PortTarget target(const std::string& port) {
-    std::ifstream in(map_path_, std::ios::binary);
+    std::string text;
     std::map<std::string, PortTarget> map;
-    if (in) {
-      std::stringstream text;
-      text << in.rdbuf();
-      map = parse_port_map(text.str(), nullptr);
-    }
+    // A map that cannot be read names no port: the standard names still lead somewhere.
+    if (read_whole_file(*posix_env(), map_path_, &text).ok()) map = parse_port_map(text, nullptr);
     return port_target(map, port);
   }
   std::string map_path_;
@@ -360,14 +347,14 @@ std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::str
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++line_no;
     if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    line = trim(line);
+    line = trim_space(line);
     if (line.empty()) continue;
     size_t eq = line.find('=');
-    std::string_view name = trim(line.substr(0, eq == std::string_view::npos ? 0 : eq));
-    std::string_view where = eq == std::string_view::npos ? std::string_view() : trim(line.substr(eq + 1));
+    std::string_view name = trim_space(line.substr(0, eq == std::string_view::npos ? 0 : eq));
+    std::string_view where = eq == std::string_view::npos ? std::string_view() : trim_space(line.substr(eq + 1));
     PortTarget t;
     if (where.starts_with("spool:")) {
-      t = {PortTarget::Spooler, std::string(trim(where.substr(6)))};
+      t = {PortTarget::Spooler, std::string(trim_space(where.substr(6)))};
     } else if (where.starts_with("/")) {
       t = {PortTarget::Device, std::string(where)};
     }
@@ -375,13 +362,13 @@ std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::str
       if (problems) *problems += "line " + std::to_string(line_no) + ": expected NAME = /device or NAME = spool:QUEUE\n";
       continue;
     }
-    map[upper(name)] = t;
+    map[upper_ascii(name)] = t;
   }
   return map;
 }
 
 PortTarget port_target(const std::map<std::string, PortTarget>& map, std::string_view port) {
-  const std::string name = upper(trim(port));
+  const std::string name = upper_ascii(trim_space(port));
   if (auto it = map.find(name); it != map.end()) return it->second;
   auto numbered = [&](std::string_view prefix) -> int {
     if (!name.starts_with(prefix) || name.size() != prefix.size() + 1) return 0;
@@ -404,17 +391,16 @@ IoStatus add_queue_port(const std::string& map_path, const std::string& queue, s
   if (::flock(fd, LOCK_EX) != 0) return IoStatus::Errno(errno, map_path);
   std::string text;
   char buf[4096];
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(fd, buf, sizeof buf, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return IoStatus::Errno(errno, map_path);
-    if (n == 0) break;
-    text.append(buf, size_t(n));
+  for (uint64_t at = 0;;) {
+    size_t n = 0;
+    if (IoStatus st = read_at(fd, map_path, at, buf, sizeof buf, &n); !st.ok()) return IoStatus::Errno(st.err, map_path);
+    text.append(buf, n);
     at += n;
+    if (n < sizeof buf) break;
   }
   const auto map = parse_port_map(text, nullptr);
   for (const auto& [name, t] : map)
-    if (t.kind == PortTarget::Spooler && upper(t.where) == upper(queue) && name.size() <= 4) {
+    if (t.kind == PortTarget::Spooler && upper_ascii(t.where) == upper_ascii(queue) && name.size() <= 4) {
       *port = name;
       return IoStatus::Ok();
     }

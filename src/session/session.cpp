@@ -3,7 +3,7 @@
 namespace pay {
 
 Session::Session(Console& con, std::string d, Env* e)
-    : Ui(con), dir(std::move(d)), env(e), claims(e, dir) {
+    : Ui(con), dir(std::move(d)), env(e ? e : posix_env()), claims(env, dir) {
   FileOptions o;
   o.dir = dir;
   o.env = env;

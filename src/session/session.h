@@ -39,10 +39,12 @@ struct Mem {
 class Session : public Ui, public PayFiles {
  public:
   // `dir` is the data directory (the program's current directory).
+  // A null `env` means the real operating system (posix_env()).
   Session(Console& con, std::string dir, Env* env = nullptr);
 
   Mem MEM;
   const std::string dir;
+  // Every file the session's procedures touch goes through it; never null.
   Env* const env;
   // The computer's clock; tests set their own.
   std::function<std::time_t()> now = [] { return std::time(nullptr); };

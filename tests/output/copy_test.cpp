@@ -17,11 +17,10 @@ struct Collect : ReportSink {
     for (const auto& w : writes) a += w;
     return a;
   }
-  bool write(std::string_view b) override {
+  Status write(std::string_view b) override {
     writes.emplace_back(b);
-    return true;
+    return Status();
   }
-  std::string error() const override { return {}; }
 };
 
 // Control strings by code: "<n>" for 1..35 with trailing blanks to drop.
@@ -32,13 +31,12 @@ std::string control(int code) {
 
 class CopyTest : public ::testing::Test {
  protected:
-  std::string copy(const std::string& bytes, std::function<bool()> cancel = {}, CopyEnd* end = nullptr) {
+  std::string copy(const std::string& bytes, std::function<bool()> cancel = {}, Status* end = nullptr) {
     write_file(path, bytes);
     Collect sink;
-    std::string error;
-    CopyEnd e = copy_report(path, sink, control, cancel, &error);
+    Status e = copy_report(*posix_env(), path, sink, control, cancel);
     if (end) *end = e;
-    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(e.ok() || e.code() == kOutputCancelled) << e.text();
     last_writes = sink.writes;
     return sink.all();
   }
@@ -80,9 +78,9 @@ TEST_F(CopyTest, AMarkerLastInTheFileSendsNothingAndEachRunIsOneWrite) {
 }
 
 TEST_F(CopyTest, EmptyReportWritesNothingAndLargeOnesComeThroughWhole) {
-  CopyEnd end;
+  Status end;
   EXPECT_EQ(copy("", {}, &end), "");
-  EXPECT_EQ(end, CopyEnd::Done);
+  EXPECT_TRUE(end.ok()) << end.text();
   std::string big;
   for (int i = 0; i < 5000; ++i) big += char('0' + i % 10) + std::string("\r\n");
   EXPECT_EQ(copy(big), big);
@@ -91,10 +89,10 @@ TEST_F(CopyTest, EmptyReportWritesNothingAndLargeOnesComeThroughWhole) {
 TEST_F(CopyTest, CancelEndsWithTheCancellationBlock) {
   const std::string report(2000, 'r');
   int asked = 0;
-  CopyEnd end;
+  Status end;
   // Cancelled at the fourth question: before the third block is copied.
   std::string out = copy(report, [&] { return ++asked == 4; }, &end);
-  EXPECT_EQ(end, CopyEnd::Cancelled);
+  EXPECT_EQ(end.code(), kOutputCancelled);
   EXPECT_EQ(out, std::string(2 * kBlockSize, 'r') + cancellation_block());
   asked = 0;
   out = copy(report, [&] { return ++asked == 1; }, &end);
@@ -104,9 +102,10 @@ TEST_F(CopyTest, CancelEndsWithTheCancellationBlock) {
 
 TEST_F(CopyTest, AMissingReportIsAnErrorNotAnEmptyCopy) {
   Collect sink;
-  std::string error;
-  EXPECT_EQ(copy_report(dir.file("none.prn"), sink, control, {}, &error), CopyEnd::Failed);
-  EXPECT_NE(error.find("report file"), std::string::npos);
+  const Status st = copy_report(*posix_env(), dir.file("none.prn"), sink, control, {});
+  EXPECT_FALSE(st.ok());
+  EXPECT_NE(st.code(), kOutputCancelled);
+  EXPECT_NE(st.text().find("report file"), std::string::npos);
 }
 
 }  // namespace

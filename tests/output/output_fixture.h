@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "output/printer_defs.h"
 #include "platform/memory_console.h"
 #include "platform/private_dir.h"
+#include "../data/forwarding_file.h"
 #include "../data/test_util.h"
 
 namespace pay::test {
@@ -89,17 +93,70 @@ class FakePorts : public PrinterPorts {
   };
 };
 
+// The session's Env: the real one, whose disk can be made to fail. After
+// fill(room) the files made from then on take `room` bytes in all; a write
+// beyond them puts what fits and fails with ENOSPC, as a full disk does.
+// After fail_reads_after(n) the files opened for reading from then on
+// read n times, then fail with EIO.
+class BadDiskEnv : public EnvWrapper {
+ public:
+  BadDiskEnv() : EnvWrapper(posix_env()) {}
+  void fill(std::optional<uint64_t> room) { room_ = room; }
+  void fail_reads_after(int n) { reads_left_ = n; }
+
+  IoStatus open_read(const std::string& p, std::unique_ptr<EnvFile>* out) override {
+    IoStatus st = base_->open_read(p, out);
+    if (st.ok() && reads_left_) *out = std::make_unique<FailingReads>(std::move(*out), *reads_left_);
+    return st;
+  }
+
+  IoStatus create_new(const std::string& p, uint32_t mode, std::unique_ptr<EnvFile>* out) override {
+    IoStatus st = base_->create_new(p, mode, out);
+    if (st.ok() && room_) *out = std::make_unique<FillingFile>(std::move(*out), *this);
+    return st;
+  }
+
+ private:
+  class FillingFile : public ForwardingFile {
+   public:
+    FillingFile(std::unique_ptr<EnvFile> f, BadDiskEnv& env) : ForwardingFile(std::move(f)), env_(env) {}
+    IoStatus write(uint64_t off, const void* buf, size_t n) override {
+      const size_t fits = env_.room_ ? size_t(std::min<uint64_t>(n, *env_.room_)) : n;
+      IoStatus st = ForwardingFile::write(off, buf, fits);
+      if (!st.ok()) return st;
+      if (env_.room_) *env_.room_ -= fits;
+      return fits < n ? IoStatus::Errno(ENOSPC, "write") : st;
+    }
+
+   private:
+    BadDiskEnv& env_;
+  };
+  class FailingReads : public ForwardingFile {
+   public:
+    FailingReads(std::unique_ptr<EnvFile> f, int reads) : ForwardingFile(std::move(f)), left_(reads) {}
+    IoStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (left_-- > 0) return ForwardingFile::read(off, buf, n, got);
+      *got = 0;
+      return IoStatus::Errno(EIO, "read");
+    }
+
+   private:
+    int left_;
+  };
+  std::optional<uint64_t> room_;
+  std::optional<int> reads_left_;
+};
+
 class OutputTest : public ::testing::Test {
  protected:
-  OutputTest() : s(con, dir.path()) {
+  OutputTest() : s(con, dir.path(), &disk) {
     open_data_files(s);
     std::vector<PrinterDef> defs;
     std::vector<std::string> ports;
-    std::string error;
     const std::string src = std::getenv("PAY_SOURCE_DIR") ? std::getenv("PAY_SOURCE_DIR") : ".";
-    EXPECT_TRUE(parse_printer_defs(read_file(src + "/data/printers.txt"), &defs, &error)) << error;
-    EXPECT_TRUE(parse_port_names(read_file(src + "/data/ports.txt"), &ports, &error)) << error;
-    EXPECT_EQ(install_reference_data(s.PRN, s.POR, defs, ports), "");
+    EXPECT_EQ(parse_printer_defs(read_file(src + "/data/printers.txt"), &defs), Status());
+    EXPECT_EQ(parse_port_names(read_file(src + "/data/ports.txt"), &ports), Status());
+    EXPECT_EQ(install_reference_data(s.PRN, s.POR, defs, ports), Status());
     s.CFG.clear();
     s.CFG.add();
     s.printer_ports = &ports_;
@@ -118,6 +175,7 @@ class OutputTest : public ::testing::Test {
   PrivateDir scratch_dir;  // the station's own directory of the report file
   std::string scratch;
   MemoryConsole con;
+  BadDiskEnv disk;
   Session s;
   FakePorts ports_;
   std::string report;

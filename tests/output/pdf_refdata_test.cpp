@@ -47,8 +47,9 @@ TEST_F(PdfTest, SavedPdfHoldsTheReportsTextPageByPage) {
 }
 
 TEST(Pdf, WideReportsLieOnTheirSide) {
-  std::string pdf, error;
-  ASSERT_TRUE(render_pdf(std::string(132, 'w') + "\r\n", &pdf, &error)) << error;
+  std::string pdf;
+  const Status made = render_pdf(std::string(132, 'w') + "\r\n", &pdf);
+  ASSERT_TRUE(made.ok()) << made.text();
   test::TempDir d;
   write_file(d.file("w.pdf"), pdf);
   if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfinfo is not installed";
@@ -60,8 +61,8 @@ TEST(ReferenceData, DeliveredControlStrings) {
   const char* src = std::getenv("PAY_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
   std::vector<PrinterDef> defs;
-  std::string error;
-  ASSERT_TRUE(parse_printer_defs(read_file(std::string(src) + "/data/printers.txt"), &defs, &error)) << error;
+  const Status read = parse_printer_defs(read_file(std::string(src) + "/data/printers.txt"), &defs);
+  ASSERT_TRUE(read.ok()) << read.text();
   std::map<std::string, PrinterDef> by_id;
   for (const auto& d : defs) by_id[d.id] = d;
   struct Case {
@@ -87,7 +88,6 @@ TEST(ReferenceData, DeliveredControlStrings) {
 
 TEST(ReferenceData, UnreadableSourcesSayWhere) {
   std::vector<PrinterDef> defs;
-  std::string error;
   const std::pair<const char*, const char*> bad[] = {
       {"SETUPX = ESC\n", "before the first"},
       {"[A]\nCOLOR = ESC\n", "line 2"},
@@ -99,8 +99,9 @@ TEST(ReferenceData, UnreadableSourcesSayWhere) {
       {"[" "NAME LONGER THAN TWENTY" "]\n", "1 to 20"},
   };
   for (const auto& [text, why] : bad) {
-    EXPECT_FALSE(parse_printer_defs(text, &defs, &error)) << text;
-    EXPECT_NE(error.find(why), std::string::npos) << text << ": " << error;
+    const Status st = parse_printer_defs(text, &defs);
+    EXPECT_FALSE(st.ok()) << text;
+    EXPECT_NE(st.text().find(why), std::string::npos) << text << ": " << st.text();
   }
 }
 
@@ -108,7 +109,7 @@ TEST_F(PdfTest, ReferenceDataIsInstalledOnceAndReadByControlCode) {
   // The fixture installed it; a second install adds nothing.
   EXPECT_EQ(s.PRN.records(), 5);
   EXPECT_EQ(s.POR.records(), 9);
-  EXPECT_EQ(install_reference_data(s.PRN, s.POR, {{"X", {}}}, {"COM1"}), "");
+  EXPECT_EQ(install_reference_data(s.PRN, s.POR, {{"X", {}}}, {"COM1"}), Status());
   EXPECT_EQ(s.PRN.records(), 5);
   EXPECT_EQ(s.POR.records(), 9);
   s.MEM.PNTR = "HP LASERJET";

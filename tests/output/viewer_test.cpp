@@ -111,14 +111,30 @@ TEST_F(ViewerTest, AnEmptyReportShowsNothingAndAMissingOneTheErrorWindow) {
   EXPECT_EQ(con.saved_count(), 0u);
 }
 
+TEST_F(ViewerTest, ALineThatCannotBeReadEndsTheViewWithTheErrorWindow) {
+  write_file(report, numbered(1, 30));
+  // The pass that indexes the file reads twice (the text, then its end);
+  // the first line shown fails.
+  disk.fail_reads_after(2);
+  con.then([&] {
+    EXPECT_NE(con.text().find("** Error **"), std::string::npos);
+    EXPECT_NE(con.text().find("Input/output error"), std::string::npos);
+    EXPECT_EQ(con.text().find("line 1"), std::string::npos);
+  });
+  con.push('x');
+  show();
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(con.saved_count(), 0u);
+}
+
 TEST(TextLines, IndexesALargeFileWithoutReadingItAgainPerLine) {
   test::TempDir d;
   std::string big;
   for (int i = 0; i < 100000; ++i) big += "row " + std::to_string(i) + "\r\n";
   test::write_file(d.file("big.prn"), big);
   TextLines t;
-  std::string error;
-  ASSERT_TRUE(t.open(d.file("big.prn"), &error)) << error;
+  const Status opened = t.open(*posix_env(), d.file("big.prn"));
+  ASSERT_TRUE(opened.ok()) << opened.text();
   EXPECT_EQ(t.size(), 100000u);
   EXPECT_EQ(t.shown(99999, 0, 10), "row 99999 ");
   EXPECT_EQ(t.shown(5, 2, 4), "w 5 ");

@@ -2,27 +2,13 @@
 
 #include <utility>
 
+#include "platform/text.h"
+
 namespace pay {
 
 namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Capital form of a letter in code page 437 (unchanged when it has none).
-unsigned char to_upper_cp437(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81: return 0x9A;  // u diaeresis
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a diaeresis
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o diaeresis
-    case 0xA4: return 0xA5;  // n tilde
-    default: return c;
-  }
-}
 
 }  // namespace
 
@@ -148,7 +134,7 @@ bool LineEditor::date_separator(bool just_skipped) {
 }
 
 bool LineEditor::type(unsigned char c, bool just_skipped) {
-  if (options_.uppercase) c = to_upper_cp437(c);
+  if (options_.uppercase) c = upper437(c);
   if (!accepts_char(c)) return false;
   bool separator = picture_.kind() == Picture::Kind::Date && c == '/';
   if (separator) return date_separator(just_skipped);

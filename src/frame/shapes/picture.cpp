@@ -8,6 +8,7 @@
 
 #include "data/dates.h"
 #include "data/field.h"
+#include "platform/text.h"
 
 namespace pay {
 
@@ -17,17 +18,6 @@ constexpr int kMaxDigitPositions = 18;
 constexpr std::string_view kDateMask = "##/##/##";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::string shortest(double v) {
   char buf[64];
@@ -325,7 +315,7 @@ std::optional<double> Picture::read_number(std::string_view typed, Refusal& why)
 }
 
 std::string Picture::show_pattern(std::string_view stored) const {
-  std::string_view s = trim_right(stored);
+  std::string_view s = trim_right_blanks(stored);
   std::string blank_template = mask_;
   for (char& c : blank_template) {
     if (c == '#') c = ' ';
@@ -405,7 +395,7 @@ std::optional<std::string> Picture::accept(std::string_view typed, Refusal& why)
   if (!valid_) return refuse(kind_ == Kind::Number ? Refusal::NotANumber : Refusal::TooLong);
   switch (kind_) {
     case Kind::Text: {
-      std::string_view s = trim_right(typed);
+      std::string_view s = trim_right_blanks(typed);
       if (static_cast<int>(s.size()) > width_) return refuse(Refusal::TooLong);
       for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -419,7 +409,7 @@ std::optional<std::string> Picture::accept(std::string_view typed, Refusal& why)
       return format(*v);
     }
     case Kind::Pattern: {
-      std::string_view s = trim_right(typed);
+      std::string_view s = trim_right_blanks(typed);
       if (trim_blanks(s).empty()) return std::string(width_, ' ');
       if (static_cast<int>(s.size()) <= width_) {
         std::string candidate = pad(s);
