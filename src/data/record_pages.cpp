@@ -2,6 +2,7 @@
 #include "data/record_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "data/crc32c.h"
@@ -118,9 +119,12 @@ int DataFile::new_index_page(Page** out) {
   return 0;
 }
 
+// A key page changed by a write: only after the record it indexes is
+// written (which needs the counter odd).
 void DataFile::mark_dirty(Page* p) {
+  assert(write_state_ >= WriteState::kSlotWritten);
   cache_->mark_dirty(p);
-  index_touched_ = true;
+  enter(WriteState::kKeysChanged);
 }
 
 int DataFile::root_of(int key, uint32_t* root) {
