@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "data/crc32c.h"
 #include "data/files.h"
 #include "data/payroll_check.h"
 #include "data/record_format.h"
@@ -590,6 +591,67 @@ TEST_F(DamagedFiles, GarbageInAKeyPageIsMendedOnTheWay) {
   ASSERT_EQ(a.error(), 0) << a.error_text();
   EXPECT_EQ(a.NM.trimmed(), "N77");
   expect_sound(a);
+}
+
+// A node whose checksum is right but whose order is not (written by
+// something other than this program): a search through it would miss
+// records and answer "not found". It reads as damaged keys, which are
+// rebuilt on the way.
+TEST_F(DamagedFiles, KeyPageOutOfOrderIsMendedNeverNotFound) {
+  using namespace format;
+  auto read_page = [&](uint32_t pgno) {
+    std::string pg(kPage, '\0');
+    std::ifstream in(dir.file("ADJFILE.IDX"), std::ios::binary);
+    in.seekg(std::streamoff(pgno) * kPage);
+    in.read(pg.data(), kPage);
+    return pg;
+  };
+  auto u8 = [](const std::string& pg) { return reinterpret_cast<const uint8_t*>(pg.data()); };
+  const int E = 12;  // NM, 8 bytes, and the record number
+  // The two entries swapped and the one a search then misses: the last and
+  // the first entry of the first leaf, or the first two separators of the root.
+  enum Where { kLeafEntries, kRootSeparators };
+  for (Where where : {kLeafEntries, kRootSeparators}) {
+    SetUp();
+    {
+      AdjFile a;  // enough entries for a root with two separators or more
+      a.set_options(o);
+      a.open();
+      for (int i = 400; i < 1200; ++i) {
+        a.clear();
+        a.NM = "N" + std::to_string(i);
+        a.add();
+        ASSERT_EQ(a.error(), 0);
+      }
+    }
+    const uint32_t root = get32(u8(read_page(0)) + hx_root(0));
+    const std::string root_page = read_page(root);
+    ASSERT_EQ(root_page[kNodeKind], char(kInner));
+    ASSERT_GE(get16(u8(root_page) + kNodeCount), 2);
+    const uint32_t leaf = get32(u8(root_page) + kNodeBody);
+    const int leaf_count = get16(u8(read_page(leaf)) + kNodeCount);
+    const uint32_t page = where == kLeafEntries ? leaf : root;
+    const size_t a_at = where == kLeafEntries ? kNodeBody + size_t(leaf_count - 1) * E : kNodeBody + 4;
+    const size_t b_at = where == kLeafEntries ? kNodeBody : kNodeBody + 4 + E + 4;
+    std::string pg = read_page(page);
+    const std::string wanted = pg.substr(a_at, E - 4);
+    const std::string first = pg.substr(a_at, E);
+    pg.replace(a_at, E, pg.substr(b_at, E));
+    pg.replace(b_at, E, first);
+    put32(reinterpret_cast<uint8_t*>(pg.data()) + kNodeCrc, 0);
+    put32(reinterpret_cast<uint8_t*>(pg.data()) + kNodeCrc, crc32c(pg.data(), kPage));
+    write_at("ADJFILE.IDX", long(page) * kPage, pg);
+    AdjFile a;
+    a.set_options(o);
+    a.open();
+    ASSERT_EQ(a.error(), 0) << where;
+    a.clear();
+    a.NM = wanted;
+    a.get(a.KEY);
+    ASSERT_EQ(a.error(), 0) << where << ": " << a.error_text();
+    EXPECT_EQ(a.NM.str(), wanted) << where;
+    expect_sound(a);
+  }
 }
 
 TEST_F(DamagedFiles, WriteThatMeetsADamagedKeyPageIsDoneOnce) {
