@@ -407,11 +407,11 @@ TEST(Faults, BatchAddAfterAFailedWriteLeavesNoHole) {
   FaultyFile<AdjFile> fixture;
   auto [dir, env, o, a] = fixture.parts();
   a.begin_batch();
-  auto add = [&](const char* nm) {
-    a.clear();
-    a.NM = nm;
-    a.add();
-    return a.error();
+  auto add = [&f = a](const char* nm) {  // a binding is captured through a reference of its own
+    f.clear();
+    f.NM = nm;
+    f.add();
+    return f.error();
   };
   EXPECT_EQ(add("FIRST"), 0);
   env.fail_writes_after(0, ENOSPC);
