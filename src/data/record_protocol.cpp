@@ -283,7 +283,10 @@ int DataFile::write_op(FnRef<int()> f) {
       const bool wrote = write_state_ >= WriteState::kSlotWritten;
       drop_cache();
       rc = rebuild_locked(false);
-      if (rc == 0) rc = store_seq(write_seq_ + 1);  // still in the batch
+      // Still in the batch: the rebuild left the key file clean and the
+      // counter even, and the batch goes on changing both.
+      if (rc == 0) rc = ensure_dirty_flag();
+      if (rc == 0) rc = store_seq(write_seq_ + 1);
       enter(WriteState::kBegun);
       if (rc == 0 && !wrote) rc = f();
     }

@@ -686,6 +686,40 @@ TEST_F(DamagedFiles, WriteThatMeetsADamagedKeyPageIsDoneOnce) {
   expect_sound(m);
 }
 
+// A batch whose write meets a damaged key page rebuilds the keys and goes
+// on: the key file is marked dirty again before the batch changes it
+// further, so a power cut before the batch ends is noticed at the next open.
+TEST_F(DamagedFiles, BatchGoesOnAfterARebuildWithTheKeysMarkedDirty) {
+  MstFile m;
+  m.set_options(o);
+  m.create();
+  m.open();
+  for (const char* cd : {"AAA", "BBB", "CCC"}) {
+    m.clear();
+    m.CD = cd;
+    m.add();
+  }
+  m.close();
+  write_at("MSTEMP.IDX", 4096 + 40, std::string(4, '\x33'));
+  m.open();
+  m.begin_batch();
+  ASSERT_EQ(m.error(), 0);
+  for (const char* cd : {"B01", "B02"}) {
+    m.clear();
+    m.CD = cd;
+    m.add();
+    ASSERT_EQ(m.error(), 0) << m.error_text();
+    std::ifstream in(dir.file("MSTEMP.IDX"), std::ios::binary);
+    uint8_t head[format::kPage] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(format::get32(head + format::kHxDirty), 1u) << cd;
+  }
+  m.end_batch();
+  ASSERT_EQ(m.error(), 0) << m.error_text();
+  EXPECT_EQ(live_records(m).size(), 5u);
+  expect_sound(m);
+}
+
 TEST_F(DamagedFiles, DamagedRecordIsReportedNotMisread) {
   write_at("ADJFILE.DAT", 4096 + 16 * 10 + 8, "zz");  // inside record 11
   AdjFile a;
