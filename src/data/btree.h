@@ -1,9 +1,11 @@
 // The B+tree of one key over the key file's pages (node layout in
 // record_format.h). Inserts split full nodes; erases leave nodes as they are.
 // Every node read is checked to be a sound node of this key; anything else
-// gives 46, so a damaged key file is rebuilt, never trusted.
+// gives 46, so a damaged key file is rebuilt, never trusted. What the read
+// checks, the changes keep: they assert it of every node they leave.
 #pragma once
 
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +17,41 @@
 
 namespace pay {
 
+// Entries a node of a key with entries of E bytes holds at most.
+inline int leaf_capacity(int E) { return int((format::kPage - format::kNodeBody) / uint32_t(E)); }
+inline int inner_capacity(int E) { return int((format::kPage - format::kNodeBody - 4) / uint32_t(E + 4)); }
+
+// The structure of one node page `self` of a key file of `page_count` pages,
+// its key's entries E bytes wide: a leaf or an inner node, no more entries
+// than it has room for, the entries of a leaf and the separators of an inner
+// node in strictly ascending order, and links (children, neighbour leaves)
+// that name other pages of the file. A page read from the file is checked
+// once, when it comes into the cache; a write asserts it of the nodes it
+// changed.
+inline bool node_sound(const uint8_t* d, int E, uint32_t self, uint32_t page_count) {
+  using namespace format;
+  const int n = get16(d + kNodeCount);
+  auto link_ok = [&](uint32_t pg) { return pg != self && pg < page_count; };
+  if (d[kNodeKind] == kLeaf) {
+    if (n > leaf_capacity(E)) return false;
+    const uint8_t* e = d + kNodeBody;
+    for (int i = 1; i < n; ++i)
+      if (std::memcmp(e + size_t(i - 1) * E, e + size_t(i) * E, size_t(E)) >= 0) return false;
+    const uint32_t next = get32(d + kNodeNext), prev = get32(d + kNodePrev);
+    return (next == 0 || link_ok(next)) && (prev == 0 || link_ok(prev));
+  }
+  if (d[kNodeKind] != kInner || n > inner_capacity(E)) return false;
+  const uint8_t* pairs = d + kNodeBody + 4;
+  const size_t PE = size_t(E) + 4;
+  if (get32(d + kNodeBody) == 0 || !link_ok(get32(d + kNodeBody))) return false;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t child = get32(pairs + i * PE + E);
+    if (child == 0 || !link_ok(child)) return false;
+    if (i > 0 && std::memcmp(pairs + (i - 1) * PE, pairs + i * PE, size_t(E)) >= 0) return false;
+  }
+  return true;
+}
+
 class DataFile::Tree {
  public:
   struct Pos {
@@ -23,8 +60,8 @@ class DataFile::Tree {
   };
 
   Tree(DataFile* f, int key) : f_(f), key_(key), E_(f->def_.keys[key].encoded_width()) {
-    leaf_cap_ = int((format::kPage - format::kNodeBody) / E_);
-    inner_cap_ = int((format::kPage - format::kNodeBody - 4) / (E_ + 4));
+    leaf_cap_ = leaf_capacity(E_);
+    inner_cap_ = inner_capacity(E_);
   }
 
   int leaf_cap() const { return leaf_cap_; }
@@ -97,6 +134,7 @@ class DataFile::Tree {
       std::memmove(at + E_, at, size_t(n - i) * E_);
       std::memcpy(at, t.data(), E_);
       format::put16(p->d + format::kNodeCount, uint16_t(n + 1));
+      assert(leaf_in_order(p));
       return 0;
     }
     // Split the leaf. Appending at the end leaves the old leaf full, so keys
@@ -127,6 +165,12 @@ class DataFile::Tree {
     std::memmove(at + E_, at, size_t(tn - ti) * E_);
     std::memcpy(at, t.data(), E_);
     format::put16(target->d + format::kNodeCount, uint16_t(tn + 1));
+    // Both halves hold entries, in order, every entry of the left one below
+    // the first of the right one, which goes up as their separator.
+    assert(format::get16(p->d + format::kNodeCount) >= 1 && format::get16(r->d + format::kNodeCount) >= 1);
+    assert(leaf_in_order(p) && leaf_in_order(r));
+    assert(std::memcmp(p->d + format::kNodeBody + (format::get16(p->d + format::kNodeCount) - 1) * E_,
+                       r->d + format::kNodeBody, E_) < 0);
     std::string sep(reinterpret_cast<const char*>(r->d + format::kNodeBody), E_);
     return insert_up(path, sep, uint32_t(r->id), uint32_t(p->id));
   }
@@ -146,6 +190,7 @@ class DataFile::Tree {
     uint8_t* at = p->d + format::kNodeBody + i * E_;
     std::memmove(at, at + E_, size_t(n - i - 1) * E_);
     format::put16(p->d + format::kNodeCount, uint16_t(n - 1));
+    assert(leaf_in_order(p));
     *removed = true;
     return 0;
   }
@@ -195,6 +240,14 @@ class DataFile::Tree {
     return lo;
   }
   uint8_t* sep_at(Page* p, int i) { return p->d + format::kNodeBody + 4 + i * (E_ + 4); }
+  // For the asserts of the changes: the node's entries (separators) in
+  // strictly ascending order and within its room.
+  bool leaf_in_order(Page* p) {
+    return p->d[format::kNodeKind] == format::kLeaf && node_sound(p->d, E_, uint32_t(p->id), ~0u);
+  }
+  bool inner_in_order(Page* p) {
+    return p->d[format::kNodeKind] == format::kInner && node_sound(p->d, E_, uint32_t(p->id), ~0u);
+  }
   uint32_t child_at(Page* p, int i) {  // i = 0 first child, i >= 1 the child after separator i-1
     return i == 0 ? format::get32(p->d + format::kNodeBody) : format::get32(sep_at(p, i - 1) + E_);
   }
@@ -245,6 +298,7 @@ class DataFile::Tree {
         std::memcpy(at, sep.data(), E_);
         format::put32(at + E_, right);
         format::put16(p->d + format::kNodeCount, uint16_t(n + 1));
+        assert(inner_in_order(p));
         return 0;
       }
       // Split the inner node: gather its pairs with the new one and push the
@@ -267,6 +321,9 @@ class DataFile::Tree {
       int rn = total - mid - 1;
       std::memcpy(sep_at(r, 0), up + PE, size_t(rn) * PE);
       format::put16(r->d + format::kNodeCount, uint16_t(rn));
+      // The separator going up lies between the two halves, each in order.
+      assert(mid >= 1 && inner_in_order(p) && inner_in_order(r));
+      assert(std::memcmp(sep_at(p, mid - 1), up, E_) < 0 && (rn == 0 || std::memcmp(up, sep_at(r, 0), E_) < 0));
       sep.assign(reinterpret_cast<const char*>(up), E_);
       right = uint32_t(r->id);
       left = pg;

@@ -144,7 +144,6 @@ struct Int {
     U u = static_cast<U>(v);
     for (size_t i = 0; i < sizeof(I); ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
   }
-  Int& operator=(const Int& o) = default;
   // Storing a number cuts toward zero and clamps to the type's range.
   Int& operator=(double v) {
     double t = cut(v);

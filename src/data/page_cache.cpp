@@ -1,5 +1,7 @@
 #include "data/page_cache.h"
 
+#include <cassert>
+
 namespace pay {
 
 namespace {
@@ -48,6 +50,7 @@ void PageCache::grow() {
 Page* PageCache::adopt(std::unique_ptr<Page> pg) {
   if ((ring_.size() + 1) * 2 > table_.size()) grow();
   Page* p = pg.get();
+  assert(!table_[slot_of(p->id)].page);  // a page is read in only when it was not found
   p->used = true;
   p->dirty = false;
   p->ring = uint32_t(ring_.size());
@@ -74,6 +77,7 @@ void PageCache::forget(uint64_t id) {
   size_t i = slot_of(id);
   Page* p = table_[i].page;
   if (!p) return;
+  assert(!p->dirty);  // a changed key page leaves only when it is written, or with the whole cache
   // Take it out of the table, moving up the entries of its run that would
   // no longer be found past the gap.
   table_[i] = Entry{};

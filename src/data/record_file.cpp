@@ -1,5 +1,6 @@
 #include "data/record_file.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "data/crc32c.h"
@@ -78,6 +79,8 @@ DataFile::DataFile(const FileDef& def, uint8_t* buffer)
     : def_(def), buf_(buffer), cache_(std::make_unique<PageCache>()) {
   slot_size_ = slot_size_for(def_.record_length);
   signature_ = signature_of(def_);
+  // The overwrite journal keeps a whole slot in the header page.
+  assert(kDhJournal + kJnImage + slot_size_ <= kPage);
 }
 
 DataFile::~DataFile() {

@@ -227,6 +227,27 @@ class DataFile {
   const KeyDef& key_def(int key) const { return def_.keys[size_t(key)]; }
 
   // locks and the change protocol (record_protocol.cpp)
+  //
+  // The states of one write, in order. An add goes kLocked, kBegun,
+  // kSlotWriting, kSlotWritten, kKeysChanged; a put or delete with sync on
+  // passes kJournaled before its slot is touched. Success or failure, the
+  // write ends in kIdle with the lock released. In a batch each operation
+  // starts again at kBegun under the one lock.
+  enum class WriteState : uint8_t {
+    kIdle,         // this object holds no write lock
+    kLocked,       // kLockWrite held exclusively, the counter read (write_seq_, even); nothing changed
+    kBegun,        // the counter is odd and the key file marked dirty; no slot touched yet
+    kJournaled,    // the old image of the slot to overwrite is durable in a journal
+    kSlotWriting,  // the slot's write was issued: it may hold the old record, the new one, or a torn one
+    kSlotWritten,  // the slot's write went through (its sync may still fail)
+    kKeysChanged,  // key pages changed in the cache (or are being rebuilt), not yet on the disk
+  };
+  // The one place the write state changes; asserts that the protocol allows
+  // the step. Entering a slot or key state the write is already past (a
+  // record put back after its keys changed, a second key page) leaves it.
+  void enter(WriteState next);
+  bool writing() const { return write_state_ != WriteState::kIdle; }
+  bool begun() const { return write_state_ >= WriteState::kBegun; }
   // from_cache: may be served from the cache shortly after a check (a get);
   // list_read: ... holds included (the records of a list).
   int read_op(FnRef<int()> f, bool from_cache = false, bool list_read = false);
@@ -280,7 +301,8 @@ class DataFile {
   std::string damage_detail(int32_t recno, bool missing) const;
   int undo_write();
   // overwrite: the slot holds a record now (put, del), which a tear must not lose.
-  int write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite);
+  // *written (when given): the slot's write went through, even when its sync failed.
+  int write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite, bool* written = nullptr);
   int journal_overwrite(int32_t recno);
   // The redo journal (see CRASHES in record_format.h).
   bool redo_fits() const;  // both images of a slot fit an entry
@@ -344,16 +366,17 @@ class DataFile {
   bool hold_next_ = false;
   int32_t held_ = 0;      // record this file object holds
   int32_t new_hold_ = 0;  // hold taken by the read in progress
-  bool in_write_ = false;
+  // Where this object is in the write protocol (enter() changes it).
+  WriteState write_state_ = WriteState::kIdle;
+  // The flags below are not steps of one write. A batch keeps the write lock
+  // across many operations, each going through the states above, and a write
+  // of the batch that failed half way marks the whole batch for a rebuild.
   bool batch_ = false;
   bool batch_broken_ = false;  // a write of the batch failed after its slot was written
-  bool defer_sync_ = false;
-  bool unsynced_ = false;  // a write of this object since the last sync
+  bool defer_sync_ = false;    // a setting of the caller
+  bool unsynced_ = false;  // a write of this object since the last sync (outlives the write lock)
   uint64_t batch_slots_ = 0;  // slots in the file during a batch (0: not known yet)
-  bool op_wrote_ = false;     // the write in progress has written a slot
-  bool changing_ = false;       // the write in progress has made the counter odd
-  bool index_touched_ = false;  // ... and changed key pages (or left a record unsure)
-  uint64_t write_seq_ = 0;
+  uint64_t write_seq_ = 0;    // the counter when the write lock was taken (even)
   std::string err_detail_;
   std::vector<uint8_t> blank_;  // a new record
   std::vector<int32_t> damaged_;  // damaged records the last rebuild found
@@ -368,10 +391,12 @@ class DataFile {
   int32_t undo_recno_ = 0;
   uint64_t undo_size_ = 0;
   std::vector<uint8_t> undo_image_;
-  bool unsure_ = false;  // a failed write may or may not have reached the file
-  bool slot_tried_ = false;  // write_slot got as far as writing the slot
+  // A failed write may or may not have reached the file. An outcome, not a
+  // step: the error text says so after the write lock is gone, and such a
+  // write always leaves the counter odd for a rebuild.
+  bool unsure_ = false;
   int redo_entry_ = -1;      // the redo journal entry the write in progress wrote
-  bool lazy_ = false;        // the put in progress is a lazy one
+  bool lazy_ = false;        // the put in progress is a lazy one (the kind of put, not a step)
 
   // sequential position: between entries of key `cur_key_`
   int cur_key_ = -1;

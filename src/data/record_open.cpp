@@ -2,6 +2,7 @@
 #include "data/record_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -39,6 +40,7 @@ void DataFile::size_cache(uint64_t data_bytes, uint64_t key_pages) {
 }
 
 void DataFile::close_handles() {
+  assert(!writing());
   dat_.reset();
   idx_.reset();
   open_ = false;
@@ -503,6 +505,8 @@ int DataFile::undo_torn_overwrite(uint64_t seq) {
 // last slot is an add that never returned and a torn overwrite is undone.
 // Damaged records are left out of the keys and listed in damaged_.
 int DataFile::rebuild_locked(bool cut_off) {
+  // Inside a write, the keys are in doubt from here until the rebuild is done.
+  if (writing()) enter(WriteState::kKeysChanged);
   uint64_t seq = 0;
   int rc = read_seq(&seq);
   if (rc) return rc;
@@ -642,7 +646,10 @@ int DataFile::rebuild_locked(bool cut_off) {
   drop_cache();
   if ((rc = store_seq(final_seq))) return rc;
   cache_seq_ = final_seq;
-  if (in_write_) write_seq_ = final_seq;
+  if (writing()) {
+    write_seq_ = final_seq;
+    enter(WriteState::kLocked);
+  }
   return 0;
 }
 

@@ -2,8 +2,10 @@
 #include "data/record_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
+#include "data/btree.h"
 #include "data/crc32c.h"
 #include "data/page_cache.h"
 #include "data/record_format.h"
@@ -46,11 +48,13 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
 }
 
 int DataFile::read_index_page(uint32_t pgno, std::unique_ptr<Page>* out) {
+  uint32_t page_count = 0;
   if (pgno != 0) {
     Page* h;
     int rc = index_page(0, &h);
     if (rc) return rc;
-    if (pgno >= get32(h->d + kHxPageCount)) return kRebuildKeys;
+    page_count = get32(h->d + kHxPageCount);
+    if (pgno >= page_count) return kRebuildKeys;
   }
   auto pg = cache_->blank();
   pg->id = pgno;
@@ -70,6 +74,12 @@ int DataFile::read_index_page(uint32_t pgno, std::unique_ptr<Page>* out) {
     put32(pg->d + kNodeCrc, 0);
     if (crc32c(pg->d, kPage) != want) return kRebuildKeys;
     put32(pg->d + kNodeCrc, want);
+    // A node whose checksum holds is still checked whole before it is used:
+    // the writes keep what this checks (they assert it), so a node that
+    // breaks it came from elsewhere.
+    const uint8_t key = pg->d[kNodeKey];
+    if (key >= def_.keys.size() || !node_sound(pg->d, key_def(key).encoded_width(), pgno, page_count))
+      return kRebuildKeys;
   }
   *out = std::move(pg);
   return 0;
@@ -118,9 +128,12 @@ int DataFile::new_index_page(Page** out) {
   return 0;
 }
 
+// A key page changed by a write: only after the record it indexes is
+// written (which needs the counter odd).
 void DataFile::mark_dirty(Page* p) {
+  assert(write_state_ >= WriteState::kSlotWritten);
   cache_->mark_dirty(p);
-  index_touched_ = true;
+  enter(WriteState::kKeysChanged);
 }
 
 int DataFile::root_of(int key, uint32_t* root) {
@@ -154,6 +167,24 @@ int DataFile::flush_index() {
   // Write the header last so its page count never names a page not yet written.
   auto& dirty = cache_->dirty();
   std::sort(dirty.begin(), dirty.end(), [](Page* a, Page* b) { return a->id > b->id; });
+  assert(begun());
+#ifndef NDEBUG
+  // What goes to the key file: the header with every change of the keys (a
+  // changed node changes a count or the page count), marked dirty so that a
+  // power cut before the last close is noticed, and written last; its page
+  // count covers every page written, and the nodes are as sound as a read
+  // requires them.
+  if (!dirty.empty()) {
+    const Page* h = dirty.back();
+    assert(h->id == 0 && get32(h->d + kHxDirty) == 1);
+    for (const Page* p : dirty) {
+      assert(p->id < get32(h->d + kHxPageCount));
+      if (p->id != 0)
+        assert(p->d[kNodeKey] < def_.keys.size() &&
+               node_sound(p->d, key_def(p->d[kNodeKey]).encoded_width(), uint32_t(p->id), get32(h->d + kHxPageCount)));
+    }
+  }
+#endif
   for (Page* p : dirty) {
     if (p->id == 0) {
       put64(p->d + kHxDataSeq, write_seq_ + 2);  // the state the write leaves the records in

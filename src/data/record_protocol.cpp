@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 
 #include "data/crc32c.h"
@@ -126,6 +127,37 @@ void DataFile::release_lock(int32_t recno) {
 
 // ----- the read and write protocols -----------------------------------------
 
+void DataFile::enter(WriteState next) {
+  using S = WriteState;
+  const S from = write_state_;
+  switch (next) {
+    case S::kIdle:  // the lock is released, whatever the write got to
+      assert(from != S::kIdle);
+      break;
+    case S::kLocked:  // the lock taken, or the keys rebuilt under it (the counter even again)
+      assert(from == S::kIdle || from == S::kKeysChanged);
+      break;
+    case S::kBegun:  // the counter made odd; in a batch, the next operation under the one lock
+      assert(from == S::kLocked || (batch_ && from >= S::kBegun));
+      break;
+    case S::kJournaled:  // the old image is journaled before the slot is touched
+      assert(from == S::kBegun);
+      break;
+    case S::kSlotWriting:
+    case S::kSlotWritten:
+      // A slot changes only while the counter is odd; a write of the slot
+      // after the first (the old record put back) leaves the state as it is.
+      assert(from >= S::kBegun);
+      assert(next != S::kSlotWritten || from >= S::kSlotWriting);
+      if (from >= next) return;
+      break;
+    case S::kKeysChanged:  // key pages change under the lock, after the counter went odd (or in a rebuild)
+      assert(from >= S::kLocked);
+      break;
+  }
+  write_state_ = next;
+}
+
 namespace {
 
 // Writes by any file object of this process: a read from the cache is of the
@@ -146,7 +178,7 @@ void DataFile::note_write() { g_process_writes.fetch_add(1, std::memory_order_re
 // process check again.
 int DataFile::read_op(FnRef<int()> f, bool from_cache, bool list_read) {
   if (!open_) return kNotOpen;
-  if (batch_ || in_write_) return f();  // this station is the writer: its cache is the truth
+  if (writing()) return f();  // this station is the writer: its cache is the truth
   if (from_cache && !hold_next_ && fresh_until_ms_ && writes_at_check_ == g_process_writes.load(std::memory_order_relaxed) &&
       env()->now_ms() < fresh_until_ms_) {
     // A get asks the lock whether any station holds a record each time; the
@@ -227,9 +259,8 @@ int DataFile::lock_for_write() {
     unlock_state();
     return rc;
   }
-  in_write_ = true;
-  changing_ = false;
-  index_touched_ = false;
+  assert((s & 1) == 0);  // a counter found odd was rebuilt just above
+  enter(WriteState::kLocked);
   write_seq_ = s;
   return 0;
 }
@@ -238,6 +269,7 @@ int DataFile::lock_for_write() {
 // an error means nothing changed, unless it is 91, whose text says what did.
 int DataFile::write_op(FnRef<int()> f) {
   if (!open_) return kNotOpen;
+  assert(batch_ ? begun() : !writing());
   note_write();
   undo_ = Undo::None;
   unsure_ = false;
@@ -245,14 +277,17 @@ int DataFile::write_op(FnRef<int()> f) {
   if (batch_) {
     // The write lock is held and the counter odd for the whole batch; key
     // pages wait in the cache until the batch ends (or too many are dirty).
-    op_wrote_ = false;
+    enter(WriteState::kBegun);
     int rc = f();
     if (rc == kRebuildKeys) {
-      const bool wrote = op_wrote_;
+      const bool wrote = write_state_ >= WriteState::kSlotWritten;
       drop_cache();
       rc = rebuild_locked(false);
-      if (rc == 0) rc = store_seq(write_seq_ + 1);  // still in the batch
-      changing_ = true;
+      // Still in the batch: the rebuild left the key file clean and the
+      // counter even, and the batch goes on changing both.
+      if (rc == 0) rc = ensure_dirty_flag();
+      if (rc == 0) rc = store_seq(write_seq_ + 1);
+      enter(WriteState::kBegun);
       if (rc == 0 && !wrote) rc = f();
     }
     if (rc == 0 && cache_->dirty().size() > 2048) rc = flush_index();
@@ -272,24 +307,25 @@ int DataFile::write_op(FnRef<int()> f) {
     // (the slot is written and only its keys were missing), the rebuilt keys
     // already include the change: running it again would add the record a
     // second time, or fail a del that has been done.
-    const bool changed = changing_;
+    const bool changed = begun();
     drop_cache();
-    rc = rebuild_locked(false);  // leaves the counter even, the key file tied to it
-    changing_ = false;
-    index_touched_ = false;
+    // Done, it leaves the counter even and the key file tied to it
+    // (kLocked); failed, the keys are in doubt (kKeysChanged) and the
+    // counter is left for the next operation.
+    rc = rebuild_locked(false);
     if (rc == 0 && !changed) rc = f();
     if (rc == 0) undo_ = Undo::None;  // done, keys and all
   }
-  if (changing_) {
+  if (begun()) {
     int frc = rc ? rc : flush_index();
     // Failed after the record was written: put it back. Should that fail
     // too, the change stands (91) and the counter stays odd.
     const bool behind = frc && undo_write() != 0;
-    if (frc && (index_touched_ || rc == 0 || behind)) {
+    if (frc && (write_state_ == WriteState::kKeysChanged || rc == 0 || behind)) {
       // The keys no longer match the records: leave the counter odd so that
       // the next operation, of any station, rebuilds them.
       drop_cache();
-      in_write_ = false;
+      enter(WriteState::kIdle);
       unlock_state();
       return behind ? kKeysBehind : frc;
     }
@@ -304,16 +340,15 @@ int DataFile::write_op(FnRef<int()> f) {
       bool stands = false;
       if (rc == 0 && undo_ != Undo::None) stands = undo_write() != 0 || store_seq(write_seq_ + 1) != 0;
       drop_cache();
-      in_write_ = false;
+      enter(WriteState::kIdle);
       unlock_state();
       return stands ? kKeysBehind : rc ? rc : src;
     }
     cache_seq_ = rc ? ~0ull : next;
-  } else if (rc && (undo_ != Undo::None || unsure_)) {
-    // A rebuild after the record was written failed: the counter is odd.
-    if (undo_write()) rc = kKeysBehind;
   }
-  in_write_ = false;
+  // Never begun, nothing was written: there is nothing to undo.
+  assert(begun() || (undo_ == Undo::None && !unsure_));
+  enter(WriteState::kIdle);
   unlock_state();
   return rc;
 }
@@ -322,11 +357,11 @@ int DataFile::write_op(FnRef<int()> f) {
 // made odd, and the key file's header will carry the counter the operation
 // ends with, so the key file stays tied to this exact state of the records.
 int DataFile::begin_change() {
-  if (changing_) return 0;
+  if (begun()) return 0;
   int rc = ensure_dirty_flag();
   if (rc) return rc;
   if ((rc = store_seq(write_seq_ + 1))) return rc;
-  changing_ = true;
+  enter(WriteState::kBegun);
   Page* h;
   if ((rc = index_page(0, &h))) return rc;
   cache_->mark_dirty(h);

@@ -2,6 +2,7 @@
 #include "data/record_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "data/btree.h"
@@ -97,7 +98,9 @@ int DataFile::journal_overwrite(int32_t recno) {
   put32(j.data() + kJnCrc, journal_crc(j.data(), slot_size_));
   IoStatus s = dat_->write(kDhJournal, j.data(), j.size());
   if (s.ok()) s = sync_data();
-  return step_result(s);
+  if (int rc = step_result(s)) return rc;
+  enter(WriteState::kJournaled);
+  return 0;
 }
 
 IoStatus DataFile::sync_data() {
@@ -157,13 +160,14 @@ int DataFile::journal_redo(int32_t recno, const uint8_t* new_slot) {
   if (s.ok()) {
     stats_.syncs++;
     s = dat_->sync();
-    if (s.ok()) return 0;
+    if (s.ok()) {
+      enter(WriteState::kJournaled);
+      return 0;
+    }
   }
-  if (clear_redo(use, true) != 0) {
-    // The entry may be on the disk, and put a record back after a crash.
-    index_touched_ = true;
-    unsure_ = true;
-  }
+  // The entry may be on the disk, and put a record back after a crash: the
+  // write ends unsure, with the counter odd.
+  if (clear_redo(use, true) != 0) unsure_ = true;
   err_detail_ = s.msg;
   return kSystemError;
 }
@@ -241,7 +245,8 @@ int DataFile::replay_redo(uint64_t seq) {
 // or delete after its old image went to the overwrite journal). A write of
 // the operation after its entry (putting the old record back) clears the
 // entry first.
-int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite) {
+int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite, bool* written) {
+  if (written) *written = false;
   const bool sync_now = opt_.sync && !defer_sync_;
   std::vector<uint8_t> slot(slot_size_, 0);
   slot[kSlotState] = state;
@@ -259,8 +264,11 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
   } else if (redo_entry_ >= 0) {
     if (int rc = clear_redo(redo_entry_, false)) return rc;  // synced with the slot below
   }
+  // An overwrite with sync on is journaled before its slot is touched, so
+  // that a tear can be undone.
+  assert(!(overwrite && sync_now) || write_state_ == WriteState::kJournaled);
   uint64_t off = slot_offset(recno, slot_size_);
-  slot_tried_ = true;
+  enter(WriteState::kSlotWriting);
   IoStatus s = dat_->write(off, slot.data(), slot.size());
   // Keep a cached copy of the page in step, whatever the outcome.
   const uint64_t id = PageCache::kDataSpace | (off / kPage);
@@ -274,7 +282,8 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
     err_detail_ = s.msg;
     return kSystemError;
   }
-  op_wrote_ = true;
+  enter(WriteState::kSlotWritten);
+  if (written) *written = true;
   if (opt_.sync && (defer_sync_ || lazy)) {
     unsynced_ = true;
   } else if (opt_.sync) {
@@ -368,11 +377,9 @@ void DataFile::add() {
     if ((r = begin_change())) return r;
     if ((r = write_slot(recno, kLive, buf_, false))) {
       // The record is not there. Should the file keep a piece of it, the
-      // counter stays odd and the next operation rebuilds the keys.
-      if (!dat_->truncate(size).ok()) {
-        index_touched_ = true;
-        unsure_ = true;
-      }
+      // write is unsure: the counter stays odd and the next operation
+      // rebuilds the keys.
+      if (!dat_->truncate(size).ok()) unsure_ = true;
       return r;
     }
     undo_ = Undo::Truncate;
@@ -428,14 +435,12 @@ void DataFile::put() {
     int r;
     if ((r = unique_check(buf_, recno))) return r;
     if ((r = begin_change())) return r;
-    slot_tried_ = false;
+    assert(write_state_ == WriteState::kBegun);
     if ((r = write_slot(recno, kLive, buf_, true))) {
       // Put the old record back (unless only its journal failed, before the
-      // slot was touched); if that fails too, the counter stays odd.
-      if (slot_tried_ && write_slot(recno, kLive, old.data(), false)) {
-        index_touched_ = true;
-        unsure_ = true;
-      }
+      // slot was touched); if that fails too, the write is unsure and the
+      // counter stays odd.
+      if (write_state_ >= WriteState::kSlotWriting && write_slot(recno, kLive, old.data(), false)) unsure_ = true;
       return r;
     }
     overwritten(recno, old);
@@ -453,12 +458,9 @@ void DataFile::del() {
   change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
     int r;
     if ((r = begin_change())) return r;
-    slot_tried_ = false;
+    assert(write_state_ == WriteState::kBegun);
     if ((r = write_slot(recno, kDeleted, old.data(), true))) {
-      if (slot_tried_ && write_slot(recno, kLive, old.data(), false)) {
-        index_touched_ = true;
-        unsure_ = true;
-      }
+      if (write_state_ >= WriteState::kSlotWriting && write_slot(recno, kLive, old.data(), false)) unsure_ = true;
       return r;
     }
     overwritten(recno, old);
@@ -483,10 +485,8 @@ int DataFile::undo_write() {
       if (!dat_->sync().ok()) unsure_ = true;  // gone from the file, perhaps not from the disk
     }
   } else {
-    op_wrote_ = false;
-    int r = write_slot(undo_recno_, kLive, undo_image_.data(), false);
-    undone = op_wrote_;
-    if (r && op_wrote_) unsure_ = true;  // back in the file, perhaps not on the disk
+    int r = write_slot(undo_recno_, kLive, undo_image_.data(), false, &undone);
+    if (r && undone) unsure_ = true;  // back in the file, perhaps not on the disk
   }
   err_detail_ = why;
   undo_ = Undo::None;
@@ -510,7 +510,7 @@ void DataFile::begin_batch() {
   if (int lrc = lock_for_write()) return fail(lrc, err_detail_);
   int rc = begin_change();
   if (rc) {
-    in_write_ = false;
+    enter(WriteState::kIdle);
     unlock_state();
     return fail(rc, err_detail_);
   }
@@ -532,8 +532,7 @@ void DataFile::end_batch() {
     drop_cache();  // the counter stays odd: the keys are rebuilt
   }
   batch_broken_ = false;
-  in_write_ = false;
-  changing_ = false;
+  enter(WriteState::kIdle);
   unlock_state();
   if (rc == 0) return ok();
   // Every write of the batch is in the file already; only the keys are not.

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "data/crc32c.h"
 #include "data/files.h"
 #include "data/payroll_check.h"
 #include "data/record_format.h"
@@ -406,11 +407,11 @@ TEST(Faults, BatchAddAfterAFailedWriteLeavesNoHole) {
   FaultyFile<AdjFile> fixture;
   auto [dir, env, o, a] = fixture.parts();
   a.begin_batch();
-  auto add = [&](const char* nm) {
-    a.clear();
-    a.NM = nm;
-    a.add();
-    return a.error();
+  auto add = [&f = a](const char* nm) {  // a binding is captured through a reference of its own
+    f.clear();
+    f.NM = nm;
+    f.add();
+    return f.error();
   };
   EXPECT_EQ(add("FIRST"), 0);
   env.fail_writes_after(0, ENOSPC);
@@ -592,6 +593,67 @@ TEST_F(DamagedFiles, GarbageInAKeyPageIsMendedOnTheWay) {
   expect_sound(a);
 }
 
+// A node whose checksum is right but whose order is not (written by
+// something other than this program): a search through it would miss
+// records and answer "not found". It reads as damaged keys, which are
+// rebuilt on the way.
+TEST_F(DamagedFiles, KeyPageOutOfOrderIsMendedNeverNotFound) {
+  using namespace format;
+  auto read_page = [&](uint32_t pgno) {
+    std::string pg(kPage, '\0');
+    std::ifstream in(dir.file("ADJFILE.IDX"), std::ios::binary);
+    in.seekg(std::streamoff(pgno) * kPage);
+    in.read(pg.data(), kPage);
+    return pg;
+  };
+  auto u8 = [](const std::string& pg) { return reinterpret_cast<const uint8_t*>(pg.data()); };
+  const int E = 12;  // NM, 8 bytes, and the record number
+  // The two entries swapped and the one a search then misses: the last and
+  // the first entry of the first leaf, or the first two separators of the root.
+  enum Where { kLeafEntries, kRootSeparators };
+  for (Where where : {kLeafEntries, kRootSeparators}) {
+    SetUp();
+    {
+      AdjFile a;  // enough entries for a root with two separators or more
+      a.set_options(o);
+      a.open();
+      for (int i = 400; i < 1200; ++i) {
+        a.clear();
+        a.NM = "N" + std::to_string(i);
+        a.add();
+        ASSERT_EQ(a.error(), 0);
+      }
+    }
+    const uint32_t root = get32(u8(read_page(0)) + hx_root(0));
+    const std::string root_page = read_page(root);
+    ASSERT_EQ(root_page[kNodeKind], char(kInner));
+    ASSERT_GE(get16(u8(root_page) + kNodeCount), 2);
+    const uint32_t leaf = get32(u8(root_page) + kNodeBody);
+    const int leaf_count = get16(u8(read_page(leaf)) + kNodeCount);
+    const uint32_t page = where == kLeafEntries ? leaf : root;
+    const size_t a_at = where == kLeafEntries ? kNodeBody + size_t(leaf_count - 1) * E : kNodeBody + 4;
+    const size_t b_at = where == kLeafEntries ? kNodeBody : kNodeBody + 4 + E + 4;
+    std::string pg = read_page(page);
+    const std::string wanted = pg.substr(a_at, E - 4);
+    const std::string first = pg.substr(a_at, E);
+    pg.replace(a_at, E, pg.substr(b_at, E));
+    pg.replace(b_at, E, first);
+    put32(reinterpret_cast<uint8_t*>(pg.data()) + kNodeCrc, 0);
+    put32(reinterpret_cast<uint8_t*>(pg.data()) + kNodeCrc, crc32c(pg.data(), kPage));
+    write_at("ADJFILE.IDX", long(page) * kPage, pg);
+    AdjFile a;
+    a.set_options(o);
+    a.open();
+    ASSERT_EQ(a.error(), 0) << where;
+    a.clear();
+    a.NM = wanted;
+    a.get(a.KEY);
+    ASSERT_EQ(a.error(), 0) << where << ": " << a.error_text();
+    EXPECT_EQ(a.NM.str(), wanted) << where;
+    expect_sound(a);
+  }
+}
+
 TEST_F(DamagedFiles, WriteThatMeetsADamagedKeyPageIsDoneOnce) {
   // Employee cards have no unique key: the damage is met only after the
   // record was written, when its key entry goes in.
@@ -621,6 +683,40 @@ TEST_F(DamagedFiles, WriteThatMeetsADamagedKeyPageIsDoneOnce) {
   m.del();
   EXPECT_EQ(m.error(), 0) << m.error_text();
   EXPECT_EQ(live_records(m).size(), 3u);
+  expect_sound(m);
+}
+
+// A batch whose write meets a damaged key page rebuilds the keys and goes
+// on: the key file is marked dirty again before the batch changes it
+// further, so a power cut before the batch ends is noticed at the next open.
+TEST_F(DamagedFiles, BatchGoesOnAfterARebuildWithTheKeysMarkedDirty) {
+  MstFile m;
+  m.set_options(o);
+  m.create();
+  m.open();
+  for (const char* cd : {"AAA", "BBB", "CCC"}) {
+    m.clear();
+    m.CD = cd;
+    m.add();
+  }
+  m.close();
+  write_at("MSTEMP.IDX", 4096 + 40, std::string(4, '\x33'));
+  m.open();
+  m.begin_batch();
+  ASSERT_EQ(m.error(), 0);
+  for (const char* cd : {"B01", "B02"}) {
+    m.clear();
+    m.CD = cd;
+    m.add();
+    ASSERT_EQ(m.error(), 0) << m.error_text();
+    std::ifstream in(dir.file("MSTEMP.IDX"), std::ios::binary);
+    uint8_t head[format::kPage] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(format::get32(head + format::kHxDirty), 1u) << cd;
+  }
+  m.end_batch();
+  ASSERT_EQ(m.error(), 0) << m.error_text();
+  EXPECT_EQ(live_records(m).size(), 5u);
   expect_sound(m);
 }
 
