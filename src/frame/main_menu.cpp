@@ -11,6 +11,7 @@
 #include "frame/shapes/menu.h"
 #include "pay/year_close.h"
 #include "platform/commands.h"
+#include "session/start_files.h"
 
 namespace pay {
 

@@ -2,7 +2,7 @@
 // tax withheld, social security and Medicare wages and taxes, and the tax
 // liability of each month of the quarter. One page, no page breaks.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 

@@ -2,7 +2,7 @@
 // the quarter, the total and the number of employees listed. Pages of 44
 // lines under a 12-line header, each with its page number.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 

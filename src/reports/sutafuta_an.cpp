@@ -1,7 +1,7 @@
 // SUTAFUTA_AN: the employer's annual federal unemployment (FUTA) tax return
 // 940 with the FUTA liability of each quarter. One form, no page breaks.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 

@@ -3,7 +3,7 @@
 // limit, the wages subject to contribution and the contribution, and the
 // number of people paid in each month.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 

@@ -1,6 +1,6 @@
 #include "reports/tax_common.h"
 
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "frame/shapes/entry.h"
 
 namespace pay {

@@ -3,7 +3,7 @@
 // on the next sheet. A 1099 reports what the contractor was paid (the gross
 // pay) and what was withheld (taxsums.h).
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 

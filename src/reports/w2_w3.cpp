@@ -2,7 +2,7 @@
 // "E", each on a sheet of its own (a form feed ends it), and the employer's
 // summary (W-3) of them all on the next sheet.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 
