@@ -60,7 +60,7 @@ foreach(row ${pay_upward_calls})
   string(REGEX REPLACE "\\(.*" "" above_name "${above}")
   set(probe ${probes}/${layer}_calls.cpp)
   file(WRITE ${probe} "#include \"frame/procedures.h\"\n"
-    "void probe(pay::Session& s) {\n  pay::${own};\n  pay::${above};\n}\n")
+    "void probe(pay::Session& s) {\n  (void)(pay::${own});\n  (void)(pay::${above});\n}\n")
   add_test(NAME layer_${layer}_refuses_upward_call
     COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -DPAY_LAYER=${level}
       -I${PAY_INCLUDE_ROOTS}/${layer} ${probe})
