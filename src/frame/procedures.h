@@ -24,9 +24,9 @@ namespace pay {
 
 #if PAY_LAYER >= PAY_LAYER_MENU
 // Start-up, sign-on and main menu.
-void PAY(Session& s);        // the program: data files opened and checked, sign-on, the main menu
-void MOMANDPOP(Session& s);  // the sign-on screen: the password, then the main menu
-void MAIN(Session& s);       // the main menu: every procedure, backup and restore, quitting
+void PAY(Session& s);                     // the program: data files opened and checked, sign-on, the main menu
+void MOMANDPOP(Session& s);               // the sign-on screen: the password, then the main menu
+void MAIN(Session& s);                    // the main menu: every procedure, backup and restore, quitting
 void TIMEDATE(Session& s, Window& menu);  // the date and time, kept up to date in the menu window
 #endif
 
@@ -59,7 +59,7 @@ void TRNADJTBL2(Session& s);  // the pay lines of a check on the employee histor
 void TRNADJFRM2(Session& s);  // one pay line of that check, added or changed (its taxes as they are)
 void PAYDTTBL(Session& s);    // "Salary by Date": the stored pay checks by salary date
 void PAYCDTBL(Session& s);    // "Salary by Employee": the stored pay checks by employee
-void NEWYEAR(Session& s);     // a new year: checks and pay lines emptied, the year's totals set to 0
+void NEWYEAR(Session& s);     // a new year: checks and pay lines emptied, inactive cards deleted, gross set to 0
 #endif
 
 #if PAY_LAYER >= PAY_LAYER_REPORTS
