@@ -9,7 +9,9 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 "$src/tools/setup.sh" run
-cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DPAY_TESTS=OFF -DPAY_BENCH=OFF >/dev/null
+# Warnings are errors in the tests' builds (tools/test.sh); a build to run
+# the program is not stopped by what a newer compiler finds to warn about.
+cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DPAY_TESTS=OFF -DPAY_BENCH=OFF -DPAY_WERROR=OFF >/dev/null
 cmake --build "$src/build" --target pay paydata payref -j"$(nproc)"
 bindir=/usr/local/bin
 [ -w "$bindir" ] || { bindir="$HOME/.local/bin"; mkdir -p "$bindir"; export PATH="$bindir:$PATH"; }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs with apt-get what is missing (Debian 12).
 #   tools/setup.sh run    what building and running the program needs
-#   tools/setup.sh test   that and the test toolchain: clang and its fuzzing
-#                         runtime, GoogleTest, Google Benchmark, SQLite (the
+#   tools/setup.sh test   that and the test toolchain: clang (a second build
+#                         of the tree) and its fuzzing runtime, clang-format,
+#                         GoogleTest, Google Benchmark, SQLite (the
 #                         benchmarks' yardstick), tmux, the CUPS spooler,
 #                         poppler (reading PDF copies back) and FUSE (two
 #                         machines on one directory)
 # tools/run.sh calls it with "run", tools/test.sh with "test".
 set -euo pipefail
 run=(build-essential cmake pkg-config libncurses-dev ncurses-base libssl-dev libcups2-dev libhpdf-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev tmux
+test=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev clang-format tmux
       cups poppler-utils libfuse3-dev fuse3)
 case "${1:-}" in
   run) pkgs=("${run[@]}") ;;

@@ -12,6 +12,7 @@
 #include "pay/year_close.h"
 #include "platform/commands.h"
 #include "platform/message_window.h"
+#include "session/start_files.h"
 
 namespace pay {
 

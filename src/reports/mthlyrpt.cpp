@@ -7,7 +7,7 @@
 #include "data/dates.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "data/range_cursor.h"
 #include "reports/mthlyrpt.h"
 

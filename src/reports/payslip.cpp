@@ -1,6 +1,6 @@
 // PAYSLIP: one pay slip per stored check of the pay date in MEM.STDT.
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "reports/stubs.h"
 
 namespace pay {

@@ -5,7 +5,7 @@
 #include "data/dates.h"
 #include "data/range_cursor.h"
 #include "frame/procedures.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "frame/shapes/entry.h"
 #include "reports/ckwords.h"
 #include "reports/stubs.h"

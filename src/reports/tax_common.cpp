@@ -1,7 +1,7 @@
 #include "reports/tax_common.h"
 
 #include "data/range_cursor.h"
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 #include "frame/shapes/entry.h"
 
 namespace pay {

@@ -77,7 +77,7 @@
 //   IoStatus st = rpt.close();            // footer of the last page
 //
 // Procedures do not build the Place themselves: the report steps of the
-// procedures library (frame/report_steps.h) make it from the session.
+// report output layer (output/report_steps.h) make it from the session.
 #pragma once
 
 #include <cstdint>

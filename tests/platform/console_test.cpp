@@ -46,9 +46,9 @@ std::vector<Cell> snapshot(const Console& con) {
 // The cells that differ between two snapshots, as "row,col" strings.
 std::vector<std::string> differences(const std::vector<Cell>& a, const std::vector<Cell>& b) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!(a[i] == b[i]))
-      out.push_back(std::to_string(i / kScreenCols + 1) + "," + std::to_string(i % kScreenCols + 1));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) out.push_back(std::to_string(i / kScreenCols + 1) + "," + std::to_string(i % kScreenCols + 1));
+  }
   return out;
 }
 

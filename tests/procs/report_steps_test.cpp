@@ -1,7 +1,7 @@
 // The steps around every report: the progress window, the "+" on the report
 // file name, the route of a finished report and the refusal to route one
 // that could not be written.
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/report_steps.h"
+#include "output/report_steps.h"
 
 #include "frame/procedures.h"
 #include "frame/shapes/ui.h"
