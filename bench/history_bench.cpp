@@ -141,10 +141,11 @@ void new_year(const std::string& parent) {
     bytes += e.file_size();
     ++files;
   }
-  std::printf("bench newyear employees=%d checks=%lld lines=%lld seconds=%.2f copy_bytes=%llu copy_files=%d "
-              "cards_left=%lld checks_left=%lld\n",
-              kEmployees, (long long)checks, (long long)lines, secs, (unsigned long long)bytes, files,
-              (long long)s.MST.records(), (long long)s.TRN.records());
+  std::printf(
+      "bench newyear employees=%d checks=%lld lines=%lld seconds=%.2f copy_bytes=%llu copy_files=%d "
+      "cards_left=%lld checks_left=%lld\n",
+      kEmployees, (long long)checks, (long long)lines, secs, (unsigned long long)bytes, files,
+      (long long)s.MST.records(), (long long)s.TRN.records());
 }
 
 }  // namespace

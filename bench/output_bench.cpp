@@ -31,8 +31,8 @@ std::string make_report() {
   std::string r;
   char line[128];
   for (int i = 1; i <= 10000; ++i) {
-    std::snprintf(line, sizeof line, "EMPLOYEE NUMBER %-6d  %10s  %10s  %9s  %10s  %12s\r\n", i, "1,234.56",
-                  "123.45", "98.76", "1,111.11", "12,345.67");
+    std::snprintf(line, sizeof line, "EMPLOYEE NUMBER %-6d  %10s  %10s  %9s  %10s  %12s\r\n", i, "1,234.56", "123.45",
+                  "98.76", "1,111.11", "12,345.67");
     r += line;
     if (i % 53 == 0) r += "\f";
   }
@@ -90,7 +90,8 @@ void terminal_figures(const std::string& dir, const std::string& report) {
 }  // namespace
 
 int main() {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("outputbench." + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("outputbench." + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   const std::string report = dir + "/device.prn";
   const std::string text = make_report();

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "data/counting_env.h"
+#include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
-#include "data/counting_env.h"
-#include "fixtures/payroll_company.h"
 
 using namespace pay;
 
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     fixture::bracket(s, t, 8000, 34000, 15.0);
     fixture::bracket(s, t, 34000, 0, 25.0);
   }
-  const char* cats[5][3] = {{"401K", "D", "N"}, {"HEALTH", "D", "N"}, {"UNION", "D", "Y"}, {"BONUS", "E", "Y"},
-                            {"MEALS", "E", "N"}};
+  const char* cats[5][3] = {
+      {"401K", "D", "N"}, {"HEALTH", "D", "N"}, {"UNION", "D", "Y"}, {"BONUS", "E", "Y"}, {"MEALS", "E", "N"}};
   for (auto& c : cats) fixture::category(s, c[0], c[1], c[2]);
   std::vector<int32_t> cards;
   for (int e = 0; e < employees; ++e) {
@@ -62,13 +62,14 @@ int main(int argc, char** argv) {
     (void)c.calculate();
     if (!c.store().ok()) ++failed;
   }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const long long syncs = env.syncs;
   const long long written = s.TAD.records() + s.TRN.records() + employees;  // lines, checks, cards rewritten
-  std::printf("bench payrun employees=%d sync=%s total_ms=%.0f records_written=%lld lines=%lld ms_per_check=%.3f syncs_per_check=%.2f failed=%d\n",
-              employees, sync ? "on" : "off", ms, written, static_cast<long long>(s.TAD.records()), ms / employees,
-              double(syncs) / employees, failed);
+  std::printf(
+      "bench payrun employees=%d sync=%s total_ms=%.0f records_written=%lld lines=%lld ms_per_check=%.3f "
+      "syncs_per_check=%.2f failed=%d\n",
+      employees, sync ? "on" : "off", ms, written, static_cast<long long>(s.TAD.records()), ms / employees,
+      double(syncs) / employees, failed);
   for (DataFile* f : s.all()) f->close();
   std::filesystem::remove_all(dir);
   return failed ? 1 : 0;

@@ -48,9 +48,9 @@ constexpr int kPages = 100000;
 constexpr int kPageLen = 12;
 constexpr int kDurable = 10000;
 
-const char* const kNames[kLines] = {"FED",    "SO SEC", "MEDI",    "401K",  "STATE",  "LOCAL",  "SDI",
-                                    "UNION",  "HEALTH", "DENTAL",  "VISION", "LIFE",  "LOAN",   "GARNISH",
-                                    "CHARITY", "REGULAR", "OVERTIME", "BONUS", "COMM", "TIPS"};
+const char* const kNames[kLines] = {"FED",     "SO SEC",  "MEDI",     "401K",   "STATE", "LOCAL", "SDI",
+                                    "UNION",   "HEALTH",  "DENTAL",   "VISION", "LIFE",  "LOAN",  "GARNISH",
+                                    "CHARITY", "REGULAR", "OVERTIME", "BONUS",  "COMM",  "TIPS"};
 const char* const kKinds[3] = {"D", "E", "T"};
 
 // The workload: record i is line i % 20 of employee (i / 20) % E on pay date
@@ -238,8 +238,10 @@ Result run_ours(const Workload& w, const std::vector<int64_t>& picks, const std:
     u.get(int32_t(i + 1));
     u.ADJAMT.set_scaled(Workload::cents(i) + 1);
     u.put();
-    if (u.error()) r.failures++;
-    else r.counts[5]++;
+    if (u.error())
+      r.failures++;
+    else
+      r.counts[5]++;
   }
   r.ms[5] = ms_since(t0);
   u.close();
@@ -276,7 +278,8 @@ struct Db {
     sqlite3_stmt* st = prepare(q.c_str());
     if (!st) return;
     std::string plan;
-    while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("; ");
+    while (sqlite3_step(st) == SQLITE_ROW)
+      plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("; ");
     sqlite3_finalize(st);
     if (plan.find("INDEX") == std::string::npos || plan.find("TEMP B-TREE") != std::string::npos)
       std::fprintf(stderr, "sqlite: %s does not walk an index: %s\n", sql, plan.c_str());
@@ -324,8 +327,7 @@ void fold_row(Sum& s, sqlite3_stmt* st) {
 }
 
 const char* const kInsert = "INSERT INTO tad(cd, dt, deductadd, adjnm, adjamt) VALUES(?,?,?,?,?)";
-const char* const kGet =
-    "SELECT cd, dt, deductadd, adjnm, adjamt FROM tad WHERE dt=? AND cd=? AND adjnm=?";
+const char* const kGet = "SELECT cd, dt, deductadd, adjnm, adjamt FROM tad WHERE dt=? AND cd=? AND adjnm=?";
 const char* const kScan = "SELECT cd, dt, deductadd, adjnm, adjamt FROM tad ORDER BY cd, adjnm, dt";
 const char* const kPage =
     "SELECT cd, dt, deductadd, adjnm, adjamt FROM tad WHERE (dt, cd, adjnm) >= (?,?,?)"
@@ -439,8 +441,10 @@ Result run_sqlite(const Workload& w, const std::vector<int64_t>& picks, const st
   for (int64_t i = 0; i < m; ++i) {
     sqlite3_bind_int64(upd, 1, Workload::cents(i) + 1);
     sqlite3_bind_int64(upd, 2, i + 1);
-    if (sqlite3_step(upd) != SQLITE_DONE || sqlite3_changes(dd.db) != 1) r.failures++;
-    else r.counts[5]++;
+    if (sqlite3_step(upd) != SQLITE_DONE || sqlite3_changes(dd.db) != 1)
+      r.failures++;
+    else
+      r.counts[5]++;
     sqlite3_reset(upd);
   }
   r.ms[5] = ms_since(t0);
@@ -455,8 +459,8 @@ Result run_sqlite(const Workload& w, const std::vector<int64_t>& picks, const st
 
 // Runs our side in a child; its result comes back through a pipe and its
 // peak memory through wait4.
-bool run_ours_in_child(const Workload& w, const std::vector<int64_t>& picks, const std::string& dir,
-                       Result* out, long* maxrss_kb) {
+bool run_ours_in_child(const Workload& w, const std::vector<int64_t>& picks, const std::string& dir, Result* out,
+                       long* maxrss_kb) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   std::fflush(nullptr);
@@ -539,10 +543,12 @@ int main(int argc, char** argv) {
   std::printf("bench rss_max_mb=%.1f\n", double(rss_kb) / 1024.0);
 
   bool same = ours.failures == 0 && lite.failures == 0;
-  if (!same) std::fprintf(stderr, "failed operations: ours %" PRIu64 ", sqlite %" PRIu64 "\n", ours.failures, lite.failures);
+  if (!same)
+    std::fprintf(stderr, "failed operations: ours %" PRIu64 ", sqlite %" PRIu64 "\n", ours.failures, lite.failures);
   for (int k = 0; k < kWorks; ++k) {
     if (ours.counts[k] != lite.counts[k] || ours.sums[k] != lite.sums[k]) {
-      std::fprintf(stderr, "%s: the two sides differ: ours %" PRIu64 " records (sum %016" PRIx64 "), sqlite %" PRIu64
+      std::fprintf(stderr,
+                   "%s: the two sides differ: ours %" PRIu64 " records (sum %016" PRIx64 "), sqlite %" PRIu64
                    " records (sum %016" PRIx64 ")\n",
                    kWork[k], ours.counts[k], ours.sums[k], lite.counts[k], lite.sums[k]);
       same = false;

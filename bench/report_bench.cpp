@@ -16,26 +16,27 @@ using namespace pay::writer;
 
 namespace {
 
-const LineDef kHead{.rows = 5, .items = {
-    {.row = 1, .col = 1, .name = "CONM", .width = 25},
-    {.row = 2, .col = 1, .name = "ADD1", .width = 30},
-    {.row = 3, .col = 1, .name = "CITY", .width = 15},
-    {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
-    {.row = 5, .col = 18, .text = "Salary Summary for the period"},
-    {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate}}};
-const LineDef kEntry{.rows = 4, .items = {
-    {.row = 2, .col = 1, .name = "NM", .width = 30},
-    {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney.blank_if_zero()},
-    {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
-    {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney}}};
-const LineDef kFoot{.rows = 2, .end = "\f", .items = {
-    {.row = 2, .col = 35, .text = "Page #:"},
-    {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
+const LineDef kHead{.rows = 5,
+                    .items = {{.row = 1, .col = 1, .name = "CONM", .width = 25},
+                              {.row = 2, .col = 1, .name = "ADD1", .width = 30},
+                              {.row = 3, .col = 1, .name = "CITY", .width = 15},
+                              {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
+                              {.row = 5, .col = 18, .text = "Salary Summary for the period"},
+                              {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate}}};
+const LineDef kEntry{.rows = 4,
+                     .items = {{.row = 2, .col = 1, .name = "NM", .width = 30},
+                               {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
+                               {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney.blank_if_zero()},
+                               {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
+                               {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
+                               {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
+                               {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney},
+                               {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
+                               {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney}}};
+const LineDef kFoot{.rows = 2,
+                    .end = "\f",
+                    .items = {{.row = 2, .col = 35, .text = "Page #:"},
+                              {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
 
 }  // namespace
 

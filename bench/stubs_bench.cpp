@@ -90,8 +90,8 @@ Run run(Session& s, const std::string& dir, const writer::ReportDef& def,
 }
 
 void print(const char* what, const Run& r, uint64_t checks) {
-  std::printf("%-44s %8.1f ms  %9llu bytes  read: %llu checks, %llu lines, %llu cards (%.1f per check)\n", what,
-              r.ms, (unsigned long long)r.bytes, (unsigned long long)r.trn, (unsigned long long)r.tad,
+  std::printf("%-44s %8.1f ms  %9llu bytes  read: %llu checks, %llu lines, %llu cards (%.1f per check)\n", what, r.ms,
+              (unsigned long long)r.bytes, (unsigned long long)r.trn, (unsigned long long)r.tad,
               (unsigned long long)r.mst, double(r.trn + r.tad + r.mst) / double(checks));
 }
 

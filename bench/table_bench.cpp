@@ -114,8 +114,8 @@ bool run_size(const std::string& dir, int records) {
   t.locator({15, 4, "Locate :", 13, 8, [&adj](std::string_view v) { adj.NM = v; }});
 
   Bench b(con, adj);
-  Figure down{"down_at_bottom"}, up{"up_at_top"}, pgdn{"pgdn"}, pgup{"pgup"}, cpgdn{"ctrl_pgdn"},
-      cpgup{"ctrl_pgup"}, loc{"locator"};
+  Figure down{"down_at_bottom"}, up{"up_at_top"}, pgdn{"pgdn"}, pgup{"pgup"}, cpgdn{"ctrl_pgdn"}, cpgup{"ctrl_pgup"},
+      loc{"locator"};
   const int scrolls = 300, pages = 50, jumps = 50, searches = 200;
   b.press(kEnd);
   for (int i = 0; i < scrolls; ++i) b.measure(down, {kDown});

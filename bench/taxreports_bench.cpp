@@ -15,9 +15,9 @@
 #include "fixtures/weekly_year.h"
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
+#include "reports/tax_fixture.h"
 #include "reports/taxreports.h"
 #include "reports/taxsums.h"
-#include "reports/tax_fixture.h"
 
 using namespace pay;
 
@@ -62,8 +62,7 @@ void build(Session& s, int people) {
 
 int main(int argc, char** argv) {
   const int people = argc > 1 ? std::atoi(argv[1]) : 1000;
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("taxbench." + std::to_string(getpid()))).string();
+  const std::string dir = (std::filesystem::temp_directory_path() / ("taxbench." + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   MemoryConsole con;
   Session s(con, dir);
@@ -108,8 +107,8 @@ int main(int argc, char** argv) {
       read = records_read(s);
       bytes = std::filesystem::file_size(dir + "/device.prn");
     }
-    std::printf("%-26s %8.1f ms  %8llu records read  %8ju bytes\n", c.name, best,
-                static_cast<unsigned long long>(read), bytes);
+    std::printf("%-26s %8.1f ms  %8llu records read  %8ju bytes\n", c.name, best, static_cast<unsigned long long>(read),
+                bytes);
   }
   struct Range {
     const char* name;

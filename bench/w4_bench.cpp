@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <string>
 
+#include "fixtures/annual_tables.h"
+#include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "pay/w4.h"
 #include "platform/memory_console.h"
-#include "fixtures/annual_tables.h"
-#include "fixtures/payroll_company.h"
 
 using namespace pay;
 
@@ -93,18 +93,17 @@ int main(int argc, char** argv) {
   });
   Worksheet1A k;
   std::string why;
-  const double read_us =
-      us_per_call(calls, [&](int i) { worksheet_for(s, "FED", w, 1000 + i % 500, "W", &k, &why); });
+  const double read_us = us_per_call(calls, [&](int i) { worksheet_for(s, "FED", w, 1000 + i % 500, "W", &k, &why); });
   std::vector<PctRow> rows;
   percentage_table(s, "FED", 'S', false, &rows, &why);
   volatile double sink = 0;
-  const double pure_us = us_per_call(calls * 50, [&](int i) {
-    sink = sink + worksheet_1a(w, 1000 + i % 500, "W", rows, 8600).l4b;
-  });
-  std::printf("bench w4 calls=%d taxcalc_allowances_us=%.2f taxcalc_annual_percentage_us=%.2f "
-              "worksheet_from_files_us=%.2f worksheet_in_memory_us=%.3f tax_name_get_us=%.2f "
-              "tax_name_held_get_us=%.2f\n",
-              calls, old_us, new_us, read_us, pure_us, get_us, hold_us);
+  const double pure_us =
+      us_per_call(calls * 50, [&](int i) { sink = sink + worksheet_1a(w, 1000 + i % 500, "W", rows, 8600).l4b; });
+  std::printf(
+      "bench w4 calls=%d taxcalc_allowances_us=%.2f taxcalc_annual_percentage_us=%.2f "
+      "worksheet_from_files_us=%.2f worksheet_in_memory_us=%.3f tax_name_get_us=%.2f "
+      "tax_name_held_get_us=%.2f\n",
+      calls, old_us, new_us, read_us, pure_us, get_us, hold_us);
   for (DataFile* f : s.all()) f->close();
   std::filesystem::remove_all(dir);
   return 0;

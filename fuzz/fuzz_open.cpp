@@ -423,8 +423,9 @@ void run(const uint8_t* data, size_t size) {
 std::vector<uint8_t> seed_from(const std::string& dir, uint8_t flags, bool with_idx = true) {
   std::vector<uint8_t> dat = read_file(dir + "/MSTEMP.DAT");
   std::vector<uint8_t> idx = with_idx ? read_file(dir + "/MSTEMP.IDX") : std::vector<uint8_t>();
-  std::vector<uint8_t> in = {flags, uint8_t(dat.size()), uint8_t(dat.size() >> 8), uint8_t(dat.size() >> 16),
-                             4, 0, 6, 3, 5, 1, 10, 2};  // add, scan, del, get, put, scan back, reopen, get
+  std::vector<uint8_t> in = {
+      flags, uint8_t(dat.size()), uint8_t(dat.size() >> 8), uint8_t(dat.size() >> 16), 4, 0, 6, 3, 5, 1, 10,
+      2};  // add, scan, del, get, put, scan back, reopen, get
   in.insert(in.end(), dat.begin(), dat.end());
   in.insert(in.end(), idx.begin(), idx.end());
   return in;

@@ -38,8 +38,8 @@ inline void expect_golden(const std::string& folder, const std::string& name, co
   size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
   const auto line = std::count(want.begin(), want.begin() + static_cast<long>(i), '\n') + 1;
-  ADD_FAILURE() << name << " differs from line " << line << " on (byte " << i << ")\n got: "
-                << got.substr(i, shown) << "\nwant: " << want.substr(i, shown);
+  ADD_FAILURE() << name << " differs from line " << line << " on (byte " << i << ")\n got: " << got.substr(i, shown)
+                << "\nwant: " << want.substr(i, shown);
 }
 
 }  // namespace pay::test

@@ -126,7 +126,8 @@ int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
     warn_if_others_can_read(f.key_path());
     auto problems = f.check();
     for (const auto& p : problems) std::printf("%s: %s\n", fd.def.file_name.c_str(), p.c_str());
-    if (problems.empty()) std::printf("%s: ok, %lld records\n", fd.def.file_name.c_str(), static_cast<long long>(f.records()));
+    if (problems.empty())
+      std::printf("%s: ok, %lld records\n", fd.def.file_name.c_str(), static_cast<long long>(f.records()));
     f.close();
     return problems.empty() ? 0 : 1;
   }
@@ -207,8 +208,7 @@ int check_payroll_rules(const std::string& dir) {
     std::fprintf(stderr, "payroll: %s\n", f.error.c_str());
     return 1;
   }
-  if (f.problems.empty())
-    std::printf("payroll: ok, %d checks, %d pay lines, %d cards\n", f.checks, f.lines, f.cards);
+  if (f.problems.empty()) std::printf("payroll: ok, %d checks, %d pay lines, %d cards\n", f.checks, f.lines, f.cards);
   return f.problems.empty() ? 0 : 1;
 }
 
@@ -250,7 +250,8 @@ std::vector<std::string> closed_years_with_stations(const std::string& dir) {
 // signal that ended it, or 127 when it cannot be started.
 int run_child(char** argv) {
   const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-  struct sigaction ignore {}, old[4];
+  struct sigaction ignore {
+  }, old[4];
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (int i = 0; i < 4; ++i) ::sigaction(signals[i], &ignore, &old[i]);

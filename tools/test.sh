@@ -9,6 +9,11 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$src/tools/setup.sh" test
 
+echo "== format"
+# The tree follows .clang-format; a unit that does not is shown as the
+# changes clang-format would make.
+(cd "$src" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror)
+
 echo "== build and test"
 cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAY_TESTS=ON -DPAY_BENCH=ON -DPAY_WERROR=ON >/dev/null
 cmake --build "$src/build" -j"$jobs"

@@ -210,7 +210,8 @@ class DataFile::Tree {
     if (rc) return rc;
     const uint8_t* d = (*out)->d;
     int cap = d[format::kNodeKind] == format::kLeaf ? leaf_cap_ : inner_cap_;
-    if ((kind && d[format::kNodeKind] != kind) || (d[format::kNodeKind] != format::kLeaf && d[format::kNodeKind] != format::kInner) ||
+    if ((kind && d[format::kNodeKind] != kind) ||
+        (d[format::kNodeKind] != format::kLeaf && d[format::kNodeKind] != format::kInner) ||
         d[format::kNodeKey] != key_ || format::get16(d + format::kNodeCount) > cap)
       return kRebuildKeys;
     return 0;

@@ -80,8 +80,8 @@ class Claims {
   Env* env_;
   std::string path_;
   std::unique_ptr<EnvFile> file_;
-  std::set<uint64_t> held_;      // bytes of the pairs held
-  std::set<uint64_t> ranges_;    // first bytes of the employees held whole
+  std::set<uint64_t> held_;    // bytes of the pairs held
+  std::set<uint64_t> ranges_;  // first bytes of the employees held whole
 };
 
 }  // namespace pay

@@ -29,10 +29,10 @@ struct TypeOf<Short> {
   static constexpr int digits = 0, decimals = 0;
 };
 
-#define FLD(R, P, f)                                                                              \
-  FieldDesc {                                                                                     \
+#define FLD(R, P, f)                                                                                      \
+  FieldDesc {                                                                                             \
     P ":" #f, TypeOf<decltype(R::f)>::type, offsetof(R, f), sizeof(R::f), TypeOf<decltype(R::f)>::digits, \
-        TypeOf<decltype(R::f)>::decimals                                                          \
+        TypeOf<decltype(R::f)>::decimals                                                                  \
   }
 #define TXT_PART(R, f) \
   KeyPart { KeyPart::Text, uint16_t(offsetof(R, f)), uint16_t(sizeof(R::f)), 0 }
@@ -42,40 +42,45 @@ struct TypeOf<Short> {
 std::vector<FileDesc> make_catalog() {
   std::vector<FileDesc> c;
   c.push_back({{"PRM", "PRMPAY.DAT", sizeof(PrmRec), {}},
-               {FLD(PrmRec, "PRM", CONM), FLD(PrmRec, "PRM", ADD1), FLD(PrmRec, "PRM", CITY),
-                FLD(PrmRec, "PRM", STATE), FLD(PrmRec, "PRM", ZIP), FLD(PrmRec, "PRM", EMPIDNO),
-                FLD(PrmRec, "PRM", FUTARATE), FLD(PrmRec, "PRM", FUTALIMIT), FLD(PrmRec, "PRM", SUTARATE),
-                FLD(PrmRec, "PRM", SUTALIMIT), FLD(PrmRec, "PRM", FICARATE), FLD(PrmRec, "PRM", FICALIMIT),
-                FLD(PrmRec, "PRM", MEDICRATE), FLD(PrmRec, "PRM", MEDILIMIT), FLD(PrmRec, "PRM", SALPERIOD),
-                FLD(PrmRec, "PRM", PASWRD), FieldDesc{"(reserved)", FieldDesc::Text, 137, 1}}});
-  c.push_back({{"TXP", "TAXPRM.DAT", sizeof(TxpRec),
-                {{"TXP:TXPKEY", {TXT_PART(TxpRec, TAXTYPE)}, true, false}}},
+               {FLD(PrmRec, "PRM", CONM), FLD(PrmRec, "PRM", ADD1), FLD(PrmRec, "PRM", CITY), FLD(PrmRec, "PRM", STATE),
+                FLD(PrmRec, "PRM", ZIP), FLD(PrmRec, "PRM", EMPIDNO), FLD(PrmRec, "PRM", FUTARATE),
+                FLD(PrmRec, "PRM", FUTALIMIT), FLD(PrmRec, "PRM", SUTARATE), FLD(PrmRec, "PRM", SUTALIMIT),
+                FLD(PrmRec, "PRM", FICARATE), FLD(PrmRec, "PRM", FICALIMIT), FLD(PrmRec, "PRM", MEDICRATE),
+                FLD(PrmRec, "PRM", MEDILIMIT), FLD(PrmRec, "PRM", SALPERIOD), FLD(PrmRec, "PRM", PASWRD),
+                FieldDesc{"(reserved)", FieldDesc::Text, 137, 1}}});
+  c.push_back({{"TXP", "TAXPRM.DAT", sizeof(TxpRec), {{"TXP:TXPKEY", {TXT_PART(TxpRec, TAXTYPE)}, true, false}}},
                {FLD(TxpRec, "TXP", TAXTYPE), FLD(TxpRec, "TXP", AMTEXEMP), FLD(TxpRec, "TXP", STDDEDM),
                 FLD(TxpRec, "TXP", STDDEDS)}});
-  c.push_back({{"TAX", "TAXFILE.DAT", sizeof(TaxRec),
-                {{"TAX:KEY",
-                  {TXT_PART(TaxRec, TAXTYPE), TXT_PART(TaxRec, FSTATUS), LONG_PART(TaxRec, LOWLIMIT)},
-                  true,
-                  true}}},
-               {FLD(TaxRec, "TAX", TAXTYPE), FLD(TaxRec, "TAX", FSTATUS), FLD(TaxRec, "TAX", LOWLIMIT),
-                FLD(TaxRec, "TAX", UPRLIMIT), FLD(TaxRec, "TAX", TAXRATE)}});
+  c.push_back(
+      {{"TAX",
+        "TAXFILE.DAT",
+        sizeof(TaxRec),
+        {{"TAX:KEY", {TXT_PART(TaxRec, TAXTYPE), TXT_PART(TaxRec, FSTATUS), LONG_PART(TaxRec, LOWLIMIT)}, true, true}}},
+       {FLD(TaxRec, "TAX", TAXTYPE), FLD(TaxRec, "TAX", FSTATUS), FLD(TaxRec, "TAX", LOWLIMIT),
+        FLD(TaxRec, "TAX", UPRLIMIT), FLD(TaxRec, "TAX", TAXRATE)}});
   c.push_back({{"ADJ", "ADJFILE.DAT", sizeof(AdjRec), {{"ADJ:KEY", {TXT_PART(AdjRec, NM)}, true, false}}},
                {FLD(AdjRec, "ADJ", NM), FLD(AdjRec, "ADJ", DEDUCTADD), FLD(AdjRec, "ADJ", TAXABLE)}});
   c.push_back({{"MST", "MSTEMP.DAT", sizeof(MstRec), {{"MST:KEY", {TXT_PART(MstRec, CD)}, false, true}}},
-               {FLD(MstRec, "MST", CD), FLD(MstRec, "MST", NM), FLD(MstRec, "MST", ADD1),
-                FLD(MstRec, "MST", CITY), FLD(MstRec, "MST", MSTSTATE), FLD(MstRec, "MST", MSTZIP),
-                FLD(MstRec, "MST", MSTPHONE), FLD(MstRec, "MST", DESIGNATION), FLD(MstRec, "MST", JOINDT),
-                FLD(MstRec, "MST", SSNO), FLD(MstRec, "MST", FILESTAT), FLD(MstRec, "MST", TAXEXEMPTS),
-                FLD(MstRec, "MST", MTHHRLY), FLD(MstRec, "MST", EMPCONT), FLD(MstRec, "MST", GROSS),
-                FLD(MstRec, "MST", GROSS_TODT), FLD(MstRec, "MST", RESIGNED), FLD(MstRec, "MST", SALPERIOD)}});
-  c.push_back({{"MTX", "MSTTAX.DAT", sizeof(MtxRec),
+               {FLD(MstRec, "MST", CD), FLD(MstRec, "MST", NM), FLD(MstRec, "MST", ADD1), FLD(MstRec, "MST", CITY),
+                FLD(MstRec, "MST", MSTSTATE), FLD(MstRec, "MST", MSTZIP), FLD(MstRec, "MST", MSTPHONE),
+                FLD(MstRec, "MST", DESIGNATION), FLD(MstRec, "MST", JOINDT), FLD(MstRec, "MST", SSNO),
+                FLD(MstRec, "MST", FILESTAT), FLD(MstRec, "MST", TAXEXEMPTS), FLD(MstRec, "MST", MTHHRLY),
+                FLD(MstRec, "MST", EMPCONT), FLD(MstRec, "MST", GROSS), FLD(MstRec, "MST", GROSS_TODT),
+                FLD(MstRec, "MST", RESIGNED), FLD(MstRec, "MST", SALPERIOD)}});
+  c.push_back({{"MTX",
+                "MSTTAX.DAT",
+                sizeof(MtxRec),
                 {{"MTX:MTXKEY", {TXT_PART(MtxRec, CD), TXT_PART(MtxRec, TAXTYPE)}, true, false}}},
                {FLD(MtxRec, "MTX", CD), FLD(MtxRec, "MTX", TAXTYPE)}});
-  c.push_back({{"MAD", "MSTADJ.DAT", sizeof(MadRec),
-                {{"MAD:MADKEY", {TXT_PART(MadRec, CD), TXT_PART(MadRec, DEDUCTADD)}, false, false}}},
-               {FLD(MadRec, "MAD", CD), FLD(MadRec, "MAD", ADJNM), FLD(MadRec, "MAD", ADJAMT),
-                FLD(MadRec, "MAD", DEDUCTADD)}});
-  c.push_back({{"TRN", "EMPTRN.DAT", sizeof(TrnRec),
+  c.push_back(
+      {{"MAD",
+        "MSTADJ.DAT",
+        sizeof(MadRec),
+        {{"MAD:MADKEY", {TXT_PART(MadRec, CD), TXT_PART(MadRec, DEDUCTADD)}, false, false}}},
+       {FLD(MadRec, "MAD", CD), FLD(MadRec, "MAD", ADJNM), FLD(MadRec, "MAD", ADJAMT), FLD(MadRec, "MAD", DEDUCTADD)}});
+  c.push_back({{"TRN",
+                "EMPTRN.DAT",
+                sizeof(TrnRec),
                 {{"TRN:KEY1", {TXT_PART(TrnRec, CD), TXT_PART(TrnRec, DT)}, true, true},
                  {"TRN:KEY", {TXT_PART(TrnRec, DT), TXT_PART(TrnRec, CD)}, true, true}}},
                {FLD(TrnRec, "TRN", CD), FLD(TrnRec, "TRN", DT), FLD(TrnRec, "TRN", HRSWRKD),
@@ -83,38 +88,45 @@ std::vector<FileDesc> make_catalog() {
                 FLD(TrnRec, "TRN", MEDIEXEMPT), FLD(TrnRec, "TRN", GROSS), FLD(TrnRec, "TRN", TOTADD),
                 FLD(TrnRec, "TRN", TOTDED), FLD(TrnRec, "TRN", NETAMT)}});
   const KeyPart grp{KeyPart::Text, 0, 11, 0};
-  c.push_back({{"TAD", "TRNADJ.DAT", sizeof(TadRec),
-                {{"TAD:TADKEY", {grp, TXT_PART(TadRec, DEDUCTADD)}, false, false},
-                 {"TAD:TADKEY1", {TXT_PART(TadRec, DT), TXT_PART(TadRec, CD), TXT_PART(TadRec, DEDUCTADD)}, false,
-                  false},
-                 {"TAD:TADKEY2", {TXT_PART(TadRec, DT), TXT_PART(TadRec, CD), TXT_PART(TadRec, ADJNM)}, false,
-                  false},
-                 {"TAD:TADKEY3", {TXT_PART(TadRec, CD), TXT_PART(TadRec, ADJNM), TXT_PART(TadRec, DT)}, false,
-                  false}}},
-               {FieldDesc{"TAD:EMPADJGRP", FieldDesc::Group, 0, 11}, FLD(TadRec, "TAD", CD),
-                FLD(TadRec, "TAD", DT), FLD(TadRec, "TAD", DEDUCTADD), FLD(TadRec, "TAD", ADJNM),
-                FLD(TadRec, "TAD", ADJAMT)}});
+  c.push_back(
+      {{"TAD",
+        "TRNADJ.DAT",
+        sizeof(TadRec),
+        {{"TAD:TADKEY", {grp, TXT_PART(TadRec, DEDUCTADD)}, false, false},
+         {"TAD:TADKEY1", {TXT_PART(TadRec, DT), TXT_PART(TadRec, CD), TXT_PART(TadRec, DEDUCTADD)}, false, false},
+         {"TAD:TADKEY2", {TXT_PART(TadRec, DT), TXT_PART(TadRec, CD), TXT_PART(TadRec, ADJNM)}, false, false},
+         {"TAD:TADKEY3", {TXT_PART(TadRec, CD), TXT_PART(TadRec, ADJNM), TXT_PART(TadRec, DT)}, false, false}}},
+       {FieldDesc{"TAD:EMPADJGRP", FieldDesc::Group, 0, 11}, FLD(TadRec, "TAD", CD), FLD(TadRec, "TAD", DT),
+        FLD(TadRec, "TAD", DEDUCTADD), FLD(TadRec, "TAD", ADJNM), FLD(TadRec, "TAD", ADJAMT)}});
   c.push_back({{"CFG", "QZMCNFG.DAT", sizeof(CfgRec), {}},
                {FLD(CfgRec, "CFG", LASTPNTR), FLD(CfgRec, "CFG", PNTRA), FLD(CfgRec, "CFG", PORTA),
                 FLD(CfgRec, "CFG", PNTRB), FLD(CfgRec, "CFG", PORTB), FLD(CfgRec, "CFG", PNTRC),
                 FLD(CfgRec, "CFG", PORTC), FLD(CfgRec, "CFG", PNTRD), FLD(CfgRec, "CFG", PORTD)}});
   c.push_back({{"PRN", "QZMPNTR.DAT", sizeof(PrnRec), {{"PRN:PNTR_KEY", {TXT_PART(PrnRec, ID)}, true, false}}},
-               {FLD(PrnRec, "PRN", ID), FieldDesc{"PRN:HEX_GRP", FieldDesc::Group, 20, 410},
-                FLD(PrnRec, "PRN", SETUPX), FLD(PrnRec, "PRN", FINISHUPX), FLD(PrnRec, "PRN", PICAX),
-                FLD(PrnRec, "PRN", ELITEX), FLD(PrnRec, "PRN", COND_BEGX), FLD(PrnRec, "PRN", COND_ENDX),
-                FLD(PrnRec, "PRN", DBW_BEGX), FLD(PrnRec, "PRN", DBW_ENDX), FLD(PrnRec, "PRN", SUPER_BEGX),
-                FLD(PrnRec, "PRN", SUPER_ENDX), FLD(PrnRec, "PRN", SUB_BEGX), FLD(PrnRec, "PRN", SUB_ENDX),
-                FLD(PrnRec, "PRN", ENH_BEGX), FLD(PrnRec, "PRN", ENH_ENDX), FLD(PrnRec, "PRN", EMP_BEGX),
-                FLD(PrnRec, "PRN", EMP_ENDX), FLD(PrnRec, "PRN", ITA_BEGX), FLD(PrnRec, "PRN", ITA_ENDX),
-                FLD(PrnRec, "PRN", UTLX), FLD(PrnRec, "PRN", NLQX), FLD(PrnRec, "PRN", HSDX),
-                FLD(PrnRec, "PRN", UND_BEGX), FLD(PrnRec, "PRN", UND_ENDX), FLD(PrnRec, "PRN", CHR1X),
-                FLD(PrnRec, "PRN", CHR2X), FLD(PrnRec, "PRN", CHR3X), FLD(PrnRec, "PRN", CHR4X),
-                FLD(PrnRec, "PRN", USR1_BEGX), FLD(PrnRec, "PRN", USR1_ENDX), FLD(PrnRec, "PRN", USR2_BEGX),
-                FLD(PrnRec, "PRN", USR2_ENDX), FLD(PrnRec, "PRN", USR3_BEGX), FLD(PrnRec, "PRN", USR3_ENDX),
-                FLD(PrnRec, "PRN", USR4_BEGX), FLD(PrnRec, "PRN", USR4_ENDX)}});
+               {FLD(PrnRec, "PRN", ID),         FieldDesc{"PRN:HEX_GRP", FieldDesc::Group, 20, 410},
+                FLD(PrnRec, "PRN", SETUPX),     FLD(PrnRec, "PRN", FINISHUPX),
+                FLD(PrnRec, "PRN", PICAX),      FLD(PrnRec, "PRN", ELITEX),
+                FLD(PrnRec, "PRN", COND_BEGX),  FLD(PrnRec, "PRN", COND_ENDX),
+                FLD(PrnRec, "PRN", DBW_BEGX),   FLD(PrnRec, "PRN", DBW_ENDX),
+                FLD(PrnRec, "PRN", SUPER_BEGX), FLD(PrnRec, "PRN", SUPER_ENDX),
+                FLD(PrnRec, "PRN", SUB_BEGX),   FLD(PrnRec, "PRN", SUB_ENDX),
+                FLD(PrnRec, "PRN", ENH_BEGX),   FLD(PrnRec, "PRN", ENH_ENDX),
+                FLD(PrnRec, "PRN", EMP_BEGX),   FLD(PrnRec, "PRN", EMP_ENDX),
+                FLD(PrnRec, "PRN", ITA_BEGX),   FLD(PrnRec, "PRN", ITA_ENDX),
+                FLD(PrnRec, "PRN", UTLX),       FLD(PrnRec, "PRN", NLQX),
+                FLD(PrnRec, "PRN", HSDX),       FLD(PrnRec, "PRN", UND_BEGX),
+                FLD(PrnRec, "PRN", UND_ENDX),   FLD(PrnRec, "PRN", CHR1X),
+                FLD(PrnRec, "PRN", CHR2X),      FLD(PrnRec, "PRN", CHR3X),
+                FLD(PrnRec, "PRN", CHR4X),      FLD(PrnRec, "PRN", USR1_BEGX),
+                FLD(PrnRec, "PRN", USR1_ENDX),  FLD(PrnRec, "PRN", USR2_BEGX),
+                FLD(PrnRec, "PRN", USR2_ENDX),  FLD(PrnRec, "PRN", USR3_BEGX),
+                FLD(PrnRec, "PRN", USR3_ENDX),  FLD(PrnRec, "PRN", USR4_BEGX),
+                FLD(PrnRec, "PRN", USR4_ENDX)}});
   c.push_back({{"POR", "QZMPORT.DAT", sizeof(PorRec), {{"POR:PORT_KEY", {TXT_PART(PorRec, NAME)}, true, false}}},
                {FLD(PorRec, "POR", NAME)}});
-  c.push_back({{"MW4", "EMPW4.DAT", sizeof(Mw4Rec),
+  c.push_back({{"MW4",
+                "EMPW4.DAT",
+                sizeof(Mw4Rec),
                 {{"MW4:KEY", {TXT_PART(Mw4Rec, CD), TXT_PART(Mw4Rec, TAXTYPE)}, true, false}}},
                {FLD(Mw4Rec, "MW4", CD), FLD(Mw4Rec, "MW4", TAXTYPE), FLD(Mw4Rec, "MW4", NEWFORM),
                 FLD(Mw4Rec, "MW4", FSTATUS), FLD(Mw4Rec, "MW4", STEP2), FLD(Mw4Rec, "MW4", STEP3),
@@ -122,15 +134,16 @@ std::vector<FileDesc> make_catalog() {
   c.push_back({{"TXM", "TAXMTH.DAT", sizeof(TxmRec), {{"TXM:KEY", {TXT_PART(TxmRec, TAXTYPE)}, true, false}}},
                {FLD(TxmRec, "TXM", TAXTYPE), FLD(TxmRec, "TXM", METHOD), FLD(TxmRec, "TXM", LINE1GM),
                 FLD(TxmRec, "TXM", LINE1GO)}});
-  c.push_back({{"TPC", "TAXPCT.DAT", sizeof(TpcRec),
-                {{"TPC:KEY",
-                  {TXT_PART(TpcRec, TAXTYPE), TXT_PART(TpcRec, FSTATUS), TXT_PART(TpcRec, STEP2),
-                   LONG_PART(TpcRec, OVER)},
-                  true,
-                  true}}},
-               {FLD(TpcRec, "TPC", TAXTYPE), FLD(TpcRec, "TPC", FSTATUS), FLD(TpcRec, "TPC", STEP2),
-                FLD(TpcRec, "TPC", OVER), FLD(TpcRec, "TPC", NOTOVER), FLD(TpcRec, "TPC", TENTATIVE),
-                FLD(TpcRec, "TPC", PERCENT)}});
+  c.push_back(
+      {{"TPC",
+        "TAXPCT.DAT",
+        sizeof(TpcRec),
+        {{"TPC:KEY",
+          {TXT_PART(TpcRec, TAXTYPE), TXT_PART(TpcRec, FSTATUS), TXT_PART(TpcRec, STEP2), LONG_PART(TpcRec, OVER)},
+          true,
+          true}}},
+       {FLD(TpcRec, "TPC", TAXTYPE), FLD(TpcRec, "TPC", FSTATUS), FLD(TpcRec, "TPC", STEP2), FLD(TpcRec, "TPC", OVER),
+        FLD(TpcRec, "TPC", NOTOVER), FLD(TpcRec, "TPC", TENTATIVE), FLD(TpcRec, "TPC", PERCENT)}});
   return c;
 }
 
@@ -156,8 +169,7 @@ std::string field_value(const FieldDesc& f, const uint8_t* rec) {
   const uint8_t* p = rec + f.offset;
   switch (f.type) {
     case FieldDesc::Text:
-    case FieldDesc::Group:
-      return std::string(reinterpret_cast<const char*>(p), f.width);
+    case FieldDesc::Group: return std::string(reinterpret_cast<const char*>(p), f.width);
     case FieldDesc::Long: {
       Long v;
       std::memcpy(v.b.data(), p, 4);
@@ -182,9 +194,7 @@ std::string field_value(const FieldDesc& f, const uint8_t* rec) {
   return {};
 }
 
-std::string PrnRec::HEX_GRP() const {
-  return std::string(reinterpret_cast<const char*>(this) + 20, 410);
-}
+std::string PrnRec::HEX_GRP() const { return std::string(reinterpret_cast<const char*>(this) + 20, 410); }
 
 std::string PrnRec::control(int n) const {
   if (n < 1 || n > 35) return {};

@@ -143,10 +143,9 @@ struct PrnRec {
   // HEX_GRP is the group over the 35 control strings.
   Text<40> SETUPX;
   Text<40> FINISHUPX;
-  Text<10> PICAX, ELITEX, COND_BEGX, COND_ENDX, DBW_BEGX, DBW_ENDX, SUPER_BEGX, SUPER_ENDX, SUB_BEGX,
-      SUB_ENDX, ENH_BEGX, ENH_ENDX, EMP_BEGX, EMP_ENDX, ITA_BEGX, ITA_ENDX, UTLX, NLQX, HSDX, UND_BEGX,
-      UND_ENDX, CHR1X, CHR2X, CHR3X, CHR4X, USR1_BEGX, USR1_ENDX, USR2_BEGX, USR2_ENDX, USR3_BEGX,
-      USR3_ENDX, USR4_BEGX, USR4_ENDX;
+  Text<10> PICAX, ELITEX, COND_BEGX, COND_ENDX, DBW_BEGX, DBW_ENDX, SUPER_BEGX, SUPER_ENDX, SUB_BEGX, SUB_ENDX,
+      ENH_BEGX, ENH_ENDX, EMP_BEGX, EMP_ENDX, ITA_BEGX, ITA_ENDX, UTLX, NLQX, HSDX, UND_BEGX, UND_ENDX, CHR1X, CHR2X,
+      CHR3X, CHR4X, USR1_BEGX, USR1_ENDX, USR2_BEGX, USR2_ENDX, USR3_BEGX, USR3_ENDX, USR4_BEGX, USR4_ENDX;
   std::string HEX_GRP() const;
   // Control string number n (1..35) without trailing blanks; empty otherwise.
   std::string control(int n) const;
@@ -163,13 +162,13 @@ struct PorRec {
 struct Mw4Rec {
   Text<3> CD;
   Text<3> TAXTYPE;
-  Text<1> NEWFORM;        // "Y" 2020 or later, "N" 2019 or earlier
-  Text<1> FSTATUS;        // S single or married filing separately, M jointly, H head of household
-  Text<1> STEP2;          // "Y": the Step 2 box (multiple jobs) is checked
-  Decimal<9, 2> STEP3;    // credits for dependents, yearly
-  Decimal<9, 2> OTHINC;   // 4a other income, yearly
-  Decimal<9, 2> DEDUCT;   // 4b deductions, yearly
-  Decimal<7, 2> EXTRA;    // 4c extra withholding per pay period
+  Text<1> NEWFORM;       // "Y" 2020 or later, "N" 2019 or earlier
+  Text<1> FSTATUS;       // S single or married filing separately, M jointly, H head of household
+  Text<1> STEP2;         // "Y": the Step 2 box (multiple jobs) is checked
+  Decimal<9, 2> STEP3;   // credits for dependents, yearly
+  Decimal<9, 2> OTHINC;  // 4a other income, yearly
+  Decimal<9, 2> DEDUCT;  // 4b deductions, yearly
+  Decimal<7, 2> EXTRA;   // 4c extra withholding per pay period
 };
 
 // The withholding method of a tax name, and its Worksheet 1A line 1g

@@ -20,9 +20,9 @@ namespace pay {
 struct Page {
   uint64_t id;  // key file page number, or kDataSpace | data file page number
   bool dirty = false;
-  bool used = false;  // found since the clock's hand last passed it
+  bool used = false;                // found since the clock's hand last passed it
   uint32_t filled = format::kPage;  // bytes of it the file had (the last page of a data file)
-  uint32_t ring = 0;  // its place in the clock
+  uint32_t ring = 0;                // its place in the clock
   uint8_t d[format::kPage];
 };
 
@@ -60,7 +60,7 @@ class PageCache {
     uint64_t id = ~0ull;
     Page* page = nullptr;  // nullptr: empty
   };
-  std::vector<Entry> table_;                // open addressing, a power of two
+  std::vector<Entry> table_;                 // open addressing, a power of two
   std::vector<std::unique_ptr<Page>> ring_;  // the pages, in the clock's order
   size_t hand_ = 0;
   Page* recent_ = nullptr;

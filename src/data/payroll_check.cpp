@@ -153,8 +153,8 @@ std::vector<std::string> damaged_files(const std::vector<DataFile*>& files) {
     if (damaged.empty()) continue;
     const std::string n = std::to_string(damaged.size());
     const std::string salvage = "paydata salvage " + name.substr(0, name.find('.'));
-    std::string line = name + ": " + n + " damaged record" + (damaged.size() == 1 ? "" : "s") +
-                       "; quit and run " + salvage;
+    std::string line =
+        name + ": " + n + " damaged record" + (damaged.size() == 1 ? "" : "s") + "; quit and run " + salvage;
     if (line.size() > 66) line = name + ": " + n + " damaged; quit, run " + salvage;
     out.push_back(line);
   }

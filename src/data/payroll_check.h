@@ -22,8 +22,8 @@
 namespace pay {
 
 struct PayrollFindings {
-  std::vector<std::string> problems;  // one line each, naming the file, employee and date
-  std::string error;                  // a file could not be read: why (then problems is incomplete)
+  std::vector<std::string> problems;     // one line each, naming the file, employee and date
+  std::string error;                     // a file could not be read: why (then problems is incomplete)
   int checks = 0, lines = 0, cards = 0;  // records looked at
 };
 

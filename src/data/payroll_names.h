@@ -30,7 +30,8 @@ inline constexpr const char* kRestoreMarkTemp = "RESTORE.RUN.TMP";
 inline constexpr const char* kBackupFolder = "BACKUP";
 
 // A control name of the program: the new year's marker, its temporary file
-// and the staging folder, the restore's mark and its temporary file. Refused as a name for anything else, in any folder.
+// and the staging folder, the restore's mark and its temporary file. Refused as a name for anything else, in any
+// folder.
 bool is_control_name(std::string_view name);
 
 // "YEAR-2026", "YEAR-2026-2": the name of a closed year's folder.

@@ -75,7 +75,8 @@ class RangeCursor : public RangeCursorBase {
 // The whole file in the order of key `k`, from its first entry (whatever
 // the buffer holds: a key below blanks is not skipped).
 inline auto file_cursor(DataFile& f, const Key& k) {
-  return RangeCursor(f, k, [] { return true; }, true);
+  return RangeCursor(
+      f, k, [] { return true; }, true);
 }
 
 }  // namespace pay

@@ -94,8 +94,8 @@ std::vector<std::string> DataFile::check() {
       }
       missing += order.size() - i;
       if (missing || extra)
-        problems.push_back(kd.name + ": " + std::to_string(missing) + " entries missing, " +
-                           std::to_string(extra) + " entries that match no record");
+        problems.push_back(kd.name + ": " + std::to_string(missing) + " entries missing, " + std::to_string(extra) +
+                           " entries that match no record");
       uint64_t count = get64(hd + hx_count(int(k)));
       if (count != order.size())
         problems.push_back(kd.name + ": entry count " + std::to_string(count) + ", records in the key " +

@@ -26,8 +26,7 @@ int DataFile::entry_from_position(int dir, std::string* e, bool* found, uint32_t
     // Nothing was written since cur_entry_ was read: if it is still where it
     // was seen, step from there.
     Page* p;
-    if (int(cur_entry_.size()) == t.E() && t.node(hint_leaf_, kLeaf, &p) == 0 &&
-        hint_idx_ < get16(p->d + kNodeCount) &&
+    if (int(cur_entry_.size()) == t.E() && t.node(hint_leaf_, kLeaf, &p) == 0 && hint_idx_ < get16(p->d + kNodeCount) &&
         std::memcmp(p->d + kNodeBody + size_t(hint_idx_) * t.E(), cur_entry_.data(), cur_entry_.size()) == 0) {
       pos.page = hint_leaf_;
       pos.idx = hint_idx_;
@@ -77,15 +76,17 @@ int DataFile::step(int dir) {
   for (;;) {
     uint32_t leaf = 0;
     int idx = 0;
-    int rc = read_op([&]() -> int {
-      bool found;
-      int r = entry_from_position(dir, &e, &found, &leaf, &idx);
-      if (r) return r;
-      if (!found) return kEndOfFile;
-      int32_t rn = recno_of_entry(e);
-      if ((r = held_check(rn))) return r;
-      return read_named(rn, &rec, true);  // a deleted slot in the key: the keys are rebuilt
-    }, true, true);
+    int rc = read_op(
+        [&]() -> int {
+          bool found;
+          int r = entry_from_position(dir, &e, &found, &leaf, &idx);
+          if (r) return r;
+          if (!found) return kEndOfFile;
+          int32_t rn = recno_of_entry(e);
+          if ((r = held_check(rn))) return r;
+          return read_named(rn, &rec, true);  // a deleted slot in the key: the keys are rebuilt
+        },
+        true, true);
     if (rc == kRebuildKeys && !repaired) {
       repaired = true;
       continue;
@@ -146,45 +147,51 @@ void DataFile::previous() {
 void DataFile::skip(int n) {
   int dir = n >= 0 ? 1 : -1;
   int count = n >= 0 ? n : -n;
-  int rc = read_op([&]() -> int {
-    int mode = cur_mode_;
-    std::string ent = cur_entry_;
-    for (int i = 0; i < count; ++i) {
-      std::string e;
-      bool found;
-      int r = entry_from_position(dir, &e, &found);
-      if (r) {
-        cur_mode_ = mode;
-        cur_entry_ = ent;
-        return r;
-      }
-      if (!found) {
-        cur_mode_ = dir > 0 ? 1 : 0;
-        break;
-      }
-      cur_mode_ = dir > 0 ? 3 : 2;
-      cur_entry_ = e;
-    }
-    return 0;
-  }, true, true);
+  int rc = read_op(
+      [&]() -> int {
+        int mode = cur_mode_;
+        std::string ent = cur_entry_;
+        for (int i = 0; i < count; ++i) {
+          std::string e;
+          bool found;
+          int r = entry_from_position(dir, &e, &found);
+          if (r) {
+            cur_mode_ = mode;
+            cur_entry_ = ent;
+            return r;
+          }
+          if (!found) {
+            cur_mode_ = dir > 0 ? 1 : 0;
+            break;
+          }
+          cur_mode_ = dir > 0 ? 3 : 2;
+          cur_entry_ = e;
+        }
+        return 0;
+      },
+      true, true);
   rc ? fail(rc, err_detail_) : ok();
 }
 
 bool DataFile::eof() {
   bool found = false;
-  int rc = read_op([&]() -> int {
-    std::string e;
-    return entry_from_position(+1, &e, &found);
-  }, true, true);
+  int rc = read_op(
+      [&]() -> int {
+        std::string e;
+        return entry_from_position(+1, &e, &found);
+      },
+      true, true);
   return rc != 0 || !found;
 }
 
 bool DataFile::bof() {
   bool found = false;
-  int rc = read_op([&]() -> int {
-    std::string e;
-    return entry_from_position(-1, &e, &found);
-  }, true, true);
+  int rc = read_op(
+      [&]() -> int {
+        std::string e;
+        return entry_from_position(-1, &e, &found);
+      },
+      true, true);
   return rc != 0 || !found;
 }
 
@@ -245,16 +252,17 @@ void DataFile::set_end(const Key& k) {
 
 // ----- direct access ---------------------------------------------------------
 
-int DataFile::read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec,
-                              int32_t* recno, bool by_key) {
+int DataFile::read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec, int32_t* recno, bool by_key) {
   int64_t deadline = -1;  // set at the first conflict
   for (;;) {
-    int rc = read_op([&]() -> int {
-      int r = locate(recno);
-      if (r) return r;
-      if ((r = held_check(*recno))) return r;
-      return read_named(*recno, rec, by_key);
-    }, true);
+    int rc = read_op(
+        [&]() -> int {
+          int r = locate(recno);
+          if (r) return r;
+          if ((r = held_check(*recno))) return r;
+          return read_named(*recno, rec, by_key);
+        },
+        true);
     if ((rc == kNotAvailable || rc == kAlreadyHeld) && deadline < 0)
       deadline = env()->now_ms() + int64_t(opt_.hold_wait) * 10;
     if ((rc == kNotAvailable || rc == kAlreadyHeld) && env()->now_ms() < deadline) {
@@ -272,9 +280,8 @@ int DataFile::not_found_in_keys() {
   uint32_t slots = 0, left_out = 0;
   if (int r = slots_expected(&slots, &left_out)) return r;
   if (left_out == 0) return kRecordNotFound;
-  err_detail_ = def_.file_name + " has " + std::to_string(left_out) + " damaged record" +
-                (left_out == 1 ? "" : "s") + " outside its keys, which may hold it; paydata salvage " + base_name() +
-                " saves the others";
+  err_detail_ = def_.file_name + " has " + std::to_string(left_out) + " damaged record" + (left_out == 1 ? "" : "s") +
+                " outside its keys, which may hold it; paydata salvage " + base_name() + " saves the others";
   return kDamagedRecord;
 }
 
@@ -354,6 +361,5 @@ int64_t DataFile::records() {
   }
   return n;
 }
-
 
 }  // namespace pay

@@ -47,8 +47,8 @@ uint32_t signature_of(const FileDef& d) {
   for (const auto& k : d.keys) {
     s += "|" + std::to_string(k.unique) + std::to_string(k.all_records);
     for (const auto& p : k.parts)
-      s += "," + std::to_string(p.type) + ":" + std::to_string(p.offset) + ":" + std::to_string(p.width) +
-           ":" + std::to_string(p.digits);
+      s += "," + std::to_string(p.type) + ":" + std::to_string(p.offset) + ":" + std::to_string(p.width) + ":" +
+           std::to_string(p.digits);
   }
   return crc32c(s.data(), s.size());
 }
@@ -120,6 +120,5 @@ void DataFile::clear() {
   else
     std::memset(buf_, ' ', def_.record_length);
 }
-
 
 }  // namespace pay

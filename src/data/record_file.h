@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/env.h"
@@ -38,29 +38,29 @@ class FnRef<R(A...)> {
 // Error codes of the layer.
 enum FileError : int {
   kOk = 0,
-  kFileNotFound = 2,        // "FILE NOT FOUND"
-  kAccessDenied = 5,        // "ACCESS DENIED"
-  kNotAvailable = 33,       // "RECORD NOT AVAILABLE"
-  kEndOfFile = 34,          // "END OF FILE"
-  kRecordNotFound = 35,     // "RECORD NOT FOUND"
-  kInvalidFile = 36,        // "INVALID DATA FILE"
-  kNotOpen = 37,            // "FILE NOT OPEN"
-  kDuplicateKey = 40,       // "CREATES DUPLICATE KEY"
-  kAlreadyHeld = 43,        // "RECORD IS ALREADY HELD"
-  kRebuildKeys = 46,        // "KEY FILE MUST BE REBUILT"
-  kInvalidDeclaration = 47, // "INVALID RECORD DECLARATION"
+  kFileNotFound = 2,         // "FILE NOT FOUND"
+  kAccessDenied = 5,         // "ACCESS DENIED"
+  kNotAvailable = 33,        // "RECORD NOT AVAILABLE"
+  kEndOfFile = 34,           // "END OF FILE"
+  kRecordNotFound = 35,      // "RECORD NOT FOUND"
+  kInvalidFile = 36,         // "INVALID DATA FILE"
+  kNotOpen = 37,             // "FILE NOT OPEN"
+  kDuplicateKey = 40,        // "CREATES DUPLICATE KEY"
+  kAlreadyHeld = 43,         // "RECORD IS ALREADY HELD"
+  kRebuildKeys = 46,         // "KEY FILE MUST BE REBUILT"
+  kInvalidDeclaration = 47,  // "INVALID RECORD DECLARATION"
   // A read met a damaged record (or one missing from a file cut short), or a
   // get by key found nothing where a damaged record may be the one asked
   // for: never "not found". The text names the record; damaged_recno() is
   // its number, and a next or previous after it goes on past it.
-  kDamagedRecord = 48,      // "RECORD DAMAGED: ..."
+  kDamagedRecord = 48,  // "RECORD DAMAGED: ..."
   // The operation failed, and nothing changed.
-  kSystemError = 90,        // "FILE SYSTEM ERROR: ..."
+  kSystemError = 90,  // "FILE SYSTEM ERROR: ..."
   // An add, put or delete failed after its record was written and could not
   // be undone: the text says what changed ("RECORD ADDED; KEYS NOT UPDATED:
   // ..."), or that it may have ("RECORD MAY BE ADDED; ..."). The keys are
   // rebuilt from the records at the next operation of any station.
-  kKeysBehind = 91,         // "CHANGE MADE; KEYS NOT UPDATED"
+  kKeysBehind = 91,  // "CHANGE MADE; KEYS NOT UPDATED"
 };
 const char* error_text_of(int code);
 
@@ -68,8 +68,8 @@ struct KeyPart {
   enum Type : uint8_t { Text, Long, Short, Decimal };
   Type type;
   uint16_t offset;
-  uint16_t width;   // bytes in the record
-  uint8_t digits;   // Decimal only
+  uint16_t width;  // bytes in the record
+  uint8_t digits;  // Decimal only
 };
 
 struct KeyDef {
@@ -89,10 +89,10 @@ struct FileDef {
 
 // Where and how files are opened; one per session.
 struct FileOptions {
-  Env* env = nullptr;            // nullptr: the real OS
-  std::string dir = ".";         // data directory
-  int hold_wait = 60;            // hundredths of a second a read waits for a held record
-  bool sync = true;              // make each write durable before returning
+  Env* env = nullptr;     // nullptr: the real OS
+  std::string dir = ".";  // data directory
+  int hold_wait = 60;     // hundredths of a second a read waits for a held record
+  bool sync = true;       // make each write durable before returning
   // Page cache of one file, in 4 KiB pages. 0: sized to the file when it is
   // opened, from 4096 pages (16 MiB) up to 16384 (64 MiB), so the key pages of
   // a large file stay in memory.
@@ -122,14 +122,14 @@ class DataFile {
   const FileOptions& options() const { return opt_; }
 
   // The operations. Each sets error() / error_text(); 0 and "" after success.
-  void open();             // open shared; 2 when missing, 46 when the keys must be rebuilt
-  void create();           // new empty file (replacing an existing one), left closed if it was closed
+  void open();    // open shared; 2 when missing, 46 when the keys must be rebuilt
+  void create();  // new empty file (replacing an existing one), left closed if it was closed
   void close();
   void build();            // rebuild all keys from the records
   void clear();            // buffer to a new record: blank text, zero numbers
   void get(const Key& k);  // first record whose key equals the key fields of the buffer
   void get(int32_t recno);
-  void set(const Key& k);  // position before the first entry >= the buffer's key value
+  void set(const Key& k);                 // position before the first entry >= the buffer's key value
   void set(const Key& k, int32_t recno);  // ... with equal keys from this record number on
   // Just before (or after) a record, by its number, in the order of a key;
   // the buffer is left alone. 35 when the record is gone.
@@ -139,8 +139,8 @@ class DataFile {
   void next();
   void previous();
   void skip(int n);
-  bool eof();              // no record after the position
-  bool bof();              // no record before the position
+  bool eof();  // no record after the position
+  bool bof();  // no record before the position
   void add();
   void put();
   // A put that is durable with the next sync of the data file instead of at
@@ -171,11 +171,11 @@ class DataFile {
   // data file; nothing to do (and no sync) when every write is durable
   // already. Sets error() like every operation.
   void sync();
-  void hold();             // the record the next read returns is held until put, del or release
+  void hold();  // the record the next read returns is held until put, del or release
   void release();
   int32_t pointer() const { return pointer_; }
   int64_t records(const Key& k);
-  int64_t records();       // live records of the file
+  int64_t records();  // live records of the file
   int error() const { return err_; }
   const std::string& error_text() const { return err_text_; }
   // After error 48 from a read: the number of the damaged record it met (0
@@ -207,8 +207,8 @@ class DataFile {
 
   // Counters for benchmarks and tests.
   struct Stats {
-    uint64_t records_read = 0;   // records copied into the buffer
-    uint64_t pages_read = 0;     // pages read from the files
+    uint64_t records_read = 0;  // records copied into the buffer
+    uint64_t pages_read = 0;    // pages read from the files
     uint64_t syncs = 0;
   };
   const Stats& stats() const { return stats_; }
@@ -333,8 +333,8 @@ class DataFile {
   int slot_count(uint32_t* slots);
   int scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn, bool drop_torn_end,
                  std::vector<int32_t>* damaged);
-  int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
-                      uint32_t* live, std::vector<int32_t>* damaged);
+  int collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order, uint32_t* live,
+                      std::vector<int32_t>* damaged);
   int undo_torn_overwrite(uint64_t seq);
   int rebuild_locked(bool cut_off);
   void close_handles();
@@ -343,8 +343,7 @@ class DataFile {
   // reading (record_cursor.cpp)
   int entry_from_position(int dir, std::string* e, bool* found, uint32_t* leaf = nullptr, int* idx = nullptr);
   void remember_position(uint32_t leaf, int idx);
-  int read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec,
-                      int32_t* recno, bool by_key);
+  int read_with_holds(FnRef<int(int32_t*)> locate, std::vector<uint8_t>* rec, int32_t* recno, bool by_key);
   int not_found_in_keys();
   void remember_damaged(const std::string& entry);
   int step(int dir);
@@ -374,11 +373,11 @@ class DataFile {
   bool batch_ = false;
   bool batch_broken_ = false;  // a write of the batch failed after its slot was written
   bool defer_sync_ = false;    // a setting of the caller
-  bool unsynced_ = false;  // a write of this object since the last sync (outlives the write lock)
-  uint64_t batch_slots_ = 0;  // slots in the file during a batch (0: not known yet)
-  uint64_t write_seq_ = 0;    // the counter when the write lock was taken (even)
+  bool unsynced_ = false;      // a write of this object since the last sync (outlives the write lock)
+  uint64_t batch_slots_ = 0;   // slots in the file during a batch (0: not known yet)
+  uint64_t write_seq_ = 0;     // the counter when the write lock was taken (even)
   std::string err_detail_;
-  std::vector<uint8_t> blank_;  // a new record
+  std::vector<uint8_t> blank_;    // a new record
   std::vector<int32_t> damaged_;  // damaged records the last rebuild found
   int32_t damaged_at_ = 0;        // the damaged record the last read met
   // Where the damaged records met by reads sat in their keys: a list
@@ -395,12 +394,12 @@ class DataFile {
   // step: the error text says so after the write lock is gone, and such a
   // write always leaves the counter odd for a rebuild.
   bool unsure_ = false;
-  int redo_entry_ = -1;      // the redo journal entry the write in progress wrote
-  bool lazy_ = false;        // the put in progress is a lazy one (the kind of put, not a step)
+  int redo_entry_ = -1;  // the redo journal entry the write in progress wrote
+  bool lazy_ = false;    // the put in progress is a lazy one (the kind of put, not a step)
 
   // sequential position: between entries of key `cur_key_`
   int cur_key_ = -1;
-  int cur_mode_ = 0;        // 0 before all, 1 after all, 2 before entry, 3 after entry
+  int cur_mode_ = 0;  // 0 before all, 1 after all, 2 before entry, 3 after entry
   std::string cur_entry_;
   // What a read found, kept so that their room is not allocated anew for
   // every record read.
@@ -419,9 +418,9 @@ class DataFile {
   int64_t fresh_until_ms_ = 0;
   uint64_t writes_at_check_ = 0;
   bool others_hold_ = true;
-  bool cache_only_ = false;  // a page not in the cache is kCacheMiss
+  bool cache_only_ = false;   // a page not in the cache is kCacheMiss
   bool holds_known_ = false;  // others_hold_ was just asked of the lock
-  int holds_ = 0;            // hold locks of this object (kLockAnyHold while > 0)
+  int holds_ = 0;             // hold locks of this object (kLockAnyHold while > 0)
 
   // page cache, valid at change counter cache_seq_; at most cache_cap_ pages
   size_t cache_cap_ = 4096;
@@ -434,8 +433,7 @@ class DataFile {
 template <typename R>
 class RecordFile : public R, public DataFile {
  public:
-  explicit RecordFile(const FileDef& def)
-      : R{}, DataFile(def, reinterpret_cast<uint8_t*>(static_cast<R*>(this))) {
+  explicit RecordFile(const FileDef& def) : R{}, DataFile(def, reinterpret_cast<uint8_t*>(static_cast<R*>(this))) {
     static_assert(std::is_trivially_copyable_v<R>);
     const R blank{};
     set_blank(reinterpret_cast<const uint8_t*>(&blank));

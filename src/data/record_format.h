@@ -189,9 +189,9 @@ constexpr uint8_t kLive = 'L', kDeleted = 'D';
 constexpr char kKeyMagic[8] = {'P', 'A', 'Y', 'I', 'D', 'X', '1', '\0'};
 constexpr uint32_t kKeyVersion = 2;
 constexpr int kMaxKeys = 8;
-constexpr uint32_t kHxVersion = 8, kHxSignature = 12, kHxFileId = 16, kHxPageCount = 24, kHxKeys = 28,
-                   kHxDirty = 32, kHxBoot = 36, kHxBootLen = 40, kHxLive = 76, kHxRoots = 80, kHxRootSize = 16,
-                   kHxDataSeq = 208, kHxCrc = 216;
+constexpr uint32_t kHxVersion = 8, kHxSignature = 12, kHxFileId = 16, kHxPageCount = 24, kHxKeys = 28, kHxDirty = 32,
+                   kHxBoot = 36, kHxBootLen = 40, kHxLive = 76, kHxRoots = 80, kHxRootSize = 16, kHxDataSeq = 208,
+                   kHxCrc = 216;
 constexpr uint32_t kHxSlots = 220, kHxLeftOut = 224, kHxTailCrc = 228;
 constexpr uint32_t hx_root(int key) { return kHxRoots + kHxRootSize * uint32_t(key); }
 constexpr uint32_t hx_count(int key) { return hx_root(key) + 8; }
@@ -210,9 +210,7 @@ constexpr uint64_t kLockHold = kLockWrite + 16;
 // How long the reads of a list may go on from one check of the file's state.
 constexpr int64_t kListFreshMs = 3;
 
-inline uint32_t get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
+inline uint32_t get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 inline void put32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);

@@ -440,8 +440,8 @@ int DataFile::scan_slots(const std::function<void(int32_t, const uint8_t*)>& fn,
   return 0;
 }
 
-int DataFile::collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order,
-                              uint32_t* live, std::vector<int32_t>* damaged) {
+int DataFile::collect_entries(int key, std::vector<uint8_t>* flat, std::vector<const uint8_t*>* order, uint32_t* live,
+                              std::vector<int32_t>* damaged) {
   const KeyDef& kd = key_def(key);
   const int E = kd.encoded_width();
   flat->clear();
@@ -459,8 +459,7 @@ int DataFile::collect_entries(int key, std::vector<uint8_t>* flat, std::vector<c
   size_t m = flat->size() / E;
   order->resize(m);
   for (size_t i = 0; i < m; ++i) (*order)[i] = flat->data() + i * E;
-  std::sort(order->begin(), order->end(),
-            [E](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, E) < 0; });
+  std::sort(order->begin(), order->end(), [E](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, E) < 0; });
   return 0;
 }
 
@@ -523,9 +522,8 @@ int DataFile::rebuild_locked(bool cut_off) {
   {
     uint8_t old[kPage];
     size_t got = 0;
-    if (!cut_off && idx_->read_fresh(0, old, kPage, &got).ok() && got == kPage &&
-        std::memcmp(old, kKeyMagic, 8) == 0 && get32(old + kHxCrc) == crc32c(old, kHxCrc) &&
-        get64(old + kHxFileId) == file_id_)
+    if (!cut_off && idx_->read_fresh(0, old, kPage, &got).ok() && got == kPage && std::memcmp(old, kKeyMagic, 8) == 0 &&
+        get32(old + kHxCrc) == crc32c(old, kHxCrc) && get64(old + kHxFileId) == file_id_)
       key_tail(old, &had_slots, &had_left_out);
   }
   if (cut_off && (rc = undo_torn_overwrite(seq))) return rc;

@@ -22,9 +22,7 @@ void DataFile::drop_cache() { cache_->clear(); }
 // write begun since makes the counter odd before it changes any page, so a
 // page that saw any of it sees another counter, and the read goes back to
 // the lock. Between machines, pages are read only under the lock.
-bool DataFile::read_unlocked() const {
-  return !dat_->shared_between_machines() && !idx_->shared_between_machines();
-}
+bool DataFile::read_unlocked() const { return !dat_->shared_between_machines() && !idx_->shared_between_machines(); }
 
 bool DataFile::unchanged_since_check() {
   uint64_t s = 0;
@@ -67,8 +65,7 @@ int DataFile::read_index_page(uint32_t pgno, std::unique_ptr<Page>* out) {
   stats_.pages_read++;
   if (got != kPage) return kRebuildKeys;
   if (pgno == 0) {
-    if (std::memcmp(pg->d, kKeyMagic, 8) != 0 || get32(pg->d + kHxCrc) != crc32c(pg->d, kHxCrc))
-      return kRebuildKeys;
+    if (std::memcmp(pg->d, kKeyMagic, 8) != 0 || get32(pg->d + kHxCrc) != crc32c(pg->d, kHxCrc)) return kRebuildKeys;
   } else {
     uint32_t want = get32(pg->d + kNodeCrc);
     put32(pg->d + kNodeCrc, 0);

@@ -179,8 +179,8 @@ void DataFile::note_write() { g_process_writes.fetch_add(1, std::memory_order_re
 int DataFile::read_op(FnRef<int()> f, bool from_cache, bool list_read) {
   if (!open_) return kNotOpen;
   if (writing()) return f();  // this station is the writer: its cache is the truth
-  if (from_cache && !hold_next_ && fresh_until_ms_ && writes_at_check_ == g_process_writes.load(std::memory_order_relaxed) &&
-      env()->now_ms() < fresh_until_ms_) {
+  if (from_cache && !hold_next_ && fresh_until_ms_ &&
+      writes_at_check_ == g_process_writes.load(std::memory_order_relaxed) && env()->now_ms() < fresh_until_ms_) {
     // A get asks the lock whether any station holds a record each time; the
     // records of a list go by what the check found.
     if (!list_read) others_hold_ = dat_->locked_by_other(kLockAnyHold, 1);

@@ -403,8 +403,8 @@ void DataFile::add() {
 // put and del: the record under the pointer, which no other station may
 // hold, changed by `change` from its old image under the write lock. A hold
 // this station had on it ends with the change.
-void DataFile::change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change,
-                             const char* done, const char* maybe) {
+void DataFile::change_record(const std::function<int(int32_t, const std::vector<uint8_t>&)>& change, const char* done,
+                             const char* maybe) {
   if (!open_) return fail(kNotOpen);
   if (pointer_ <= 0) return fail(kRecordNotFound);
   int32_t recno = pointer_;
@@ -431,21 +431,23 @@ void DataFile::overwritten(int32_t recno, const std::vector<uint8_t>& old) {
 }
 
 void DataFile::put() {
-  change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
-    int r;
-    if ((r = unique_check(buf_, recno))) return r;
-    if ((r = begin_change())) return r;
-    assert(write_state_ == WriteState::kBegun);
-    if ((r = write_slot(recno, kLive, buf_, true))) {
-      // Put the old record back (unless only its journal failed, before the
-      // slot was touched); if that fails too, the write is unsure and the
-      // counter stays odd.
-      if (write_state_ >= WriteState::kSlotWriting && write_slot(recno, kLive, old.data(), false)) unsure_ = true;
-      return r;
-    }
-    overwritten(recno, old);
-    return change_keys(old.data(), buf_, recno);
-  }, "RECORD CHANGED", "RECORD MAY BE CHANGED");
+  change_record(
+      [&](int32_t recno, const std::vector<uint8_t>& old) -> int {
+        int r;
+        if ((r = unique_check(buf_, recno))) return r;
+        if ((r = begin_change())) return r;
+        assert(write_state_ == WriteState::kBegun);
+        if ((r = write_slot(recno, kLive, buf_, true))) {
+          // Put the old record back (unless only its journal failed, before the
+          // slot was touched); if that fails too, the write is unsure and the
+          // counter stays odd.
+          if (write_state_ >= WriteState::kSlotWriting && write_slot(recno, kLive, old.data(), false)) unsure_ = true;
+          return r;
+        }
+        overwritten(recno, old);
+        return change_keys(old.data(), buf_, recno);
+      },
+      "RECORD CHANGED", "RECORD MAY BE CHANGED");
 }
 
 void DataFile::put_lazy() {
@@ -455,18 +457,20 @@ void DataFile::put_lazy() {
 }
 
 void DataFile::del() {
-  change_record([&](int32_t recno, const std::vector<uint8_t>& old) -> int {
-    int r;
-    if ((r = begin_change())) return r;
-    assert(write_state_ == WriteState::kBegun);
-    if ((r = write_slot(recno, kDeleted, old.data(), true))) {
-      if (write_state_ >= WriteState::kSlotWriting && write_slot(recno, kLive, old.data(), false)) unsure_ = true;
-      return r;
-    }
-    overwritten(recno, old);
-    if ((r = change_keys(old.data(), nullptr, recno))) return r;
-    return add_count(-1, -1);
-  }, "RECORD DELETED", "RECORD MAY BE DELETED");
+  change_record(
+      [&](int32_t recno, const std::vector<uint8_t>& old) -> int {
+        int r;
+        if ((r = begin_change())) return r;
+        assert(write_state_ == WriteState::kBegun);
+        if ((r = write_slot(recno, kDeleted, old.data(), true))) {
+          if (write_state_ >= WriteState::kSlotWriting && write_slot(recno, kLive, old.data(), false)) unsure_ = true;
+          return r;
+        }
+        overwritten(recno, old);
+        if ((r = change_keys(old.data(), nullptr, recno))) return r;
+        return add_count(-1, -1);
+      },
+      "RECORD DELETED", "RECORD MAY BE DELETED");
 }
 
 // Undoes the slot write of a failed add, put or delete: 0 done (nothing

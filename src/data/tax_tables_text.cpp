@@ -106,8 +106,8 @@ Status parse(std::string_view text, std::vector<TaxSet>* sets) {
     const std::string kind(w[0]);
     const size_t want = kind == "name" ? 5 : kind == "method" ? 5 : kind == "bracket" ? 6 : kind == "table" ? 8 : 0;
     if (want == 0) return refuse("unknown kind \"" + kind + "\" (name, method, bracket or table)");
-    if (w.size() != want) return refuse(kind + " takes " + std::to_string(want - 1) + " fields, not " +
-                                        std::to_string(w.size() - 1));
+    if (w.size() != want)
+      return refuse(kind + " takes " + std::to_string(want - 1) + " fields, not " + std::to_string(w.size() - 1));
     const std::string tax(w[1]);
     if (tax.size() > 3 || upper(tax) != tax) return refuse("bad tax name \"" + tax + "\"");
     auto amount = [&](size_t i, int64_t max, int64_t* out) {
@@ -154,9 +154,11 @@ Status parse(std::string_view text, std::vector<TaxSet>* sets) {
     };
     // In order and without overlap after the one before of the same table.
     auto follows = [&](int64_t low, int64_t up, bool has_before, int64_t before_low, int64_t before_up) -> Status {
-      if (up != 0 && up <= low) return refuse("upper limit " + std::to_string(up) + " is not above " + std::to_string(low));
+      if (up != 0 && up <= low)
+        return refuse("upper limit " + std::to_string(up) + " is not above " + std::to_string(low));
       if (!has_before) return Status();
-      if (low <= before_low) return refuse("out of order: " + std::to_string(low) + " after " + std::to_string(before_low));
+      if (low <= before_low)
+        return refuse("out of order: " + std::to_string(low) + " after " + std::to_string(before_low));
       if (before_up == 0) return refuse("overlaps the line before, which has no top");
       if (low < before_up) return refuse("overlaps the line before (up to " + std::to_string(before_up) + ")");
       return Status();
@@ -171,8 +173,7 @@ Status parse(std::string_view text, std::vector<TaxSet>* sets) {
       const BracketLine* before = nullptr;
       for (const BracketLine& o : t.brackets)
         if (o.status == b.status) before = &o;
-      if (Status r = follows(b.low, b.up, before, before ? before->low : 0, before ? before->up : 0); !r.ok())
-        return r;
+      if (Status r = follows(b.low, b.up, before, before ? before->low : 0, before ? before->up : 0); !r.ok()) return r;
       t.brackets.push_back(b);
       continue;
     }
@@ -223,12 +224,15 @@ Status readable(TaxTableFiles f, const std::string& tax) {
   f.TAX.clear();
   f.TAX.TAXTYPE = tax;
   f.TAX.LOWLIMIT = low;
-  if (Status st = read_range(f.TAX, f.TAX.KEY, [&] { return same(f.TAX.TAXTYPE.view(), tax); }, [] {}); !st.ok())
+  if (Status st = read_range(
+          f.TAX, f.TAX.KEY, [&] { return same(f.TAX.TAXTYPE.view(), tax); }, [] {});
+      !st.ok())
     return st;
   f.TPC.clear();
   f.TPC.TAXTYPE = tax;
   f.TPC.OVER = low;
-  return read_range(f.TPC, f.TPC.KEY, [&] { return same(f.TPC.TAXTYPE.view(), tax); }, [] {});
+  return read_range(
+      f.TPC, f.TPC.KEY, [&] { return same(f.TPC.TAXTYPE.view(), tax); }, [] {});
 }
 
 // Deletes every record of the tax name from a file keyed on it first, each
@@ -278,9 +282,19 @@ Status replace(TaxTableFiles f, const TaxSet& t) {
     return st;
   };
   const auto low = std::numeric_limits<int32_t>::min();
-  if (Status st = delete_all(f.TAX, f.TAX.KEY, t.tax, [&] { f.TAX.TAXTYPE = t.tax; f.TAX.LOWLIMIT = low; }); !st.ok())
+  if (Status st = delete_all(f.TAX, f.TAX.KEY, t.tax,
+                             [&] {
+                               f.TAX.TAXTYPE = t.tax;
+                               f.TAX.LOWLIMIT = low;
+                             });
+      !st.ok())
     return done(st);
-  if (Status st = delete_all(f.TPC, f.TPC.KEY, t.tax, [&] { f.TPC.TAXTYPE = t.tax; f.TPC.OVER = low; }); !st.ok())
+  if (Status st = delete_all(f.TPC, f.TPC.KEY, t.tax,
+                             [&] {
+                               f.TPC.TAXTYPE = t.tax;
+                               f.TPC.OVER = low;
+                             });
+      !st.ok())
     return done(st);
   if (Status st = delete_all(f.TXM, f.TXM.KEY, t.tax, [&] { f.TXM.TAXTYPE = t.tax; }); !st.ok()) return done(st);
   for (const BracketLine& b : t.brackets) {
@@ -336,7 +350,8 @@ Status export_tax_tables(TaxTableFiles f, std::string* out) {
       "# percentage (Forms W-4 from 2020 on); table N standard, Y Step 2 box.\n";
   std::vector<TxpRec> names;
   f.TXP.clear();
-  if (Status st = read_range(f.TXP, f.TXP.TXPKEY, [] { return true; }, [&] { names.push_back(f.TXP.rec()); });
+  if (Status st = read_range(
+          f.TXP, f.TXP.TXPKEY, [] { return true; }, [&] { names.push_back(f.TXP.rec()); });
       !st.ok())
     return st;
   const auto low = std::numeric_limits<int32_t>::min();

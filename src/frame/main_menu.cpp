@@ -111,8 +111,13 @@ bool quit_question(Session& s) {
   Window w(s.con, 12, 13, 3, 56, Frame::Single, colours::kWindow, true);
   w.put(2, 3, "Do You Want To Quit The Payroll Session? Enter Y/N");
   std::vector<Field> fields(1);
-  fields[0] = {.row = 2, .col = 54, .pic = Picture::text(1), .help = "QUITYN", .value = bind(s.MEM.QUITYN),
-               .options = kUpper, .check = [&](EntryLoop&) {
+  fields[0] = {.row = 2,
+               .col = 54,
+               .pic = Picture::text(1),
+               .help = "QUITYN",
+               .value = bind(s.MEM.QUITYN),
+               .options = kUpper,
+               .check = [&](EntryLoop&) {
                  if (s.MEM.QUITYN.blank()) return Verdict::stay();
                  s.REQUEST = 0;
                  return Verdict::next();

@@ -10,10 +10,10 @@
 #include "data/payroll_names.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
-#include "session/start_up.h"
 #include "platform/message_window.h"
 #include "platform/mounts.h"
 #include "platform/private_dir.h"
+#include "session/start_up.h"
 
 namespace pay {
 
@@ -71,7 +71,8 @@ void PAY(Session& s, const StartUpSteps& steps) {
     const std::vector<std::string> damaged = damaged_files(s.all());
     if (!damaged.empty()) {
       const int shown = std::min(int(damaged.size()), 10);
-      Message list{.top = 8, .left = 6, .height = 5 + shown, .width = 70, .face = attr(kBrightWhite, kRed), .lines = {}};
+      Message list{
+          .top = 8, .left = 6, .height = 5 + shown, .width = 70, .face = attr(kBrightWhite, kRed), .lines = {}};
       list.lines.push_back({2, 3, "Damaged records were found:"});
       for (int i = 0; i < shown; ++i) list.lines.push_back({3 + i, 3, damaged[size_t(i)].substr(0, 66)});
       list.lines.push_back({4 + shown, 3, "Press any key to go on"});
@@ -138,8 +139,13 @@ void MOMANDPOP(Session& s) {
   band.put(3, 23, "Payroll Date is    :");
 
   std::vector<Field> fields(2);
-  fields[0] = {.row = 2, .col = 44, .pic = Picture::text(15), .help = "MEMPSWRD", .value = bind(s.MEM.PSWRD),
-               .options = kInvisible, .check = [&](EntryLoop&) {
+  fields[0] = {.row = 2,
+               .col = 44,
+               .pic = Picture::text(15),
+               .help = "MEMPSWRD",
+               .value = bind(s.MEM.PSWRD),
+               .options = kInvisible,
+               .check = [&](EntryLoop&) {
                  s.PRM.get(1);
                  if (!password_matches(s.PRM.PASWRD.view(), s.MEM.PSWRD.view())) {
                    s.MEM.PSWRD = "";
@@ -149,10 +155,10 @@ void MOMANDPOP(Session& s) {
                  s.MEM.PSWRD = "";  // checked: nothing keeps it
                  return Verdict::next();
                }};
-  fields[1] = {.row = 3, .col = 44, .pic = Picture::date(), .help = "MEMDT", .value = bind(s.MEM.DT),
-               .check = [&](EntryLoop&) {
-                 return blank_date(s.MEM.DT.view()) ? Verdict::stay() : Verdict::next();
-               }};
+  fields[1] = {
+      .row = 3, .col = 44, .pic = Picture::date(), .help = "MEMDT", .value = bind(s.MEM.DT), .check = [&](EntryLoop&) {
+        return blank_date(s.MEM.DT.view()) ? Verdict::stay() : Verdict::next();
+      }};
   EntryLoop loop(s, band, fields, "MEMPSWRD");
   loop.on_complete([&](EntryLoop&) {
     s.REQUEST = 0;

@@ -6,8 +6,15 @@
 namespace pay {
 
 void COSETUPFRM(Session& s) {
-  FormLayout lay{.row = 6, .col = 12, .height = 15, .width = 58, .frame = Frame::Single, .help = "COSETFRM",
-                 .msg_row = 3, .msg_col = 13, .msg_width = 33};
+  FormLayout lay{.row = 6,
+                 .col = 12,
+                 .height = 15,
+                 .width = 58,
+                 .frame = Frame::Single,
+                 .help = "COSETFRM",
+                 .msg_row = 3,
+                 .msg_col = 13,
+                 .msg_width = 33};
   lay.will_be("Company Setup");
   Form f(s, s.PRM, lay);
   f.single_record();
@@ -25,12 +32,16 @@ void COSETUPFRM(Session& s) {
   f.field({.row = 5, .col = 27, .pic = Picture::text(25), .help = "PRMCONM", .value = bind(s.PRM.CONM)});
   f.field({.row = 6, .col = 27, .pic = Picture::text(30), .help = "PRMADD1", .value = bind(s.PRM.ADD1)});
   f.field({.row = 7, .col = 27, .pic = Picture::text(15), .help = "PRMCITY", .value = bind(s.PRM.CITY)});
-  f.field({.row = 7, .col = 43, .pic = Picture::text(2), .help = "PRMSTATE", .value = bind(s.PRM.STATE),
+  f.field({.row = 7,
+           .col = 43,
+           .pic = Picture::text(2),
+           .help = "PRMSTATE",
+           .value = bind(s.PRM.STATE),
            .options = kUpper});
-  f.field({.row = 7, .col = 46, .pic = Picture::pattern("#####-####", true), .help = "PRMZIP",
-           .value = bind(s.PRM.ZIP)});
-  f.field({.row = 9, .col = 27, .pic = Picture::pattern("##-#######"), .help = "EMPIDNO",
-           .value = bind(s.PRM.EMPIDNO)});
+  f.field(
+      {.row = 7, .col = 46, .pic = Picture::pattern("#####-####", true), .help = "PRMZIP", .value = bind(s.PRM.ZIP)});
+  f.field(
+      {.row = 9, .col = 27, .pic = Picture::pattern("##-#######"), .help = "EMPIDNO", .value = bind(s.PRM.EMPIDNO)});
   f.field({.row = 10, .col = 27, .pic = Picture::number("#9.999"), .help = "PRMSUTAR", .value = bind(s.PRM.SUTARATE)});
   f.field({.row = 11, .col = 27, .pic = Picture::number("#9.999"), .help = "PRMFUTAR", .value = bind(s.PRM.FUTARATE)});
   f.after_write([&s] {

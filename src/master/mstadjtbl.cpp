@@ -8,8 +8,16 @@ namespace pay {
 
 void MSTADJTBL(Session& s) {
   const std::string initials = s.MST.CD.str();
-  RangeLayout lay{.row = 5, .col = 23, .height = 14, .width = 36, .frame = Frame::Double, .help = "MSADJTBL",
-                  .list_row = 7, .rows = 5, .bar_col = 3, .bar_width = 30};
+  RangeLayout lay{.row = 5,
+                  .col = 23,
+                  .height = 14,
+                  .width = 36,
+                  .frame = Frame::Double,
+                  .help = "MSADJTBL",
+                  .list_row = 7,
+                  .rows = 5,
+                  .bar_col = 3,
+                  .bar_width = 30};
   // Sorted by the initials alone, which all entries share: the list keeps
   // the key order it was loaded in, with added and changed entries last.
   RangeOf range{[&s, initials] { s.MAD.CD = initials; },
@@ -29,8 +37,15 @@ void MSTADJTBL(Session& s) {
 }
 
 void MSTADJFRM(Session& s) {
-  FormLayout lay{.row = 10, .col = 21, .height = 7, .width = 40, .frame = Frame::Single, .help = "MSADJFRM",
-                 .msg_row = 1, .msg_col = 6, .msg_width = 30};
+  FormLayout lay{.row = 10,
+                 .col = 21,
+                 .height = 7,
+                 .width = 40,
+                 .frame = Frame::Single,
+                 .help = "MSADJFRM",
+                 .msg_row = 1,
+                 .msg_col = 6,
+                 .msg_width = 30};
   lay.will_be("Adjustment");
   Form f(s, s.MAD, lay);
   f.before_open([&s] {
@@ -41,7 +56,11 @@ void MSTADJFRM(Session& s) {
   f.text(1, 37, "]");
   f.text(3, 6, "Adjusted For       :");
   f.text(4, 6, "Amount             :");
-  f.field({.row = 3, .col = 27, .pic = Picture::text(8), .help = "MAADJNM", .value = bind(s.MAD.ADJNM),
+  f.field({.row = 3,
+           .col = 27,
+           .pic = Picture::text(8),
+           .help = "MAADJNM",
+           .value = bind(s.MAD.ADJNM),
            .check = [&](EntryLoop&) {
              return f.lookup(
                  s.ADJ, s.ADJ.KEY, [&] { s.ADJ.NM = s.MAD.ADJNM; }, [&] { ADJTBL(s); },

@@ -8,8 +8,16 @@ namespace pay {
 
 void MSTTAXTBL(Session& s) {
   const std::string initials = s.MST.CD.str();
-  RangeLayout lay{.row = 4, .col = 64, .height = 12, .width = 12, .frame = Frame::Double, .help = "MSTAXTBL",
-                  .list_row = 5, .rows = 7, .bar_col = 4, .bar_width = 5};
+  RangeLayout lay{.row = 4,
+                  .col = 64,
+                  .height = 12,
+                  .width = 12,
+                  .frame = Frame::Double,
+                  .help = "MSTAXTBL",
+                  .list_row = 5,
+                  .rows = 7,
+                  .bar_col = 4,
+                  .bar_width = 5};
   RangeOf range{[&s, initials] { s.MTX.CD = initials; },
                 [&s, initials] { return compare_text(upper(s.MTX.CD.view()), upper(initials)) == 0; },
                 [&s] { return upper(s.MTX.CD.str() + s.MTX.TAXTYPE.str()); }};
@@ -36,8 +44,15 @@ void MSTTAXTBL(Session& s) {
 }
 
 void MSTTAXFRM(Session& s) {
-  FormLayout lay{.row = 13, .col = 13, .height = 3, .width = 57, .frame = Frame::Single, .help = "MSTAXFRM",
-                 .msg_row = 1, .msg_col = 15, .msg_width = 30};
+  FormLayout lay{.row = 13,
+                 .col = 13,
+                 .height = 3,
+                 .width = 57,
+                 .frame = Frame::Single,
+                 .help = "MSTAXFRM",
+                 .msg_row = 1,
+                 .msg_col = 15,
+                 .msg_width = 30};
   lay.will_be("Tax Name");
   Form f(s, s.MTX, lay);
   std::string opened_as;  // the tax name when the form opened
@@ -61,7 +76,11 @@ void MSTTAXFRM(Session& s) {
   f.text(1, 46, "]");
   f.text(2, 3, "Enter Tax Name To Be Deducted For This Employee");
   f.text(2, 52, ":");
-  f.field({.row = 2, .col = 54, .pic = Picture::text(3), .help = "ETXTXTP", .value = bind(s.MTX.TAXTYPE),
+  f.field({.row = 2,
+           .col = 54,
+           .pic = Picture::text(3),
+           .help = "ETXTXTP",
+           .value = bind(s.MTX.TAXTYPE),
            .check = [&](EntryLoop&) {
              Verdict v = f.lookup(
                  s.TXP, s.TXP.TXPKEY, [&] { s.TXP.TAXTYPE = s.MTX.TAXTYPE; }, [&] { TXPTBL(s); },

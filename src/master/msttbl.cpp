@@ -8,9 +8,18 @@
 namespace pay {
 
 void MSTTBL(Session& s) {
-  TableLayout lay{.row = 2, .col = 20, .height = 18, .width = 42, .frame = Frame::Double,
-                  .title = "[ E M P L O Y E E   C A R D S ]", .title_col = 6, .help = "MSTTBL", .list_row = 4,
-                  .rows = 9, .bar_col = 3, .bar_width = 38};
+  TableLayout lay{.row = 2,
+                  .col = 20,
+                  .height = 18,
+                  .width = 42,
+                  .frame = Frame::Double,
+                  .title = "[ E M P L O Y E E   C A R D S ]",
+                  .title_col = 6,
+                  .help = "MSTTBL",
+                  .list_row = 4,
+                  .rows = 9,
+                  .bar_col = 3,
+                  .bar_width = 38};
   Table t(s, s.MST, s.MST.KEY, lay);
   const std::string line = frame_separator(Frame::Double, 42);
   t.text(2, 9, "Employee Initial & Name");
@@ -21,7 +30,11 @@ void MSTTBL(Session& s) {
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));
-  t.locator({.row = 14, .prompt_col = 5, .prompt = "Search  Employee  Initial  :", .text_col = 36, .length = 3,
+  t.locator({.row = 14,
+             .prompt_col = 5,
+             .prompt = "Search  Employee  Initial  :",
+             .text_col = 36,
+             .length = 3,
              .set_key = [&s](std::string_view v) { s.MST.CD = v; }});
   t.form([&s] { MSTFRM(s); });
   // Each opens its window for the card under the bar, then the list comes
@@ -49,17 +62,36 @@ void MSTTBL(Session& s) {
 }
 
 void MSTFRM(Session& s) {
-  FormLayout lay{.row = 3, .col = 8, .height = 19, .width = 65, .frame = Frame::Single,
-                 .title = "[ E M P L O Y E E   C A R D ]", .title_col = 19, .help = "MSTFRM", .msg_row = 2,
-                 .msg_col = 19, .msg_width = 30};
+  FormLayout lay{.row = 3,
+                 .col = 8,
+                 .height = 19,
+                 .width = 65,
+                 .frame = Frame::Single,
+                 .title = "[ E M P L O Y E E   C A R D ]",
+                 .title_col = 19,
+                 .help = "MSTFRM",
+                 .msg_row = 2,
+                 .msg_col = 19,
+                 .msg_width = 30};
   lay.will_be("Employee Card");
   Form f(s, s.MST, lay);
   f.text(2, 18, "[");
   f.text(2, 49, "]");
-  const char* labels[] = {"Initials", "Employee Name", "Address", "City, State, Zip", "Home Phone #",
-                          "Soc Sec No.", "Job Title", "Start Date", "Employee/Contractor E/C",
-                          "Marital Status      S/M", "Number of Exempts", "Annual/Hourly       A/H", "Pay Rate",
-                          "Salary period   W/B/S/M", "Active?             Y/N"};
+  const char* labels[] = {"Initials",
+                          "Employee Name",
+                          "Address",
+                          "City, State, Zip",
+                          "Home Phone #",
+                          "Soc Sec No.",
+                          "Job Title",
+                          "Start Date",
+                          "Employee/Contractor E/C",
+                          "Marital Status      S/M",
+                          "Number of Exempts",
+                          "Annual/Hourly       A/H",
+                          "Pay Rate",
+                          "Salary period   W/B/S/M",
+                          "Active?             Y/N"};
   for (int i = 0; i < 15; ++i) {
     std::string l = labels[i];
     l.resize(25, ' ');
@@ -67,9 +99,14 @@ void MSTFRM(Session& s) {
   }
   auto one_of = [](const Text<1>& t, const char* allowed) {
     return !t.blank() && std::string(allowed).find(t[0]) != std::string::npos ? Verdict::next()
-                                                                                : Verdict::refuse(one_of_text(allowed));
+                                                                              : Verdict::refuse(one_of_text(allowed));
   };
-  f.field({.row = 3, .col = 33, .pic = Picture::text(3), .help = "MSCD", .value = bind(s.MST.CD), .options = kUpper,
+  f.field({.row = 3,
+           .col = 33,
+           .pic = Picture::text(3),
+           .help = "MSCD",
+           .value = bind(s.MST.CD),
+           .options = kUpper,
            .check = [&](EntryLoop& l) {
              if (s.MST.CD.blank()) return Verdict::refuse("Enter The Initials");
              if (f.request() != kAdd) return Verdict::next();
@@ -88,39 +125,71 @@ void MSTFRM(Session& s) {
   f.field({.row = 4, .col = 33, .pic = Picture::text(30), .help = "MSNM", .value = bind(s.MST.NM)});
   f.field({.row = 5, .col = 33, .pic = Picture::text(30), .help = "MSADD1", .value = bind(s.MST.ADD1)});
   f.field({.row = 6, .col = 33, .pic = Picture::text(15), .help = "MSCITY", .value = bind(s.MST.CITY)});
-  f.field({.row = 6, .col = 49, .pic = Picture::text(2), .help = "MSSTAT", .value = bind(s.MST.MSTSTATE),
+  f.field({.row = 6,
+           .col = 49,
+           .pic = Picture::text(2),
+           .help = "MSSTAT",
+           .value = bind(s.MST.MSTSTATE),
            .options = kUpper});
-  f.field({.row = 6, .col = 52, .pic = Picture::pattern("#####-####", true), .help = "MSZIP",
-           .value = bind(s.MST.MSTZIP)});
-  f.field({.row = 7, .col = 33, .pic = Picture::pattern("(###) ###-####"), .help = "MSPHONE",
+  f.field(
+      {.row = 6, .col = 52, .pic = Picture::pattern("#####-####", true), .help = "MSZIP", .value = bind(s.MST.MSTZIP)});
+  f.field({.row = 7,
+           .col = 33,
+           .pic = Picture::pattern("(###) ###-####"),
+           .help = "MSPHONE",
            .value = bind(s.MST.MSTPHONE)});
   f.field({.row = 8, .col = 33, .pic = Picture::pattern("###-##-####"), .help = "MSSSNO", .value = bind(s.MST.SSNO)});
   f.field({.row = 9, .col = 33, .pic = Picture::text(15), .help = "MSDESG", .value = bind(s.MST.DESIGNATION)});
   f.field({.row = 10, .col = 33, .pic = Picture::date(), .help = "MSJNDT", .value = bind(s.MST.JOINDT)});
   const int kAnnualHourly = 13;
-  f.field({.row = 11, .col = 33, .pic = Picture::text(1), .help = "MSEMPCO", .value = bind(s.MST.EMPCONT),
-           .options = kUpper, .check = [&](EntryLoop&) {
+  f.field({.row = 11,
+           .col = 33,
+           .pic = Picture::text(1),
+           .help = "MSEMPCO",
+           .value = bind(s.MST.EMPCONT),
+           .options = kUpper,
+           .check = [&](EntryLoop&) {
              Verdict v = one_of(s.MST.EMPCONT, "EC");
              // Contractors have no tax profile: on to Annual/Hourly.
              if (v.kind == Verdict::Next && s.MST.EMPCONT == "C") return Verdict::go_and_wait(kAnnualHourly);
              return v;
            }});
-  f.field({.row = 12, .col = 33, .pic = Picture::text(1), .help = "MSFSTAT", .value = bind(s.MST.FILESTAT),
-           .options = kUpper, 
+  f.field({.row = 12,
+           .col = 33,
+           .pic = Picture::text(1),
+           .help = "MSFSTAT",
+           .value = bind(s.MST.FILESTAT),
+           .options = kUpper,
            .check = [&](EntryLoop&) { return one_of(s.MST.FILESTAT, "SM"); }});
   f.field({.row = 13, .col = 33, .pic = Picture::number("#9"), .help = "MSTAXEX", .value = bind(s.MST.TAXEXEMPTS)});
-  f.field({.row = 14, .col = 33, .pic = Picture::text(1), .help = "MSMTHHR", .value = bind(s.MST.MTHHRLY),
-           .options = kUpper, 
+  f.field({.row = 14,
+           .col = 33,
+           .pic = Picture::text(1),
+           .help = "MSMTHHR",
+           .value = bind(s.MST.MTHHRLY),
+           .options = kUpper,
            .check = [&](EntryLoop&) { return one_of(s.MST.MTHHRLY, "AH"); }});
-  f.field({.row = 15, .col = 33, .pic = Picture::number("###,##9.99"), .help = "MSGROSS", .value = bind(s.MST.GROSS), 
+  f.field({.row = 15,
+           .col = 33,
+           .pic = Picture::number("###,##9.99"),
+           .help = "MSGROSS",
+           .value = bind(s.MST.GROSS),
            .check = [&](EntryLoop&) {
              return s.MST.GROSS.scaled() == 0 ? Verdict::refuse("Enter The Pay Rate") : Verdict::next();
            }});
-  f.field({.row = 16, .col = 33, .pic = Picture::text(1), .help = "MSSEX", .value = bind(s.MST.SALPERIOD),
-           .options = kUpper, 
+  f.field({.row = 16,
+           .col = 33,
+           .pic = Picture::text(1),
+           .help = "MSSEX",
+           .value = bind(s.MST.SALPERIOD),
+           .options = kUpper,
            .check = [&](EntryLoop&) { return one_of(s.MST.SALPERIOD, "WBSM"); }});
-  f.field({.row = 17, .col = 33, .pic = Picture::text(1), .help = "MSRESIG", .value = bind(s.MST.RESIGNED),
-           .options = kUpper, 
+  f.field({.row = 17,
+           .col = 33,
+           .pic = Picture::text(1),
+           .help = "MSRESIG",
+           .value = bind(s.MST.RESIGNED),
+           .options = kUpper,
            .check = [&](EntryLoop&) { return one_of(s.MST.RESIGNED, "YN"); }});
   f.change_starts_at(1);  // the initials of a card cannot change
   f.before_delete([&s] {

@@ -6,8 +6,16 @@
 namespace pay {
 
 void PRMFRM(Session& s) {
-  FormLayout lay{.row = 10, .col = 22, .height = 12, .width = 38, .frame = Frame::Double,
-                 .title = "[ SUTA, FUTA & FICA ]", .title_col = 10, .help = "PRMFRM", .msg_row = 2, .msg_col = 5,
+  FormLayout lay{.row = 10,
+                 .col = 22,
+                 .height = 12,
+                 .width = 38,
+                 .frame = Frame::Double,
+                 .title = "[ SUTA, FUTA & FICA ]",
+                 .title_col = 10,
+                 .help = "PRMFRM",
+                 .msg_row = 2,
+                 .msg_col = 5,
                  .msg_width = 31};
   lay.will_be("Rates/Limits");
   Form f(s, s.PRM, lay);

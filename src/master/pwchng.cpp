@@ -9,8 +9,15 @@
 namespace pay {
 
 void PWCHNG(Session& s) {
-  FormLayout lay{.row = 12, .col = 1, .height = 3, .width = 79, .frame = Frame::Single, .help = "PWCHNG", .msg_row = 1,
-                 .msg_col = 25, .msg_width = 30};
+  FormLayout lay{.row = 12,
+                 .col = 1,
+                 .height = 3,
+                 .width = 79,
+                 .frame = Frame::Single,
+                 .help = "PWCHNG",
+                 .msg_row = 1,
+                 .msg_col = 25,
+                 .msg_width = 30};
   lay.will_be("Password");
   Form f(s, s.PRM, lay);
   f.single_record();
@@ -21,15 +28,25 @@ void PWCHNG(Session& s) {
   };
   f.text(2, 2, "Enter New Password :");
   f.text(2, 38, "Enter New Password Again :");
-  f.field({.row = 2, .col = 22, .pic = Picture::text(15), .help = "PRPSWRD", .value = pay::bind(first, 15),
-           .options = kInvisible, .check = [&](EntryLoop& l) -> Verdict {
+  f.field({.row = 2,
+           .col = 22,
+           .pic = Picture::text(15),
+           .help = "PRPSWRD",
+           .value = pay::bind(first, 15),
+           .options = kInvisible,
+           .check = [&](EntryLoop& l) -> Verdict {
              held = first;
              wipe(first);
              l.show(0);
              return Verdict::go_and_wait(1);
            }});
-  f.field({.row = 2, .col = 64, .pic = Picture::text(15), .help = "PRPSWRD1", .value = pay::bind(second, 15),
-           .options = kInvisible, .check = [&](EntryLoop& l) -> Verdict {
+  f.field({.row = 2,
+           .col = 64,
+           .pic = Picture::text(15),
+           .help = "PRPSWRD1",
+           .value = pay::bind(second, 15),
+           .options = kInvisible,
+           .check = [&](EntryLoop& l) -> Verdict {
              bool same = compare_text(second, held) == 0;
              wipe(second);
              l.show(1);

@@ -37,8 +37,16 @@ void W4TAXFRM(Session& s) {
   } else {
     s.REQUEST = kChange;
   }
-  FormLayout lay{.row = 8, .col = 12, .height = 12, .width = 60, .frame = Frame::Single,
-                 .title = "[ F O R M   W - 4 ]", .title_col = 21, .help = "W4TAXFRM", .msg_row = 2, .msg_col = 16,
+  FormLayout lay{.row = 8,
+                 .col = 12,
+                 .height = 12,
+                 .width = 60,
+                 .frame = Frame::Single,
+                 .title = "[ F O R M   W - 4 ]",
+                 .title_col = 21,
+                 .help = "W4TAXFRM",
+                 .msg_row = 2,
+                 .msg_col = 16,
                  .msg_width = 30};
   lay.will_be("Form W-4");
   Form f(s, s.MW4, lay);
@@ -54,16 +62,26 @@ void W4TAXFRM(Session& s) {
   f.text(10, 4, "4c Extra Withholding Per Period   :");
   f.text(11, 4, "S Single/Separately M Jointly H Head");
   auto yes_no = [](const Text<1>& t) { return t == "Y" || t == "N" ? Verdict::next() : Verdict::stay(); };
-  f.field({.row = 4, .col = 40, .pic = Picture::text(1), .help = "W4NEWFRM", .value = bind(s.MW4.NEWFORM),
-           .options = kUpper, .check = [&](EntryLoop& l) {
+  f.field({.row = 4,
+           .col = 40,
+           .pic = Picture::text(1),
+           .help = "W4NEWFRM",
+           .value = bind(s.MW4.NEWFORM),
+           .options = kUpper,
+           .check = [&](EntryLoop& l) {
              Verdict v = yes_no(s.MW4.NEWFORM);
              l.window().put(4, 42, form_year(s.MW4.NEWFORM));
              // A W-4 of 2019 or earlier takes nothing more.
              if (v.kind == Verdict::Next && s.MW4.NEWFORM == "N") return Verdict::complete();
              return v;
            }});
-  f.field({.row = 5, .col = 40, .pic = Picture::text(1), .help = "W4FSTAT", .value = bind(s.MW4.FSTATUS),
-           .options = kUpper, .check = [&](EntryLoop&) {
+  f.field({.row = 5,
+           .col = 40,
+           .pic = Picture::text(1),
+           .help = "W4FSTAT",
+           .value = bind(s.MW4.FSTATUS),
+           .options = kUpper,
+           .check = [&](EntryLoop&) {
              if (s.MW4.FSTATUS.blank()) return Verdict::stay();
              if (s.MW4.FSTATUS != "S" && s.MW4.FSTATUS != "M" && s.MW4.FSTATUS != "H") {
                s.MESSAGE = "Enter only S, M or H";
@@ -71,13 +89,16 @@ void W4TAXFRM(Session& s) {
              }
              return Verdict::next();
            }});
-  f.field({.row = 6, .col = 40, .pic = Picture::text(1), .help = "W4STEP2", .value = bind(s.MW4.STEP2),
-           .options = kUpper, .check = [&](EntryLoop&) { return yes_no(s.MW4.STEP2); }});
+  f.field({.row = 6,
+           .col = 40,
+           .pic = Picture::text(1),
+           .help = "W4STEP2",
+           .value = bind(s.MW4.STEP2),
+           .options = kUpper,
+           .check = [&](EntryLoop&) { return yes_no(s.MW4.STEP2); }});
   f.field({.row = 7, .col = 40, .pic = Picture::number("###,##9.99"), .help = "W4STEP3", .value = bind(s.MW4.STEP3)});
-  f.field({.row = 8, .col = 40, .pic = Picture::number("###,##9.99"), .help = "W4OTHINC",
-           .value = bind(s.MW4.OTHINC)});
-  f.field({.row = 9, .col = 40, .pic = Picture::number("###,##9.99"), .help = "W4DEDUCT",
-           .value = bind(s.MW4.DEDUCT)});
+  f.field({.row = 8, .col = 40, .pic = Picture::number("###,##9.99"), .help = "W4OTHINC", .value = bind(s.MW4.OTHINC)});
+  f.field({.row = 9, .col = 40, .pic = Picture::number("###,##9.99"), .help = "W4DEDUCT", .value = bind(s.MW4.DEDUCT)});
   f.field({.row = 10, .col = 40, .pic = Picture::number("##,##9.99"), .help = "W4EXTRA", .value = bind(s.MW4.EXTRA)});
   f.run();
 }

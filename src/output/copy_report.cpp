@@ -21,8 +21,8 @@ bool esc_pressed(Ui& ui) {
   return false;
 }
 
-Status copy_report(Env& env, const std::string& path, ReportSink& sink,
-                   const std::function<std::string(int)>& control, const std::function<bool()>& cancel) {
+Status copy_report(Env& env, const std::string& path, ReportSink& sink, const std::function<std::string(int)>& control,
+                   const std::function<bool()>& cancel) {
   std::unique_ptr<EnvFile> file;
   IoStatus io = env.open_read(path, &file);
   auto read_error = [&] { return Status::Error(kSystemError, "report file: " + std::string(std::strerror(io.err))); };
@@ -38,7 +38,7 @@ Status copy_report(Env& env, const std::string& path, ReportSink& sink,
   };
   if (!read_block()) return read_error();
   if (len == 0) return Status();  // an empty report writes nothing
-  bool marker = false;  // a marker seen; its code byte comes next, maybe in the next block
+  bool marker = false;            // a marker seen; its code byte comes next, maybe in the next block
   auto put = [&](std::string_view bytes) { return bytes.empty() ? Status() : sink.write(bytes); };
   const Status cancelled = Status::Error(kOutputCancelled, "Cancelled");
   auto cancel_now = [&] {

@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "data/payroll_names.h"
 #include "output/output.h"
 #include "output/report_file.h"
-#include "data/payroll_names.h"
 #include "platform/text.h"
 
 namespace pay {
@@ -73,8 +73,7 @@ bool payroll_target(const std::string& target, const std::string& data_dir) {
     if (is_control_name(folder.substr(from, to - from))) return true;
     from = to + 1;
   }
-  if (is_payroll_file_name(base) &&
-      (holds_payroll(folder) || folder == data_dir || folder.starts_with(data_dir + "/")))
+  if (is_payroll_file_name(base) && (holds_payroll(folder) || folder == data_dir || folder.starts_with(data_dir + "/")))
     return true;
   const std::string folder_name = upper(base_of(folder));
   return (is_closed_year_name(folder_name) || folder_name == kBackupFolder) && folder != "/" &&

@@ -20,8 +20,14 @@ uint8_t GET_CPY(Session& s) {
   w.put(4, 44, "Quit");
   s.con.hide_cursor();
   Prompt p(s, w,
-           {.row = 2, .col = 29, .picture = Picture::text(1), .shown = 1, .pause_row = 4, .pause_col = 14,
-            .pause_text = "Press ENTER to Continue", .help = "GET_CPY2"});
+           {.row = 2,
+            .col = 29,
+            .picture = Picture::text(1),
+            .shown = 1,
+            .pause_row = 4,
+            .pause_col = 14,
+            .pause_text = "Press ENTER to Continue",
+            .help = "GET_CPY2"});
   std::string copies = "1";
   Prompt::End end = p.run(copies, [](std::string& v) { return v.size() == 1 && v[0] >= '1' && v[0] <= '9'; });
   if (end != Prompt::End::Done) return 0;

@@ -18,8 +18,14 @@ std::string GET_FILENAME(Session& s) {
   s.con.hide_cursor();
   s.CFG.get(1);
   Prompt p(s, w,
-           {.row = 2, .col = 17, .picture = Picture::text(78), .shown = 30, .pause_row = 4, .pause_col = 14,
-            .pause_text = "Press ENTER to Continue", .help = "GET_CPY2"});
+           {.row = 2,
+            .col = 17,
+            .picture = Picture::text(78),
+            .shown = 30,
+            .pause_row = 4,
+            .pause_col = 14,
+            .pause_text = "Press ENTER to Continue",
+            .help = "GET_CPY2"});
   p.arm(kF4, [&s] {
     s.REQUEST = kChange;
     UPDCNFG(s);

@@ -46,8 +46,8 @@ std::string cancellation_block();
 // each block; when it says yes the cancellation block is written and the
 // copy ends (kOutputCancelled). An empty file writes nothing. The file is
 // read through `env`.
-Status copy_report(Env& env, const std::string& path, ReportSink& sink,
-                   const std::function<std::string(int)>& control, const std::function<bool()>& cancel);
+Status copy_report(Env& env, const std::string& path, ReportSink& sink, const std::function<std::string(int)>& control,
+                   const std::function<bool()>& cancel);
 
 // Esc waiting at the keyboard (other waiting keys are read and dropped).
 bool esc_pressed(Ui& ui);

@@ -13,7 +13,7 @@ namespace pay {
 namespace {
 
 constexpr int kLinesPerPage = 66;
-constexpr float kMargin = 36;  // half an inch
+constexpr float kMargin = 36;            // half an inch
 constexpr float kCourierAdvance = 0.6f;  // of the type size
 
 struct TextPage {

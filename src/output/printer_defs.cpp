@@ -10,7 +10,7 @@ namespace pay {
 
 namespace {
 
-constexpr const char* kAsciiNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",
+constexpr const char* kAsciiNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
                                        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
@@ -79,11 +79,11 @@ Status each_line(std::string_view text, F f) {
 
 const std::array<const char*, 35>& control_field_names() {
   static const std::array<const char*, 35> names = {
-      "SETUPX",    "FINISHUPX", "PICAX",     "ELITEX",    "COND_BEGX", "COND_ENDX", "DBW_BEGX",
-      "DBW_ENDX",  "SUPER_BEGX", "SUPER_ENDX", "SUB_BEGX", "SUB_ENDX",  "ENH_BEGX",  "ENH_ENDX",
-      "EMP_BEGX",  "EMP_ENDX",  "ITA_BEGX",  "ITA_ENDX",  "UTLX",      "NLQX",      "HSDX",
-      "UND_BEGX",  "UND_ENDX",  "CHR1X",     "CHR2X",     "CHR3X",     "CHR4X",     "USR1_BEGX",
-      "USR1_ENDX", "USR2_BEGX", "USR2_ENDX", "USR3_BEGX", "USR3_ENDX", "USR4_BEGX", "USR4_ENDX"};
+      "SETUPX",    "FINISHUPX",  "PICAX",      "ELITEX",    "COND_BEGX", "COND_ENDX", "DBW_BEGX",
+      "DBW_ENDX",  "SUPER_BEGX", "SUPER_ENDX", "SUB_BEGX",  "SUB_ENDX",  "ENH_BEGX",  "ENH_ENDX",
+      "EMP_BEGX",  "EMP_ENDX",   "ITA_BEGX",   "ITA_ENDX",  "UTLX",      "NLQX",      "HSDX",
+      "UND_BEGX",  "UND_ENDX",   "CHR1X",      "CHR2X",     "CHR3X",     "CHR4X",     "USR1_BEGX",
+      "USR1_ENDX", "USR2_BEGX",  "USR2_ENDX",  "USR3_BEGX", "USR3_ENDX", "USR4_BEGX", "USR4_ENDX"};
   return names;
 }
 

@@ -4,9 +4,9 @@
 // of the print spooler is named by the queue.
 #include <memory>
 
+#include "data/field.h"
 #include "frame/procedures.h"
 #include "frame/shapes/menu.h"
-#include "data/field.h"
 #include "output/output.h"
 #include "platform/text.h"
 
@@ -76,9 +76,12 @@ bool PRINTR_READY(Session& s) {
       const int k = m->run();
       if (k == kEsc || k == kCtrlEsc) return false;
       if (k == kEnter) break;
-      if (k == kHome) m->current = 0;
-      else if (k == kEnd) m->current = 1;
-      else m->current = 1 - m->current;
+      if (k == kHome)
+        m->current = 0;
+      else if (k == kEnd)
+        m->current = 1;
+      else
+        m->current = 1 - m->current;
     }
     if (m->current == 1) return false;
   }

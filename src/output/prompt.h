@@ -20,9 +20,9 @@
 namespace pay {
 
 struct PromptLayout {
-  int row, col;      // the entry field, within the window
+  int row, col;  // the entry field, within the window
   Picture picture;
-  int shown;         // columns shown of the field (it scrolls when narrower)
+  int shown;  // columns shown of the field (it scrolls when narrower)
   int pause_row, pause_col;
   std::string pause_text;
   std::string help;

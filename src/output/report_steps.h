@@ -26,8 +26,8 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "writer/report.h"
 #include "session/session.h"
+#include "writer/report.h"
 
 namespace pay {
 

@@ -149,7 +149,8 @@ Status write_copy(Session& s, const std::string& path, const std::string& name, 
     return copy_report(*s.env, path, out, control, cancel);
   }
   TextSink text;
-  const Status copied = copy_report(*s.env, path, text, [](int) { return std::string(); }, cancel);
+  const Status copied = copy_report(
+      *s.env, path, text, [](int) { return std::string(); }, cancel);
   // An empty report saves nothing, as a text copy does; one ended by Esc is
   // saved up to its cancellation block.
   if ((!copied.ok() && copied.code() != kOutputCancelled) || text.text.empty()) return copied;

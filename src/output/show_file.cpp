@@ -20,12 +20,12 @@ struct Legend {
 
 // The bottom line of the viewer (row 25).
 constexpr Legend kLegend[] = {
-    {.col = 2, .text = "\x18\x19", .key = true},  {.col = 7, .text = "Scroll", .key = false},
-    {.col = 16, .text = "PGUP", .key = true},     {.col = 21, .text = "Page up", .key = false},
-    {.col = 31, .text = "PGDN", .key = true},     {.col = 36, .text = "Page down", .key = false},
-    {.col = 48, .text = "END", .key = true},      {.col = 52, .text = "bottom", .key = false},
-    {.col = 61, .text = "HOME", .key = true},     {.col = 66, .text = "top", .key = false},
-    {.col = 72, .text = "ESC", .key = true},      {.col = 76, .text = "Quit", .key = false},
+    {.col = 2, .text = "\x18\x19", .key = true}, {.col = 7, .text = "Scroll", .key = false},
+    {.col = 16, .text = "PGUP", .key = true},    {.col = 21, .text = "Page up", .key = false},
+    {.col = 31, .text = "PGDN", .key = true},    {.col = 36, .text = "Page down", .key = false},
+    {.col = 48, .text = "END", .key = true},     {.col = 52, .text = "bottom", .key = false},
+    {.col = 61, .text = "HOME", .key = true},    {.col = 66, .text = "top", .key = false},
+    {.col = 72, .text = "ESC", .key = true},     {.col = 76, .text = "Quit", .key = false},
 };
 
 }  // namespace

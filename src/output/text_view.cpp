@@ -144,8 +144,8 @@ std::string TextLines::shown(size_t i, size_t from, size_t width, bool* more) co
   return out.substr(from, width);
 }
 
-Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg,
-                const std::string& help_topic, const std::function<void()>& ready) {
+Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg, const std::string& help_topic,
+                const std::function<void()>& ready) {
   TextLines text;
   const Status opened = text.open(env, file);
   if (ready) ready();

@@ -76,7 +76,7 @@ struct TextRect {
 // The file is read through `env`. A failure is the reason the file cannot be
 // shown, or could not be shown further (a line that could not be read ends
 // the view).
-Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg,
-                const std::string& help_topic, const std::function<void()>& ready = {});
+Status SHOWTEXT(Ui& ui, Env& env, const std::string& file, TextRect rect, int fg, int bg, const std::string& help_topic,
+                const std::function<void()>& ready = {});
 
 }  // namespace pay

@@ -27,8 +27,16 @@ constexpr char kMark = '\x10';  // a small triangle before the current slot
 }  // namespace
 
 void UPDCNFG(Session& s) {
-  FormLayout lay{.row = 6, .col = 19, .height = 14, .width = 55, .frame = Frame::Single,
-                 .title = "Setup Printer/Port", .title_col = 20, .help = "", .msg_row = 2, .msg_col = 13,
+  FormLayout lay{.row = 6,
+                 .col = 19,
+                 .height = 14,
+                 .width = 55,
+                 .frame = Frame::Single,
+                 .title = "Setup Printer/Port",
+                 .title_col = 20,
+                 .help = "",
+                 .msg_row = 2,
+                 .msg_col = 13,
                  .msg_width = 30};
   lay.will_be("Record").deleted = "Press Enter to Delete";
   Form f(s, s.CFG, lay);
@@ -95,7 +103,11 @@ void UPDCNFG(Session& s) {
     const int row = 6 + i;
     const int next_printer = i < 3 ? 2 * (i + 1) : accept_field;
     f.text(row, 7, sl.label);
-    f.field({.row = row, .col = 10, .pic = Picture::text(20), .value = bind(sl.printer), .options = kUpper,
+    f.field({.row = row,
+             .col = 10,
+             .pic = Picture::text(20),
+             .value = bind(sl.printer),
+             .options = kUpper,
              .check = [&s, &f, &sl, &mark, &current, i, next_printer](EntryLoop& loop) {
                if (i > 0 && sl.printer.blank()) {
                  sl.port = "";
@@ -113,25 +125,30 @@ void UPDCNFG(Session& s) {
                return v;
              }});
     auto port_check = [&s, &sl, &resolve, i](EntryLoop& loop) {
-               if (i > 0 && sl.printer.blank()) return Verdict::next();
-               const std::string typed(rtrim(sl.shown));
-               std::string chosen;
-               if (resolve(typed, sl) || (choose_port(s, typed, &chosen) && resolve(chosen, sl))) {
-                 loop.show(loop.current());
-                 return Verdict::next();
-               }
-               // Nothing chosen: what was typed stays, and input returns to
-               // it; a Ctrl-Enter run goes on with it.
-               sl.port = typed;
-               loop.show(loop.current());
-               return loop.in_ctrl_enter() ? Verdict::next() : Verdict::go(loop.current());
+      if (i > 0 && sl.printer.blank()) return Verdict::next();
+      const std::string typed(rtrim(sl.shown));
+      std::string chosen;
+      if (resolve(typed, sl) || (choose_port(s, typed, &chosen) && resolve(chosen, sl))) {
+        loop.show(loop.current());
+        return Verdict::next();
+      }
+      // Nothing chosen: what was typed stays, and input returns to
+      // it; a Ctrl-Enter run goes on with it.
+      sl.port = typed;
+      loop.show(loop.current());
+      return loop.in_ctrl_enter() ? Verdict::next() : Verdict::go(loop.current());
     };
-    f.field({.row = row, .col = 33, .pic = Picture::text(kPortWidth), .value = pay::bind(sl.shown, size_t(kPortWidth)),
+    f.field({.row = row,
+             .col = 33,
+             .pic = Picture::text(kPortWidth),
+             .value = pay::bind(sl.shown, size_t(kPortWidth)),
              .check = port_check});
   }
   // "Press ENTER to accept" waits for Enter before the save.
   static const std::string kAccept = "Press ENTER to accept";
-  f.field({.row = 11, .col = 12, .pic = Picture::text(int(kAccept.size())),
+  f.field({.row = 11,
+           .col = 12,
+           .pic = Picture::text(int(kAccept.size())),
            .value = {[] { return kAccept; }, [](std::string_view) {}, nullptr, nullptr},
            .check = [](EntryLoop& loop) {
              return loop.key() == kEnter || loop.key() == kCtrlEnter ? Verdict::next() : Verdict::stay();

@@ -5,12 +5,25 @@
 namespace pay {
 
 void VUPNTR(Session& s) {
-  TableLayout lay{.row = 3, .col = 23, .height = 20, .width = 35, .frame = Frame::Single,
-                  .title = "Select a Printer", .title_col = 10, .help = "VUPNTR", .list_row = 5, .rows = 11,
-                  .bar_col = 7, .bar_width = 22};
+  TableLayout lay{.row = 3,
+                  .col = 23,
+                  .height = 20,
+                  .width = 35,
+                  .frame = Frame::Single,
+                  .title = "Select a Printer",
+                  .title_col = 10,
+                  .help = "VUPNTR",
+                  .list_row = 5,
+                  .rows = 11,
+                  .bar_col = 7,
+                  .bar_width = 22};
   Table t(s, s.PRN, s.PRN.PNTR_KEY, lay);
   t.column(8, Picture::text(20), bind(s.PRN.ID));
-  t.locator({.row = 3, .prompt_col = 4, .prompt = "Locate:", .text_col = 12, .length = 20,
+  t.locator({.row = 3,
+             .prompt_col = 4,
+             .prompt = "Locate:",
+             .text_col = 12,
+             .length = 20,
              .set_key = [&s](std::string_view v) { s.PRN.ID = v; }});
   t.text(17, 3, "F1");
   t.text(17, 7, "Help");

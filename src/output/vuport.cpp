@@ -46,7 +46,8 @@ bool choose_port(Session& s, const std::string& from, std::string* chosen) {
   // first port name not smaller.
   const std::string typed = upper(rtrim(from));
   size_t bar = 0;
-  auto begins = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return upper(r).starts_with(typed); });
+  auto begins =
+      std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return upper(r).starts_with(typed); });
   if (!typed.empty() && begins != rows.end()) {
     bar = size_t(begins - rows.begin());
   } else {
@@ -76,9 +77,7 @@ bool choose_port(Session& s, const std::string& from, std::string* chosen) {
     const int k = s.con.get_key();
     const size_t last = rows.size() - 1;
     switch (k) {
-      case kEnter:
-        *chosen = rows[bar];
-        return true;
+      case kEnter: *chosen = rows[bar]; return true;
       case kEsc:
       case kCtrlEsc: return false;
       case kUp:

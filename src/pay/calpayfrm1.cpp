@@ -28,8 +28,8 @@ constexpr Label kDeleteLabels[] = {
 };
 
 void delete_mode(Session& s) {
-  Window w(s.con, (25 - kDelRows) / 2 + 1, (80 - kDelCols) / 2 + 1, kDelRows, kDelCols, Frame::Single,
-           colours::kWindow, true, "EMPLOYEE  HISTORY  FORM");
+  Window w(s.con, (25 - kDelRows) / 2 + 1, (80 - kDelCols) / 2 + 1, kDelRows, kDelCols, Frame::Single, colours::kWindow,
+           true, "EMPLOYEE  HISTORY  FORM");
   for (const Label& l : kDeleteLabels) w.put(l.row, l.col, l.text);
   std::vector<Field> shown = {
       {.row = 3, .col = 23, .pic = Picture::text(3), .value = bind(s.TRN.CD)},
@@ -77,37 +77,43 @@ void delete_mode(Session& s) {
 // Entry mode: the pay check entry form with the history form's window and
 // differences.
 void entry_mode(Session& s) {
-  run_check_form(
-      s, CheckFormLayout{
-             .row = 3,
-             .col = 26,
-             .height = 18,
-             .width = 40,
-             .texts = {{.row = 2, .col = 5, .text = "E M P L O Y E E    H I S T O R Y", .title = true},
-                       {.row = 3, .col = 0, .text = "F O R M", .title = true},
-                       {.row = 4, .col = 5, .text = "["},
-                       {.row = 4, .col = 36, .text = "]"},
-                       {.row = 6, .col = 7, .text = "Employee Initial  :"},
-                       {.row = 7, .col = 7, .text = "Salary Date       :"},
-                       {.row = 8, .col = 7, .text = "Hours Worked      :"},
-                       {.row = 9, .col = 7, .text = "Gross Wages       :"},
-                       {.row = 10, .col = 7, .text = "Other Earnings    :"},
-                       {.row = 11, .col = 7, .text = "Total Deductions  :"},
-                       {.row = 12, .col = 7, .text = "Net Pay           :"},
-                       {.row = 14, .col = 5, .text = "Is it Correct ? Y/N :"},
-                       {.row = 15, .col = 1, .text = frame_separator(Frame::Single, 40)},
-                       {.row = 16, .col = 10, .text = "Press F2 for details of"},
-                       {.row = 17, .col = 10, .text = "Additions  & Deductions"}},
-             .message = {.row = 4, .col = 6},
-             .fields = {{.row = 6, .col = 28}, {.row = 7, .col = 28}, {.row = 8, .col = 28}, {.row = 9, .col = 28}, {.row = 10, .col = 28}, {.row = 11, .col = 28}, {.row = 12, .col = 27}, {.row = 14, .col = 28}},
-             .progress = {.row = 0, .col = 0},
-             .employee_help = "TRCDH",
-             .pay_lines = TRNADJTBL2,
-             .preset_employee = true,
-             .annual_at_once = true,
-             .refuse_zero_hours = true,
-             .totals_only = true,
-         });
+  run_check_form(s, CheckFormLayout{
+                        .row = 3,
+                        .col = 26,
+                        .height = 18,
+                        .width = 40,
+                        .texts = {{.row = 2, .col = 5, .text = "E M P L O Y E E    H I S T O R Y", .title = true},
+                                  {.row = 3, .col = 0, .text = "F O R M", .title = true},
+                                  {.row = 4, .col = 5, .text = "["},
+                                  {.row = 4, .col = 36, .text = "]"},
+                                  {.row = 6, .col = 7, .text = "Employee Initial  :"},
+                                  {.row = 7, .col = 7, .text = "Salary Date       :"},
+                                  {.row = 8, .col = 7, .text = "Hours Worked      :"},
+                                  {.row = 9, .col = 7, .text = "Gross Wages       :"},
+                                  {.row = 10, .col = 7, .text = "Other Earnings    :"},
+                                  {.row = 11, .col = 7, .text = "Total Deductions  :"},
+                                  {.row = 12, .col = 7, .text = "Net Pay           :"},
+                                  {.row = 14, .col = 5, .text = "Is it Correct ? Y/N :"},
+                                  {.row = 15, .col = 1, .text = frame_separator(Frame::Single, 40)},
+                                  {.row = 16, .col = 10, .text = "Press F2 for details of"},
+                                  {.row = 17, .col = 10, .text = "Additions  & Deductions"}},
+                        .message = {.row = 4, .col = 6},
+                        .fields = {{.row = 6, .col = 28},
+                                   {.row = 7, .col = 28},
+                                   {.row = 8, .col = 28},
+                                   {.row = 9, .col = 28},
+                                   {.row = 10, .col = 28},
+                                   {.row = 11, .col = 28},
+                                   {.row = 12, .col = 27},
+                                   {.row = 14, .col = 28}},
+                        .progress = {.row = 0, .col = 0},
+                        .employee_help = "TRCDH",
+                        .pay_lines = TRNADJTBL2,
+                        .preset_employee = true,
+                        .annual_at_once = true,
+                        .refuse_zero_hours = true,
+                        .totals_only = true,
+                    });
 }
 
 }  // namespace

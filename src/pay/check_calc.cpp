@@ -97,9 +97,8 @@ Status apply_standing(Session& s, PayCheck& c, const char* type, bool taxable, b
   s.MAD.clear();
   s.MAD.CD = s.TRN.CD;
   s.MAD.DEDUCTADD = type;
-  RangeCursor standing(s.MAD, s.MAD.MADKEY, [&] {
-    return upper(s.MAD.CD.view()) == employee && upper(s.MAD.DEDUCTADD.view()) == type;
-  });
+  RangeCursor standing(s.MAD, s.MAD.MADKEY,
+                       [&] { return upper(s.MAD.CD.view()) == employee && upper(s.MAD.DEDUCTADD.view()) == type; });
   while (standing.next()) {
     const MadRec line = s.MAD.rec();
     bool counts;
@@ -156,7 +155,7 @@ Status PayCheck::calculate_lines() {
   if (s_.MST.EMPCONT == "E")                                                         // contractors: no taxes withheld
     if (Status st = TAXCALC(s_, &lines_); !st.ok()) return st;
   if (Status st = apply_standing(s_, *this, "D", true, false); !st.ok()) return st;  // after-tax deductions
-  return apply_standing(s_, *this, "E", false, false);                              // non-taxable earnings
+  return apply_standing(s_, *this, "E", false, false);                               // non-taxable earnings
 }
 
 Status PayCheck::calculate() {

@@ -114,8 +114,8 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
     c.set_paid(false);
     Status st;
     {
-      Window box(s.con, kCalculating.row, kCalculating.col, kCalculating.height, kCalculating.width,
-                 Frame::Single, colours::kWindow, true);
+      Window box(s.con, kCalculating.row, kCalculating.col, kCalculating.height, kCalculating.width, Frame::Single,
+                 colours::kWindow, true);
       box.put(2, 2, "Wait... Calculating");
       s.con.refresh();
       st = c.calculate();
@@ -135,8 +135,13 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
   };
 
   auto at = [&](int i) { return lay.fields[i]; };
-  fields[kCd] = {.row = at(kCd).row, .col = at(kCd).col, .pic = Picture::text(3), .help = lay.employee_help,
-                 .value = bind(s.TRN.CD), .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
+  fields[kCd] = {.row = at(kCd).row,
+                 .col = at(kCd).col,
+                 .pic = Picture::text(3),
+                 .help = lay.employee_help,
+                 .value = bind(s.TRN.CD),
+                 .options = kUpper,
+                 .check = [&](EntryLoop& l) -> Verdict {
                    const bool found = find_employee(s, c);
                    l.show(kCd);
                    if (!found) return Verdict::go(kCd);
@@ -147,8 +152,12 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                    }
                    return Verdict::next();
                  }};
-  fields[kDt] = {.row = at(kDt).row, .col = at(kDt).col, .pic = Picture::date(), .help = "TRDT",
-                 .value = bind(s.TRN.DT), .check = [&](EntryLoop& l) -> Verdict {
+  fields[kDt] = {.row = at(kDt).row,
+                 .col = at(kDt).col,
+                 .pic = Picture::date(),
+                 .help = "TRDT",
+                 .value = bind(s.TRN.DT),
+                 .check = [&](EntryLoop& l) -> Verdict {
                    if (blank_date(s.TRN.DT.view())) return Verdict::refuse(kNoDate);
                    if (c.claimed() && !c.holds_claim(s.TRN.CD.view(), s.TRN.DT.view())) {
                      abandon();
@@ -183,22 +192,47 @@ void run_check_form(Session& s, const CheckFormLayout& lay) {
                    }
                    return Verdict::next();
                  }};
-  fields[kHours] = {.row = at(kHours).row, .col = at(kHours).col, .pic = Picture::number("##9.99"),
-                    .help = "TRHRSWRK", .value = bind(s.TRN.HRSWRKD), .check = [&](EntryLoop& l) -> Verdict {
+  fields[kHours] = {.row = at(kHours).row,
+                    .col = at(kHours).col,
+                    .pic = Picture::number("##9.99"),
+                    .help = "TRHRSWRK",
+                    .value = bind(s.TRN.HRSWRKD),
+                    .check = [&](EntryLoop& l) -> Verdict {
                       if (lay.refuse_zero_hours && s.TRN.HRSWRKD.scaled() == 0) return Verdict::refuse(kNoHours);
                       return calculate(l, kHours, kYn);
                     }};
   Binding base{nullptr, nullptr, [&c] { return c.base(); }, nullptr};
-  fields[kGross] = {.row = at(3).row, .col = at(3).col, .pic = Picture::number("###,##9.99"), .help = "TRGROSS",
-                    .value = base, .options = kShowOnly};
-  fields[4] = {.row = at(4).row, .col = at(4).col, .pic = Picture::number("###,##9.99"), .help = "TRTOTADD",
-               .value = bind(s.TRN.TOTADD), .options = kShowOnly};
-  fields[5] = {.row = at(5).row, .col = at(5).col, .pic = Picture::number("###,##9.99"), .help = "TRTOTDED",
-               .value = bind(s.TRN.TOTDED), .options = kShowOnly};
-  fields[6] = {.row = at(6).row, .col = at(6).col, .pic = Picture::number("-###,##9.99"), .help = "TRNETAMT",
-               .value = bind(s.TRN.NETAMT), .options = kShowOnly};
-  fields[kYn] = {.row = at(kYn).row, .col = at(kYn).col, .pic = Picture::text(1), .help = "MEMYN",
-                 .value = bind(s.MEM.YN), .options = kUpper, .check = [&](EntryLoop& l) -> Verdict {
+  fields[kGross] = {.row = at(3).row,
+                    .col = at(3).col,
+                    .pic = Picture::number("###,##9.99"),
+                    .help = "TRGROSS",
+                    .value = base,
+                    .options = kShowOnly};
+  fields[4] = {.row = at(4).row,
+               .col = at(4).col,
+               .pic = Picture::number("###,##9.99"),
+               .help = "TRTOTADD",
+               .value = bind(s.TRN.TOTADD),
+               .options = kShowOnly};
+  fields[5] = {.row = at(5).row,
+               .col = at(5).col,
+               .pic = Picture::number("###,##9.99"),
+               .help = "TRTOTDED",
+               .value = bind(s.TRN.TOTDED),
+               .options = kShowOnly};
+  fields[6] = {.row = at(6).row,
+               .col = at(6).col,
+               .pic = Picture::number("-###,##9.99"),
+               .help = "TRNETAMT",
+               .value = bind(s.TRN.NETAMT),
+               .options = kShowOnly};
+  fields[kYn] = {.row = at(kYn).row,
+                 .col = at(kYn).col,
+                 .pic = Picture::text(1),
+                 .help = "MEMYN",
+                 .value = bind(s.MEM.YN),
+                 .options = kUpper,
+                 .check = [&](EntryLoop& l) -> Verdict {
                    if (s.MEM.YN == "Y") return Verdict::complete();
                    if (s.MEM.YN != "N") return Verdict::refuse(kAnswerYN);
                    abandon();

@@ -66,7 +66,11 @@ void NEWYEAR(Session& s) {
   for (const Line& l : kCaution) w.put(l.row, l.col, l.text, l.row == 2 ? colours::kFrame : colours::kWindow);
   std::string answer = "N";
   std::vector<Field> fields = {
-      {.row = 12, .col = 46, .pic = Picture::text(1), .help = "NEWYEAR", .value = pay::bind(answer, 1),
+      {.row = 12,
+       .col = 46,
+       .pic = Picture::text(1),
+       .help = "NEWYEAR",
+       .value = pay::bind(answer, 1),
        .options = kUpper},
   };
   EntryLoop loop(s, w, fields, "NEWYEAR");

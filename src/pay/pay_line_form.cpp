@@ -23,9 +23,16 @@ void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
   f.text(3, 34, "]");
   f.text(5, 5, "Adjusted For   :");
   f.text(6, 5, "Amount Adjusted:");
-  f.field({.row = 5, .col = 22, .pic = Picture::text(8), .help = "TAADJNM", .value = bind(s.TAD.ADJNM),
+  f.field({.row = 5,
+           .col = 22,
+           .pic = Picture::text(8),
+           .help = "TAADJNM",
+           .value = bind(s.TAD.ADJNM),
            .check = [&](EntryLoop&) { return pay_line_category(f, s); }});
-  f.field({.row = 6, .col = 22, .pic = Picture::number("###,##9.99"), .help = "TAADJAMT",
+  f.field({.row = 6,
+           .col = 22,
+           .pic = Picture::number("###,##9.99"),
+           .help = "TAADJAMT",
            .value = bind(s.TAD.ADJAMT),
            .check = [&](EntryLoop&) {
              return s.TAD.ADJAMT.scaled() == 0 ? Verdict::refuse("Enter An Amount") : Verdict::next();

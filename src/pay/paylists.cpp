@@ -62,8 +62,7 @@ void run_pay_list(Session& s, PayListLayout lay) {
       case PayListColumn::Date: t.column(c.col, Picture::date(), bind(s.TRN.DT)); break;
       case PayListColumn::Code: t.column(c.col, Picture::text(3), bind(s.TRN.CD)); break;
       case PayListColumn::Name:
-        t.column(c.col, Picture::text(c.width),
-                 Binding{[&s] { return employee_name(s); }, nullptr, nullptr, nullptr});
+        t.column(c.col, Picture::text(c.width), Binding{[&s] { return employee_name(s); }, nullptr, nullptr, nullptr});
         break;
       case PayListColumn::Regular:
         t.column(c.col, Picture::number("###,##9.99"),
@@ -83,9 +82,7 @@ void run_pay_list(Session& s, PayListLayout lay) {
         TRNADJTBL1(s);
         s.REQUEST = kChange;  // nothing was written: the page stays
         break;
-      case kDelete:
-        CALPAYFRM1(s);
-        break;
+      case kDelete: CALPAYFRM1(s); break;
       default:
         s.con.beep();
         s.con.beep();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
 #include "frame/shapes/table.h"
+#include "session/session.h"
 
 namespace pay {
 

@@ -95,9 +95,8 @@ Status tax_of(Session& s, const std::string& name, const std::string& employee_c
   s.TAX.TAXTYPE = name;
   s.TAX.FSTATUS = s.MST.FILESTAT;
   s.TAX.LOWLIMIT = 0;
-  RangeCursor brackets(s.TAX, s.TAX.KEY, [&] {
-    return upper(s.TAX.TAXTYPE.view()) == type && upper(s.TAX.FSTATUS.view()) == status;
-  });
+  RangeCursor brackets(s.TAX, s.TAX.KEY,
+                       [&] { return upper(s.TAX.TAXTYPE.view()) == type && upper(s.TAX.FSTATUS.view()) == status; });
   while (brackets.next()) {
     double low = cut(per_period(s.TAX.LOWLIMIT.value(), period));
     double up = cut(per_period(s.TAX.UPRLIMIT.value(), period));

@@ -11,8 +11,16 @@
 namespace pay {
 
 void TRNADJTBL(Session& s) {
-  const RangeLayout lay{.row = 8, .col = 29, .height = 15, .width = 41, .frame = Frame::Double,
-                        .help = "TRNADJTB", .list_row = 7, .rows = 7, .bar_col = 5, .bar_width = 33};
+  const RangeLayout lay{.row = 8,
+                        .col = 29,
+                        .height = 15,
+                        .width = 41,
+                        .frame = Frame::Double,
+                        .help = "TRNADJTB",
+                        .list_row = 7,
+                        .rows = 7,
+                        .bar_col = 5,
+                        .bar_width = 33};
   RangeTable t(s, s.TAD, s.TAD.TADKEY, lay, lines_of_check(s));
   t.text(2, 3, "EARNINGS / DEDUCTIONS  IN  PAY OF");
   t.text(2, 37, s.TRN.CD.str());
@@ -36,14 +44,21 @@ void TRNADJTBL(Session& s) {
 }
 
 void TRNADJFRM(Session& s) {
-  run_pay_line_form(
-      s, PayLineFormLayout{
-             .form = FormLayout{.row = 11, .col = 31, .height = 9, .width = 36, .frame = Frame::Single, .help = "TRNADJFM",
-                      .msg_row = 3, .msg_col = 4, .msg_width = 30}.will_be("Adjustment"),
-             .texts = {{.row = 2, .col = 3, .text = "EARNING / DEDUCTION  FOR :"}},
-             .code_row = 2,
-             .code_col = 31,
-         });
+  run_pay_line_form(s, PayLineFormLayout{
+                           .form = FormLayout{.row = 11,
+                                              .col = 31,
+                                              .height = 9,
+                                              .width = 36,
+                                              .frame = Frame::Single,
+                                              .help = "TRNADJFM",
+                                              .msg_row = 3,
+                                              .msg_col = 4,
+                                              .msg_width = 30}
+                                       .will_be("Adjustment"),
+                           .texts = {{.row = 2, .col = 3, .text = "EARNING / DEDUCTION  FOR :"}},
+                           .code_row = 2,
+                           .code_col = 31,
+                       });
 }
 
 }  // namespace pay

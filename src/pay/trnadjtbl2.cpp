@@ -34,15 +34,22 @@ void TRNADJTBL2(Session& s) {
 }
 
 void TRNADJFRM2(Session& s) {
-  run_pay_line_form(
-      s, PayLineFormLayout{
-             .form = FormLayout{.row = 10, .col = 23, .height = 9, .width = 37, .frame = Frame::Single, .help = "TRADJFRM",
-                      .msg_row = 3, .msg_col = 4, .msg_width = 30}.will_be("Adjustment"),
-             .texts = {{.row = 2, .col = 4, .text = "Earning / Deduction  For :"}},
-             .code_row = 2,
-             .code_col = 31,
-             .totals_only = true,
-         });
+  run_pay_line_form(s, PayLineFormLayout{
+                           .form = FormLayout{.row = 10,
+                                              .col = 23,
+                                              .height = 9,
+                                              .width = 37,
+                                              .frame = Frame::Single,
+                                              .help = "TRADJFRM",
+                                              .msg_row = 3,
+                                              .msg_col = 4,
+                                              .msg_width = 30}
+                                       .will_be("Adjustment"),
+                           .texts = {{.row = 2, .col = 4, .text = "Earning / Deduction  For :"}},
+                           .code_row = 2,
+                           .code_col = 31,
+                           .totals_only = true,
+                       });
 }
 
 }  // namespace pay

@@ -20,13 +20,13 @@ namespace pay {
 
 // What of a Form W-4 the computation uses.
 struct W4 {
-  bool new_form = false;   // 2020 or later
-  char status = 'S';       // S, M, H
-  bool step2 = false;      // the multiple jobs box
-  double step3 = 0;        // yearly credits
-  double other_income = 0; // 4a, yearly
-  double deductions = 0;   // 4b, yearly
-  double extra = 0;        // 4c, per pay period
+  bool new_form = false;    // 2020 or later
+  char status = 'S';        // S, M, H
+  bool step2 = false;       // the multiple jobs box
+  double step3 = 0;         // yearly credits
+  double other_income = 0;  // 4a, yearly
+  double deductions = 0;    // 4b, yearly
+  double extra = 0;         // 4c, per pay period
 };
 
 // One row of an annual table.

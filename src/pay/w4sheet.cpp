@@ -90,19 +90,23 @@ void W4SHEETFRM(Session& s) {
   step2 = "N";
   Window w(s.con, 6, 15, 14, 52, Frame::Double, colours::kWindow, true);
   w.put(1, 11, "[ W - 4   W O R K S H E E T   1 A ]", colours::kFrame);
-  const char* labels[] = {"Tax Name                        :", "Pay Period              W/B/S/M :",
-                          "Wages This Pay Period           :", "Filing Status             S/M/H :",
-                          "Step 2 Box Checked          Y/N :", "Step 3 Credits, Yearly          :",
-                          "4a Other Income, Yearly         :", "4b Deductions, Yearly           :",
-                          "4c Extra Withholding Per Period :"};
+  const char* labels[] = {
+      "Tax Name                        :", "Pay Period              W/B/S/M :", "Wages This Pay Period           :",
+      "Filing Status             S/M/H :", "Step 2 Box Checked          Y/N :", "Step 3 Credits, Yearly          :",
+      "4a Other Income, Yearly         :", "4b Deductions, Yearly           :", "4c Extra Withholding Per Period :"};
   for (int i = 0; i < 9; ++i) w.put(3 + i, 4, labels[i]);
   w.put(13, 4, "Ctrl-Enter: The Worksheet   Esc: Back", colours::kWindow);
   auto one_of = [](const Text<1>& t, const char* allowed) {
     return !t.blank() && std::string(allowed).find(t[0]) != std::string::npos ? Verdict::next() : Verdict::stay();
   };
   std::vector<Field> fields(9);
-  fields[0] = {.row = 3, .col = 38, .pic = Picture::text(3), .help = "W4STXTYP", .value = bind(tax),
-               .options = kUpper, .check = [&](EntryLoop& l) {
+  fields[0] = {.row = 3,
+               .col = 38,
+               .pic = Picture::text(3),
+               .help = "W4STXTYP",
+               .value = bind(tax),
+               .options = kUpper,
+               .check = [&](EntryLoop& l) {
                  // A name not in the tax names opens them to choose one.
                  s.TXP.clear();
                  s.TXP.TAXTYPE = tax;
@@ -119,23 +123,43 @@ void W4SHEETFRM(Session& s) {
                  l.show(l.current());
                  return Verdict::next();
                }};
-  fields[1] = {.row = 4, .col = 38, .pic = Picture::text(1), .help = "W4SPERIO", .value = bind(period),
-               .options = kUpper, .check = [&](EntryLoop&) { return one_of(period, "WBSM"); }};
+  fields[1] = {.row = 4,
+               .col = 38,
+               .pic = Picture::text(1),
+               .help = "W4SPERIO",
+               .value = bind(period),
+               .options = kUpper,
+               .check = [&](EntryLoop&) { return one_of(period, "WBSM"); }};
   fields[2] = {.row = 5, .col = 38, .pic = Picture::number("###,##9.99"), .help = "W4SWAGES", .value = bind(wages)};
-  fields[3] = {.row = 6, .col = 38, .pic = Picture::text(1), .help = "W4FSTAT", .value = bind(status),
-               .options = kUpper, .check = [&](EntryLoop&) { return one_of(status, "SMH"); }};
-  fields[4] = {.row = 7, .col = 38, .pic = Picture::text(1), .help = "W4STEP2", .value = bind(step2),
-               .options = kUpper, .check = [&](EntryLoop&) { return one_of(step2, "YN"); }};
+  fields[3] = {.row = 6,
+               .col = 38,
+               .pic = Picture::text(1),
+               .help = "W4FSTAT",
+               .value = bind(status),
+               .options = kUpper,
+               .check = [&](EntryLoop&) { return one_of(status, "SMH"); }};
+  fields[4] = {.row = 7,
+               .col = 38,
+               .pic = Picture::text(1),
+               .help = "W4STEP2",
+               .value = bind(step2),
+               .options = kUpper,
+               .check = [&](EntryLoop&) { return one_of(step2, "YN"); }};
   fields[5] = {.row = 8, .col = 38, .pic = Picture::number("###,##9.99"), .help = "W4STEP3", .value = bind(step3)};
-  fields[6] = {.row = 9, .col = 38, .pic = Picture::number("###,##9.99"), .help = "W4OTHINC",
-               .value = bind(other_income)};
-  fields[7] = {.row = 10, .col = 38, .pic = Picture::number("###,##9.99"), .help = "W4DEDUCT",
-               .value = bind(deductions)};
+  fields[6] = {
+      .row = 9, .col = 38, .pic = Picture::number("###,##9.99"), .help = "W4OTHINC", .value = bind(other_income)};
+  fields[7] = {
+      .row = 10, .col = 38, .pic = Picture::number("###,##9.99"), .help = "W4DEDUCT", .value = bind(deductions)};
   fields[8] = {.row = 11, .col = 38, .pic = Picture::number("##,##9.99"), .help = "W4EXTRA", .value = bind(extra)};
   EntryLoop loop(s, w, fields, "W4SHEET");
   loop.on_complete([&](EntryLoop&) {
-    const W4 form{.new_form = true, .status = status[0], .step2 = step2 == "Y", .step3 = step3,
-                  .other_income = other_income, .deductions = deductions, .extra = extra};
+    const W4 form{.new_form = true,
+                  .status = status[0],
+                  .step2 = step2 == "Y",
+                  .step3 = step3,
+                  .other_income = other_income,
+                  .deductions = deductions,
+                  .extra = extra};
     W4SHEET(s, tax.view(), form, wages, period.view());
     return Verdict::go(0);
   });
@@ -174,8 +198,7 @@ void W4SHEET_OF_LINE(Session& s) {
   std::string why, method;
   double joint = 0, other = 0;
   W4 w;
-  if (tax_method(s, tax, &method, &joint, &other, &why) == 0 &&
-      employee_w4(s, s.TRN.CD.view(), tax, &w, &why) == 0 &&
+  if (tax_method(s, tax, &method, &joint, &other, &why) == 0 && employee_w4(s, s.TRN.CD.view(), tax, &w, &why) == 0 &&
       (method != kMethodPercentage || !w.new_form)) {
     s.MESSAGE = "Not A W-4 2020+ Tax";
     s.con.beep();

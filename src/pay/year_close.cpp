@@ -10,9 +10,9 @@
 #include <map>
 #include <vector>
 
-#include "data/dates.h"
 #include "data/claims.h"
 #include "data/crc32c.h"
+#include "data/dates.h"
 #include "data/payroll_names.h"
 #include "data/range_cursor.h"
 #include "data/stations.h"
@@ -160,8 +160,7 @@ IoStatus copy_year(Session& s) {
     if (!st.ok()) break;
     // Only the files as they stand: no folders (the closed years), and not
     // the lock files or the new-year mark.
-    if (!e.is_file || e.name == Stations::kFileName || e.name == Claims::kFileName || is_control_name(e.name))
-      continue;
+    if (!e.is_file || e.name == Stations::kFileName || e.name == Claims::kFileName || is_control_name(e.name)) continue;
     st = copy_file(env, path_in(s, e.name), staging + "/" + e.name, durable(s));
   }
   if (st.ok() && durable(s)) st = sync_dir(staging);

@@ -40,7 +40,6 @@
 
 namespace pay {
 
-
 // "YEAR-2026" in *folder: the year most pay checks were paid in (the
 // payroll date's when there are none), with "-2", "-3" ... when the folder
 // exists already. An error when the pay checks cannot all be read.

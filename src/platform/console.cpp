@@ -107,7 +107,7 @@ void Console::box(int row, int col, int height, int width, Frame f, uint8_t attr
 
 void Console::shadow(int row, int col, int height, int width) {
   if (height <= 0 || width <= 0) return;
-  paint(row + height, col + 2, 1, width, kShadow);   // below
+  paint(row + height, col + 2, 1, width, kShadow);      // below
   paint(row + 1, col + width, height - 1, 2, kShadow);  // right
 }
 
@@ -268,8 +268,8 @@ bool Console::take_changed() {
 
 // --- Window -----------------------------------------------------------------
 
-Window::Window(Console& con, int row, int col, int height, int width, Frame frame, uint8_t attr,
-               bool shadow, std::string_view title)
+Window::Window(Console& con, int row, int col, int height, int width, Frame frame, uint8_t attr, bool shadow,
+               std::string_view title)
     : con_(&con),
       row_(row),
       col_(col),

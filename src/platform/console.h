@@ -52,9 +52,7 @@ inline constexpr uint8_t kBrightWhite = 15;
 
 // A PC text attribute: foreground in the low nibble (0..15), background in
 // bits 4..6 (0..7). Bit 7 (blink on the PC) is kept in cells but not shown.
-constexpr uint8_t attr(int fg, int bg) {
-  return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15));
-}
+constexpr uint8_t attr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15)); }
 constexpr int attr_fg(uint8_t a) { return a & 15; }
 constexpr int attr_bg(uint8_t a) { return (a >> 4) & 7; }
 
@@ -186,9 +184,7 @@ class Console {
   void mark_changed() { changed_ = true; }
 
  private:
-  static bool on_screen(int row, int col) {
-    return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
-  }
+  static bool on_screen(int row, int col) { return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols; }
   Cell& at(int row, int col) { return cells_[(row - 1) * kScreenCols + (col - 1)]; }
   const Cell& at(int row, int col) const { return cells_[(row - 1) * kScreenCols + (col - 1)]; }
   // The cell a drawing at `level` reaches: in the first later save that
@@ -220,8 +216,8 @@ class Console {
 // 3-row window is row 2. They clip at the window's edge.
 class Window {
  public:
-  Window(Console& con, int row, int col, int height, int width, Frame frame = Frame::None,
-         uint8_t attr = kNormal, bool shadow = false, std::string_view title = {});
+  Window(Console& con, int row, int col, int height, int width, Frame frame = Frame::None, uint8_t attr = kNormal,
+         bool shadow = false, std::string_view title = {});
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

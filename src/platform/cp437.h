@@ -61,7 +61,6 @@ std::optional<std::string> utf8_to_cp437(std::string_view utf8);
 // UTF-8 text -> code page 437, putting `replacement` for each character
 // that has no form (and each invalid byte). `replaced`, when given, receives
 // the number of replacements made.
-std::string utf8_to_cp437_lossy(std::string_view utf8, char replacement = '?',
-                                std::size_t* replaced = nullptr);
+std::string utf8_to_cp437_lossy(std::string_view utf8, char replacement = '?', std::size_t* replaced = nullptr);
 
 }  // namespace pay

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -20,9 +20,7 @@ namespace pay {
 
 Status Status::FromIo(const IoStatus& io) { return io.ok() ? Status() : Status(90, io.msg); }
 
-IoStatus IoStatus::Errno(int e, const std::string& what) {
-  return IoStatus{e, what + ": " + std::strerror(e)};
-}
+IoStatus IoStatus::Errno(int e, const std::string& what) { return IoStatus{e, what + ": " + std::strerror(e)}; }
 
 IoStatus read_at(int fd, const std::string& path, uint64_t off, void* buf, size_t n, size_t* got) {
   size_t done = 0;
@@ -201,10 +199,8 @@ class PosixFile : public EnvFile {
       case 0x00C36400:  // ceph
       case 0x01021997:  // 9p
       case AFS_SUPER_MAGIC:
-      case CODA_SUPER_MAGIC:
-        return true;
-      default:
-        return false;
+      case CODA_SUPER_MAGIC: return true;
+      default: return false;
     }
   }
 
@@ -215,9 +211,7 @@ class PosixFile : public EnvFile {
 
 class PosixEnv : public Env {
  public:
-  IoStatus open(const std::string& path, std::unique_ptr<EnvFile>* out) override {
-    return do_open(path, O_RDWR, out);
-  }
+  IoStatus open(const std::string& path, std::unique_ptr<EnvFile>* out) override { return do_open(path, O_RDWR, out); }
   IoStatus open_or_create(const std::string& path, std::unique_ptr<EnvFile>* out) override {
     // First try to create it: a new file gets its access set here, an
     // existing one keeps what it has.

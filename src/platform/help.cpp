@@ -69,8 +69,7 @@ int show_topic(Console& con, Window& w, const HelpFile& help, std::string_view t
     }
     // Marks in the right border: more above, more below.
     w.put(2, kHelpWidth, std::string(1, static_cast<char>(top > 0 ? 0x1E : fc.vertical)));
-    w.put(kHelpHeight - 1, kHelpWidth,
-          std::string(1, static_cast<char>(top < last_top ? 0x1F : fc.vertical)));
+    w.put(kHelpHeight - 1, kHelpWidth, std::string(1, static_cast<char>(top < last_top ? 0x1F : fc.vertical)));
 
     const int key = con.get_key();
     switch (key) {
@@ -198,8 +197,7 @@ int show_help(Console& con, const HelpFile& help, const std::vector<std::string>
   const std::string asked = topics.empty() ? std::string() : topics.front();
   if (chain.empty()) chain.push_back(asked);
 
-  Window w(con, kHelpRow, kHelpCol, kHelpHeight, kHelpWidth, Frame::Double, kHelpAttr, true,
-           "[ H E L P ]");
+  Window w(con, kHelpRow, kHelpCol, kHelpHeight, kHelpWidth, Frame::Double, kHelpAttr, true, "[ H E L P ]");
   con.hide_cursor();
   const FrameChars fc = frame_chars(Frame::Double);
   std::size_t shown = 0;

@@ -40,8 +40,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/console.h"
+#include "platform/env.h"
 
 namespace pay {
 

@@ -100,10 +100,14 @@ int tilde_key(long n, int mods) {
 int letter_key(char f, int mods) {
   const bool ctrl = (mods & ~kModLocks) & kModCtrl;
   switch (f) {
-    case 'A': case 'a': return kUp;
-    case 'B': case 'b': return kDown;
-    case 'C': case 'c': return kRight;
-    case 'D': case 'd': return kLeft;
+    case 'A':
+    case 'a': return kUp;
+    case 'B':
+    case 'b': return kDown;
+    case 'C':
+    case 'c': return kRight;
+    case 'D':
+    case 'd': return kLeft;
     case 'H': return ctrl ? kCtrlHome : kHome;
     case 'F': return ctrl ? kCtrlEnd : kEnd;
     case 'P': return kF1;
@@ -161,12 +165,23 @@ int csi_key(std::string_view seq) {
     case '^': return tilde_key(first, mods | kModCtrl);
     case '$': return tilde_key(first, mods | kModShift);
     case 'u': return first < 0 ? 0 : modified_key(first, mods);
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       if (first > 1) return 0;
       return letter_key(final_byte, mods);
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': case 'Z':
-    case 'a': case 'b': case 'c': case 'd':
-      return letter_key(final_byte, mods);
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+    case 'Z':
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': return letter_key(final_byte, mods);
     default: return 0;
   }
 }

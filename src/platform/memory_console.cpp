@@ -46,9 +46,7 @@ int MemoryConsole::get_key() {
   return key;
 }
 
-bool MemoryConsole::key_waiting() {
-  return !script_.empty() && std::holds_alternative<int>(script_.front());
-}
+bool MemoryConsole::key_waiting() { return !script_.empty() && std::holds_alternative<int>(script_.front()); }
 
 int MemoryConsole::run_external(const std::string& command) {
   commands_.push_back(command);

@@ -30,9 +30,7 @@ namespace pay {
 
 class ScriptExhausted : public std::exception {
  public:
-  const char* what() const noexcept override {
-    return "the key script ran out while the program asked for a key";
-  }
+  const char* what() const noexcept override { return "the key script ran out while the program asked for a key"; }
 };
 
 class MemoryConsole : public Console {

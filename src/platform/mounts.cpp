@@ -25,7 +25,8 @@ bool has_option(const std::string& opts, const std::string& name) {
 
 bool under(const std::string& dir, const std::string& mount) {
   if (mount == "/") return true;
-  return dir == mount || (dir.size() > mount.size() && dir.compare(0, mount.size(), mount) == 0 && dir[mount.size()] == '/');
+  return dir == mount ||
+         (dir.size() > mount.size() && dir.compare(0, mount.size(), mount) == 0 && dir[mount.size()] == '/');
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ std::string lock_warning(std::string_view mountinfo, const std::string& dir) {
     super = dash + 3 < w.size() ? w[dash + 3] : "";
   }
   if (type.rfind("nfs", 0) == 0 && (has_option(opts, "nolock") || has_option(super, "nolock") ||
-                                     has_option(opts, "local_lock") || has_option(super, "local_lock"))) {
+                                    has_option(opts, "local_lock") || has_option(super, "local_lock"))) {
     if (!has_option(super, "local_lock=none") || has_option(super, "nolock"))
       return "The data directory is on NFS without network locks (nolock or local_lock): "
              "only one machine may use it at a time.";

@@ -210,7 +210,8 @@ class SpoolJob : public PrinterOutput {
     if (!dest_) return {EIO, error};
     info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
     if (!info_) return {EIO, spool_error(std::string("printer ") + dest_->name)};
-    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job_, title.c_str(), 0, nullptr) > IPP_STATUS_OK_CONFLICTING)
+    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job_, title.c_str(), 0, nullptr) >
+        IPP_STATUS_OK_CONFLICTING)
       return {EIO, spool_error("cannot start a print job")};
     if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job_, title.c_str(), CUPS_FORMAT_RAW, 0, nullptr, 1) !=
         HTTP_STATUS_CONTINUE)
@@ -271,9 +272,8 @@ class SystemPorts : public PrinterPorts {
       if (!dests[i].instance) names.push_back(dests[i].name);
     cupsFreeDests(n, dests);
     if (n == 0 && !spooler_running()) *error = "The print service is not running";
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { 
-      return upper_ascii(a) < upper_ascii(b);
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return upper_ascii(a) < upper_ascii(b); });
     return names;
   }
 
@@ -359,7 +359,8 @@ std::map<std::string, PortTarget> parse_port_map(std::string_view text, std::str
       t = {PortTarget::Device, std::string(where)};
     }
     if (name.empty() || t.kind == PortTarget::None) {
-      if (problems) *problems += "line " + std::to_string(line_no) + ": expected NAME = /device or NAME = spool:QUEUE\n";
+      if (problems)
+        *problems += "line " + std::to_string(line_no) + ": expected NAME = /device or NAME = spool:QUEUE\n";
       continue;
     }
     map[upper_ascii(name)] = t;
@@ -393,7 +394,8 @@ IoStatus add_queue_port(const std::string& map_path, const std::string& queue, s
   char buf[4096];
   for (uint64_t at = 0;;) {
     size_t n = 0;
-    if (IoStatus st = read_at(fd, map_path, at, buf, sizeof buf, &n); !st.ok()) return IoStatus::Errno(st.err, map_path);
+    if (IoStatus st = read_at(fd, map_path, at, buf, sizeof buf, &n); !st.ok())
+      return IoStatus::Errno(st.err, map_path);
     text.append(buf, n);
     at += n;
     if (n < sizeof buf) break;

@@ -30,8 +30,7 @@ constexpr char kEndSequences[] = "\x1b[<u\x1b[>4m";
 constexpr int kIdleMs = 200;
 constexpr int kDefaultEscDelayMs = 50;
 
-constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
-                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t kSignalCount = std::size(kFatalSignals);
 
 // --- Terminal restore on fatal signals ----------------------------------
@@ -150,7 +149,7 @@ bool utf8_locale() {
 }
 
 // PC colour number (0..7) -> curses colour number.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool terminal_type_known(const char* term, int fd);  // at the end of the file
@@ -170,13 +169,12 @@ struct KeyCapability {
   int key;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {"khome", kHome},     {"kend", kEnd},       {"kpp", kPgUp},        {"knp", kPgDn},
-    {"kich1", kIns},      {"kdch1", kDel},      {"kcuu1", kUp},        {"kcud1", kDown},
-    {"kcub1", kLeft},     {"kcuf1", kRight},    {"kcbt", kShiftTab},   {"kent", kEnter},
-    {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd},  {"kPRV5", kCtrlPgUp},  {"kNXT5", kCtrlPgDn},
-    {"kf1", kF1},         {"kf2", kF2},         {"kf3", kF3},          {"kf4", kF4},
-    {"kf5", kF5},         {"kf6", kF6},         {"kf7", kF7},          {"kf8", kF8},
-    {"kf9", kF9},         {"kf10", kF10},
+    {"khome", kHome},     {"kend", kEnd},   {"kpp", kPgUp},       {"knp", kPgDn},      {"kich1", kIns},
+    {"kdch1", kDel},      {"kcuu1", kUp},   {"kcud1", kDown},     {"kcub1", kLeft},    {"kcuf1", kRight},
+    {"kcbt", kShiftTab},  {"kent", kEnter}, {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd}, {"kPRV5", kCtrlPgUp},
+    {"kNXT5", kCtrlPgDn}, {"kf1", kF1},     {"kf2", kF2},         {"kf3", kF3},        {"kf4", kF4},
+    {"kf5", kF5},         {"kf6", kF6},     {"kf7", kF7},         {"kf8", kF8},        {"kf9", kF9},
+    {"kf10", kF10},
 };
 
 }  // namespace
@@ -257,8 +255,8 @@ struct TerminalConsole::Impl {
       colours = Colours::k16;
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 16; ++fg)
-          ::init_pair(static_cast<short>(1 + bg * 16 + fg),
-                      static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
+          ::init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+                      kCursesColour[bg]);
     } else if (COLOR_PAIRS >= 64) {
       colours = Colours::k8;
       for (int idx = 0; idx < 64; ++idx) {
@@ -323,8 +321,7 @@ struct TerminalConsole::Impl {
         attr_t attrs = A_NORMAL;
         const short pair = pair_for(cell.attr, attrs);
         wchar_t wc[2] = {static_cast<wchar_t>(screen_glyph(cell.ch)), L'\0'};
-        if (colours == Colours::kNone && (attr_fg(cell.attr) & 7) == attr_bg(cell.attr) &&
-            !(attr_fg(cell.attr) & 8))
+        if (colours == Colours::kNone && (attr_fg(cell.attr) & 7) == attr_bg(cell.attr) && !(attr_fg(cell.attr) & 8))
           wc[0] = L' ';  // text in its background's colour stays unreadable
         ::setcchar(&line[c - 1], wc, attrs, pair, nullptr);
       }
@@ -528,7 +525,9 @@ int TerminalConsole::get_key() {
       }
       return *k;
     }
-    struct pollfd p {d.in_fd, POLLIN, 0};
+    struct pollfd p {
+      d.in_fd, POLLIN, 0
+    };
     const int n = ::poll(&p, 1, d.decoder.pending() ? d.esc_delay : kIdleMs);
     if (n < 0) {
       if (errno != EINTR && errno != EAGAIN) break;
@@ -561,15 +560,16 @@ bool TerminalConsole::key_waiting() {
   Impl& d = *impl_;
   if (!d.screen) return false;
   char buf[256];
-  struct pollfd p {d.in_fd, POLLIN, 0};
+  struct pollfd p {
+    d.in_fd, POLLIN, 0
+  };
   while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
     const ssize_t got = ::read(d.in_fd, buf, sizeof buf);
     if (got <= 0) break;  // get_key() deals with the end of input
     d.decoder.feed(std::string_view(buf, static_cast<std::size_t>(got)));
     d.last_input = std::chrono::steady_clock::now();
   }
-  if (d.decoder.pending() &&
-      std::chrono::steady_clock::now() - d.last_input >= std::chrono::milliseconds(d.esc_delay))
+  if (d.decoder.pending() && std::chrono::steady_clock::now() - d.last_input >= std::chrono::milliseconds(d.esc_delay))
     d.decoder.timeout();
   // Characters that cannot be typed are refused here already.
   while (d.decoder.has_key()) {
@@ -598,7 +598,8 @@ int TerminalConsole::run_external(const std::string& command) {
   const bool out_is_tty = ::isatty(out_fd);
 
   // As system() does: the parent ignores the keyboard signals meanwhile.
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);

@@ -38,8 +38,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -50,8 +50,7 @@ class TerminalConsole : public Console {
   // Takes over the terminal on `in_fd` / `out`. `term` is the terminal
   // type; nullptr takes $TERM. Check ok() before use: when start-up fails,
   // error() says why, nothing is drawn and get_key() answers Ctrl-Esc.
-  explicit TerminalConsole(int in_fd = STDIN_FILENO, FILE* out = stdout,
-                           const char* term = nullptr);
+  explicit TerminalConsole(int in_fd = STDIN_FILENO, FILE* out = stdout, const char* term = nullptr);
   ~TerminalConsole() override;
 
   bool ok() const;

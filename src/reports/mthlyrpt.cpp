@@ -5,10 +5,10 @@
 #include <set>
 
 #include "data/dates.h"
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/shapes/entry.h"
 #include "output/report_steps.h"
-#include "data/range_cursor.h"
 #include "reports/mthlyrpt.h"
 
 namespace pay {
@@ -17,111 +17,110 @@ namespace {
 
 using namespace writer;
 
-constexpr std::string_view kDashes =
-    "--------------------------------------------------------------------------------";
-constexpr std::string_view kEquals =
-    "================================================================================";
+constexpr std::string_view kDashes = "--------------------------------------------------------------------------------";
+constexpr std::string_view kEquals = "================================================================================";
 constexpr std::string_view kRule = "-----------";
 
-const LineDef kPageHeader{.rows = 5, .items = {
-    {.row = 1, .col = 1, .name = "CONM", .width = 25},
-    {.row = 2, .col = 1, .name = "ADD1", .width = 30},
-    {.row = 3, .col = 1, .name = "CITY", .width = 15},
-    {.row = 3, .col = 17, .name = "STATE", .width = 2},
-    {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
-    {.row = 5, .col = 18, .text = "Salary Summary for the period"},
-    {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate},
-    {.row = 5, .col = 57, .text = "to"},
-    {.row = 5, .col = 61, .name = "ENDDT", .width = 8, .fmt = kDate}}};
+const LineDef kPageHeader{.rows = 5,
+                          .items = {{.row = 1, .col = 1, .name = "CONM", .width = 25},
+                                    {.row = 2, .col = 1, .name = "ADD1", .width = 30},
+                                    {.row = 3, .col = 1, .name = "CITY", .width = 15},
+                                    {.row = 3, .col = 17, .name = "STATE", .width = 2},
+                                    {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
+                                    {.row = 5, .col = 18, .text = "Salary Summary for the period"},
+                                    {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate},
+                                    {.row = 5, .col = 57, .text = "to"},
+                                    {.row = 5, .col = 61, .name = "ENDDT", .width = 8, .fmt = kDate}}};
 
-const LineDef kColumnHeadings{.rows = 5, .items = {
-    {.row = 2, .col = 1, .text = kDashes},
-    {.row = 3, .col = 15, .text = "Name               Reg. Pay   Other Pay   Deductions    Net Amt"},
-    {.row = 4, .col = 24, .text = "SO SEC.   MEDICARE   FED. TAX     STATE TAX    CITY TAX"},
-    {.row = 5, .col = 1, .text = kDashes}}};
+const LineDef kColumnHeadings{
+    .rows = 5,
+    .items = {{.row = 2, .col = 1, .text = kDashes},
+              {.row = 3, .col = 15, .text = "Name               Reg. Pay   Other Pay   Deductions    Net Amt"},
+              {.row = 4, .col = 24, .text = "SO SEC.   MEDICARE   FED. TAX     STATE TAX    CITY TAX"},
+              {.row = 5, .col = 1, .text = kDashes}}};
 
-const LineDef kEmployee{.rows = 4, .items = {
-    {.row = 2, .col = 1, .name = "NM", .width = 30},
-    {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
-    {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney},
-    {.row = 3, .col = 70, .name = "CITY", .width = 10, .fmt = kMoney}}};
+const LineDef kEmployee{.rows = 4,
+                        .items = {{.row = 2, .col = 1, .name = "NM", .width = 30},
+                                  {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
+                                  {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
+                                  {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
+                                  {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
+                                  {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
+                                  {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney},
+                                  {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
+                                  {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney},
+                                  {.row = 3, .col = 70, .name = "CITY", .width = 10, .fmt = kMoney}}};
 
 // The totals block; the "Earnings :" heading that ends it is a line of its
 // own (kEarningsHead), kept on one page with the first line it heads.
-const LineDef kTotals{.rows = 23, .items = {
-    {.row = 1, .col = 1, .text = kDashes},
-    {.row = 2, .col = 17, .text = "Totals   :"},
-    {.row = 2, .col = 32, .name = "REG", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 57, .name = "DED", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 20, .name = "SOSEC", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 32, .name = "MEDI", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 57, .name = "STATE", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 70, .name = "LOCAL", .width = 10, .fmt = kMoney},
-    {.row = 4, .col = 1, .text = kEquals},
-    {.row = 5, .col = 1, .text = "Total regular wages   ="},
-    {.row = 5, .col = 28, .name = "TREG", .width = 10, .fmt = kMoney},
-    {.row = 6, .col = 1, .text = "Total other wages     ="},
-    {.row = 6, .col = 28, .name = "TOTHER", .width = 10, .fmt = kMoney},
-    {.row = 7, .col = 1, .text = "Total Wages           ="},
-    {.row = 7, .col = 28, .name = "TWAGES", .width = 10, .fmt = kMoney},
-    {.row = 8, .col = 1, .text = "1099 Wages            ="},
-    {.row = 8, .col = 28, .name = "T1099", .width = 10, .fmt = kMoney},
-    {.row = 9, .col = 1, .text = "Taxable Wages         ="},
-    {.row = 9, .col = 28, .name = "TTAXABLE", .width = 10, .fmt = kMoney},
-    {.row = 11, .col = 1, .text = "Social Security tax withheld"},
-    {.row = 11, .col = 49, .name = "SSWH", .width = 9, .fmt = kMoney},
-    {.row = 12, .col = 1, .text = "Company Social security"},
-    {.row = 12, .col = 49, .name = "SSCO", .width = 9, .fmt = kMoney},
-    {.row = 13, .col = 1, .text = "Medicare  tax withheld"},
-    {.row = 13, .col = 49, .name = "MEWH", .width = 9, .fmt = kMoney},
-    {.row = 14, .col = 1, .text = "Company Medicare"},
-    {.row = 14, .col = 49, .name = "MECO", .width = 9, .fmt = kMoney},
-    {.row = 15, .col = 1, .text = "Federal Tax Deposit"},
-    {.row = 15, .col = 48, .name = "FEDDEP", .width = 10, .fmt = kMoney},
-    {.row = 16, .col = 48, .text = kRule},
-    {.row = 17, .col = 1, .text = "Total Federal tax liability"},
-    {.row = 17, .col = 48, .name = "FEDLIAB", .width = 10, .fmt = kMoney},
-    {.row = 19, .col = 1, .text = "Total State   tax liability"},
-    {.row = 19, .col = 48, .name = "STLIAB", .width = 10, .fmt = kMoney},
-    {.row = 20, .col = 1, .text = "Total Disability tax"},
-    {.row = 20, .col = 48, .name = "DIS", .width = 10, .fmt = kMoney},
-    {.row = 22, .col = 1, .text = "Total Local   tax liability"},
-    {.row = 22, .col = 48, .name = "LOCLIAB", .width = 10, .fmt = kMoney}}};
+const LineDef kTotals{.rows = 23,
+                      .items = {{.row = 1, .col = 1, .text = kDashes},
+                                {.row = 2, .col = 17, .text = "Totals   :"},
+                                {.row = 2, .col = 32, .name = "REG", .width = 10, .fmt = kMoney},
+                                {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
+                                {.row = 2, .col = 57, .name = "DED", .width = 10, .fmt = kMoney},
+                                {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
+                                {.row = 3, .col = 20, .name = "SOSEC", .width = 10, .fmt = kMoney},
+                                {.row = 3, .col = 32, .name = "MEDI", .width = 10, .fmt = kMoney},
+                                {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
+                                {.row = 3, .col = 57, .name = "STATE", .width = 10, .fmt = kMoney},
+                                {.row = 3, .col = 70, .name = "LOCAL", .width = 10, .fmt = kMoney},
+                                {.row = 4, .col = 1, .text = kEquals},
+                                {.row = 5, .col = 1, .text = "Total regular wages   ="},
+                                {.row = 5, .col = 28, .name = "TREG", .width = 10, .fmt = kMoney},
+                                {.row = 6, .col = 1, .text = "Total other wages     ="},
+                                {.row = 6, .col = 28, .name = "TOTHER", .width = 10, .fmt = kMoney},
+                                {.row = 7, .col = 1, .text = "Total Wages           ="},
+                                {.row = 7, .col = 28, .name = "TWAGES", .width = 10, .fmt = kMoney},
+                                {.row = 8, .col = 1, .text = "1099 Wages            ="},
+                                {.row = 8, .col = 28, .name = "T1099", .width = 10, .fmt = kMoney},
+                                {.row = 9, .col = 1, .text = "Taxable Wages         ="},
+                                {.row = 9, .col = 28, .name = "TTAXABLE", .width = 10, .fmt = kMoney},
+                                {.row = 11, .col = 1, .text = "Social Security tax withheld"},
+                                {.row = 11, .col = 49, .name = "SSWH", .width = 9, .fmt = kMoney},
+                                {.row = 12, .col = 1, .text = "Company Social security"},
+                                {.row = 12, .col = 49, .name = "SSCO", .width = 9, .fmt = kMoney},
+                                {.row = 13, .col = 1, .text = "Medicare  tax withheld"},
+                                {.row = 13, .col = 49, .name = "MEWH", .width = 9, .fmt = kMoney},
+                                {.row = 14, .col = 1, .text = "Company Medicare"},
+                                {.row = 14, .col = 49, .name = "MECO", .width = 9, .fmt = kMoney},
+                                {.row = 15, .col = 1, .text = "Federal Tax Deposit"},
+                                {.row = 15, .col = 48, .name = "FEDDEP", .width = 10, .fmt = kMoney},
+                                {.row = 16, .col = 48, .text = kRule},
+                                {.row = 17, .col = 1, .text = "Total Federal tax liability"},
+                                {.row = 17, .col = 48, .name = "FEDLIAB", .width = 10, .fmt = kMoney},
+                                {.row = 19, .col = 1, .text = "Total State   tax liability"},
+                                {.row = 19, .col = 48, .name = "STLIAB", .width = 10, .fmt = kMoney},
+                                {.row = 20, .col = 1, .text = "Total Disability tax"},
+                                {.row = 20, .col = 48, .name = "DIS", .width = 10, .fmt = kMoney},
+                                {.row = 22, .col = 1, .text = "Total Local   tax liability"},
+                                {.row = 22, .col = 48, .name = "LOCLIAB", .width = 10, .fmt = kMoney}}};
 
 const LineDef kEarningsHead{.rows = 1, .items = {{.col = 1, .text = "Earnings     :"}}};
 
-const LineDef kCategory{.rows = 1, .items = {
-    {.col = 5, .name = "NM", .width = 8},
-    {.col = 24, .name = "AMT", .width = 10, .fmt = kMoney}}};
+const LineDef kCategory{
+    .rows = 1, .items = {{.col = 5, .name = "NM", .width = 8}, {.col = 24, .name = "AMT", .width = 10, .fmt = kMoney}}};
 
 // The earnings total block; its "Deductions :" heading, like the earnings',
 // is a line of its own.
-const LineDef kEarningsTotal{.rows = 4, .items = {
-    {.row = 1, .col = 23, .text = kRule},
-    {.row = 2, .col = 1, .text = "Total Earnings :"},
-    {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 23, .text = kRule}}};
+const LineDef kEarningsTotal{.rows = 4,
+                             .items = {{.row = 1, .col = 23, .text = kRule},
+                                       {.row = 2, .col = 1, .text = "Total Earnings :"},
+                                       {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
+                                       {.row = 3, .col = 23, .text = kRule}}};
 
 const LineDef kDeductionsHead{.rows = 1, .items = {{.col = 1, .text = "Deductions  :"}}};
 
-const LineDef kDeductionsTotal{.rows = 3, .items = {
-    {.row = 1, .col = 23, .text = kRule},
-    {.row = 2, .col = 1, .text = "Total deductions :"},
-    {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 23, .text = kRule}}};
+const LineDef kDeductionsTotal{.rows = 3,
+                               .items = {{.row = 1, .col = 23, .text = kRule},
+                                         {.row = 2, .col = 1, .text = "Total deductions :"},
+                                         {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
+                                         {.row = 3, .col = 23, .text = kRule}}};
 
-const LineDef kPageFooter{.rows = 2, .end = "\f", .items = {
-    {.row = 2, .col = 35, .text = "Page #:"},
-    {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
+const LineDef kPageFooter{.rows = 2,
+                          .end = "\f",
+                          .items = {{.row = 2, .col = 35, .text = "Page #:"},
+                                    {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
 
 const ReportDef kSummaryReport{.page_length = 53, .header = &kPageHeader, .footer = &kPageFooter};
 
@@ -152,8 +151,10 @@ Status build_summary(Session& s, std::string_view start, std::string_view end, S
   s.ADJ.scan([&](int32_t, const uint8_t* rec) {
     AdjRec a;
     std::memcpy(&a, rec, sizeof a);
-    if (a.DEDUCTADD == "E") sm.earnings.push_back({a.NM.trimmed()});
-    else if (a.DEDUCTADD == "D") sm.deductions.push_back({a.NM.trimmed()});
+    if (a.DEDUCTADD == "E")
+      sm.earnings.push_back({a.NM.trimmed()});
+    else if (a.DEDUCTADD == "D")
+      sm.deductions.push_back({a.NM.trimmed()});
   });
   if (Status st = status_of(s.ADJ); !st.ok()) return st;
 
@@ -173,8 +174,15 @@ Status build_summary(Session& s, std::string_view start, std::string_view end, S
     if (it == by.end()) continue;
     const PaySums& e = it->second;
     if (e.regular != 0) {
-      sm.entries.push_back({.name = s.MST.NM.str(), .regular = e.regular, .other = e.other, .deducted = e.deducted,
-                            .net = e.net, .so_sec = e.so_sec, .medi = e.medi, .fed = e.fed, .state = e.state,
+      sm.entries.push_back({.name = s.MST.NM.str(),
+                            .regular = e.regular,
+                            .other = e.other,
+                            .deducted = e.deducted,
+                            .net = e.net,
+                            .so_sec = e.so_sec,
+                            .medi = e.medi,
+                            .fed = e.fed,
+                            .state = e.state,
                             .city = e.local});
     }
     company.add(e);

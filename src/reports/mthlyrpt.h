@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "writer/report.h"
 #include "reports/paysums.h"
+#include "writer/report.h"
 
 namespace pay {
 
@@ -49,9 +49,9 @@ struct SalarySummary {
   // The company: every employee with checks in the period, entry or not.
   Cents regular = 0, other = 0, deducted = 0, net = 0;
   Cents so_sec = 0, medi = 0, fed = 0, state_tax = 0, local = 0, disability = 0;
-  Cents wages = 0;         // regular + other
-  Cents wages_1099 = 0;    // of contractors' cards (kind "C")
-  Cents taxable = 0;       // wages - wages_1099
+  Cents wages = 0;       // regular + other
+  Cents wages_1099 = 0;  // of contractors' cards (kind "C")
+  Cents taxable = 0;     // wages - wages_1099
   // The liabilities: what was withheld and the company's part.
   Cents so_sec_withheld = 0, so_sec_company = 0, medi_withheld = 0, medi_company = 0;
   Cents federal_deposit = 0, federal_liability = 0, state_liability = 0, local_liability = 0;

@@ -12,49 +12,50 @@ using namespace writer;
 constexpr std::string_view kRule = "-------------------------------------------";  // 43
 
 // The head of a slip: the company, the employee, the regular pay.
-const LineDef kSlipHead{.rows = 10, .items = {
-    {.row = 1, .col = 8, .name = "CONM", .width = 25},
-    {.row = 2, .col = 8, .name = "ADD1", .width = 30},
-    {.row = 3, .col = 8, .name = "CITY", .width = 15},
-    {.row = 3, .col = 24, .name = "STATE", .width = 2},
-    {.row = 3, .col = 27, .name = "ZIP", .width = 10, .fmt = kZip},
-    {.row = 7, .col = 8, .text = "Pay Stub of  :"},
-    {.row = 7, .col = 23, .name = "NM", .width = 30},
-    {.row = 8, .col = 8, .text = "Pay Date     :"},
-    {.row = 8, .col = 23, .name = "DT", .width = 8, .fmt = kDate},
-    {.row = 9, .col = 8, .text = "Hours Worked :"},
-    {.row = 9, .col = 23, .name = "HRS", .width = 5, .fmt = kAmount},
-    {.row = 10, .col = 8, .text = "Regular Pay  :"},
-    {.row = 10, .col = 23, .name = "REG", .width = 10, .fmt = kMoney}}};
+const LineDef kSlipHead{.rows = 10,
+                        .items = {{.row = 1, .col = 8, .name = "CONM", .width = 25},
+                                  {.row = 2, .col = 8, .name = "ADD1", .width = 30},
+                                  {.row = 3, .col = 8, .name = "CITY", .width = 15},
+                                  {.row = 3, .col = 24, .name = "STATE", .width = 2},
+                                  {.row = 3, .col = 27, .name = "ZIP", .width = 10, .fmt = kZip},
+                                  {.row = 7, .col = 8, .text = "Pay Stub of  :"},
+                                  {.row = 7, .col = 23, .name = "NM", .width = 30},
+                                  {.row = 8, .col = 8, .text = "Pay Date     :"},
+                                  {.row = 8, .col = 23, .name = "DT", .width = 8, .fmt = kDate},
+                                  {.row = 9, .col = 8, .text = "Hours Worked :"},
+                                  {.row = 9, .col = 23, .name = "HRS", .width = 5, .fmt = kAmount},
+                                  {.row = 10, .col = 8, .text = "Regular Pay  :"},
+                                  {.row = 10, .col = 23, .name = "REG", .width = 10, .fmt = kMoney}}};
 
-const LineDef kAdditionsHead{.rows = 4, .items = {
-    {.row = 1, .col = 8, .text = kRule},
-    {.row = 2, .col = 13, .text = "Additions           Amount"},
-    {.row = 3, .col = 8, .text = kRule}}};
+const LineDef kAdditionsHead{.rows = 4,
+                             .items = {{.row = 1, .col = 8, .text = kRule},
+                                       {.row = 2, .col = 13, .text = "Additions           Amount"},
+                                       {.row = 3, .col = 8, .text = kRule}}};
 
-const LineDef kDeductionsHead{.rows = 4, .items = {
-    {.row = 1, .col = 8, .text = kRule},
-    {.row = 2, .col = 13, .text = "Deductions          Amount"},
-    {.row = 3, .col = 8, .text = kRule}}};
+const LineDef kDeductionsHead{.rows = 4,
+                              .items = {{.row = 1, .col = 8, .text = kRule},
+                                        {.row = 2, .col = 13, .text = "Deductions          Amount"},
+                                        {.row = 3, .col = 8, .text = kRule}}};
 
 // One pay line.
-const LineDef kSlipLine{.rows = 1, .items = {
-    {.col = 13, .name = "NM", .width = 8},
-    {.col = 30, .name = "AMT", .width = 10, .fmt = kMoney}}};
+const LineDef kSlipLine{
+    .rows = 1,
+    .items = {{.col = 13, .name = "NM", .width = 8}, {.col = 30, .name = "AMT", .width = 10, .fmt = kMoney}}};
 
-const LineDef kAdditionsTotal{.rows = 3, .items = {
-    {.row = 1, .col = 8, .text = kRule},
-    {.row = 2, .col = 10, .text = "Total Additions  ="},
-    {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney}}};
+const LineDef kAdditionsTotal{.rows = 3,
+                              .items = {{.row = 1, .col = 8, .text = kRule},
+                                        {.row = 2, .col = 10, .text = "Total Additions  ="},
+                                        {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney}}};
 
-const LineDef kDeductionsTotal{.rows = 3, .items = {
-    {.row = 1, .col = 8, .text = kRule},
-    {.row = 2, .col = 10, .text = "Total Deduction  ="},
-    {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney}}};
+const LineDef kDeductionsTotal{.rows = 3,
+                               .items = {{.row = 1, .col = 8, .text = kRule},
+                                         {.row = 2, .col = 10, .text = "Total Deduction  ="},
+                                         {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney}}};
 
-const LineDef kNetPay{.rows = 1, .end = "\f", .items = {
-    {.col = 10, .text = "Net Pay          ="},
-    {.col = 30, .name = "NET", .width = 10, .fmt = kMoney}}};
+const LineDef kNetPay{
+    .rows = 1,
+    .end = "\f",
+    .items = {{.col = 10, .text = "Net Pay          ="}, {.col = 30, .name = "NET", .width = 10, .fmt = kMoney}}};
 
 const LineDef kEmptyLine{.rows = 1};
 const LineDef kLoneCr{.rows = 0, .end = "\r"};

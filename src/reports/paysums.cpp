@@ -66,11 +66,16 @@ std::string code_of(std::string_view cd) { return upper(rtrim(cd)); }
 // The named taxes of a check, and the rest as local taxes.
 void classify_tax(CheckSums& c, const std::string& state, const PayLine& l) {
   const std::string n = upper(l.name);
-  if (n == "SO SEC") c.so_sec += l.amount;
-  else if (n == "MEDI") c.medi += l.amount;
-  else if (n == "FED") c.fed += l.amount;
-  else if (n == "DIS") c.dis += l.amount;
-  else if (n == state) c.state += l.amount;
+  if (n == "SO SEC")
+    c.so_sec += l.amount;
+  else if (n == "MEDI")
+    c.medi += l.amount;
+  else if (n == "FED")
+    c.fed += l.amount;
+  else if (n == "DIS")
+    c.dis += l.amount;
+  else if (n == state)
+    c.state += l.amount;
   else {
     c.local += l.amount;
     c.locals.push_back(l);
@@ -214,8 +219,10 @@ Status for_each_check(Session& s, const Period& p, const std::function<void(cons
           if (wanted) {
             PayLine l{s.TAD.ADJNM.trimmed(), cents_of(s.TAD.ADJAMT)};
             const char kind = char(upper437(uint8_t(s.TAD.DEDUCTADD[0])));
-            if (kind == 'E') c.earnings.push_back(std::move(l));
-            else if (kind == 'D') c.deductions.push_back(std::move(l));
+            if (kind == 'E')
+              c.earnings.push_back(std::move(l));
+            else if (kind == 'D')
+              c.deductions.push_back(std::move(l));
             else if (kind == 'T') {
               classify_tax(c, state, l);
               c.taxes.push_back(std::move(l));

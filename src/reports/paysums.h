@@ -65,16 +65,16 @@ struct PayLine {
 
 // One stored check with its pay lines.
 struct CheckSums {
-  TrnRec trn;                      // the check as stored
-  int date = 0;                    // its pay date as yyyymmdd
-  std::string code;                // TRN:CD in upper case, without trailing blanks
-  std::vector<PayLine> earnings;   // "E" lines, in TAD:TADKEY1 order (as written)
-  std::vector<PayLine> deductions; // "D" lines
-  std::vector<PayLine> taxes;      // "T" lines
+  TrnRec trn;                       // the check as stored
+  int date = 0;                     // its pay date as yyyymmdd
+  std::string code;                 // TRN:CD in upper case, without trailing blanks
+  std::vector<PayLine> earnings;    // "E" lines, in TAD:TADKEY1 order (as written)
+  std::vector<PayLine> deductions;  // "D" lines
+  std::vector<PayLine> taxes;       // "T" lines
   // The tax lines by name, every line of the name summed.
   Cents so_sec = 0, medi = 0, fed = 0, state = 0, dis = 0;
-  Cents local = 0;                 // all other tax lines
-  std::vector<PayLine> locals;     // ... one by one
+  Cents local = 0;              // all other tax lines
+  std::vector<PayLine> locals;  // ... one by one
 
   // Wages before any earning or deduction, as the check was calculated:
   // NETAMT - TOTADD + TOTDED.
@@ -90,12 +90,12 @@ struct CheckSums {
 struct PaySums {
   int checks = 0;
   double hours = 0;
-  Cents gross = 0;       // TRN:GROSS
-  Cents regular = 0;     // GROSS - TOTADD
-  Cents base = 0;        // NETAMT - TOTADD + TOTDED
-  Cents other = 0;       // TRN:TOTADD
-  Cents deducted = 0;    // TRN:TOTDED
-  Cents net = 0;         // TRN:NETAMT
+  Cents gross = 0;     // TRN:GROSS
+  Cents regular = 0;   // GROSS - TOTADD
+  Cents base = 0;      // NETAMT - TOTADD + TOTDED
+  Cents other = 0;     // TRN:TOTADD
+  Cents deducted = 0;  // TRN:TOTDED
+  Cents net = 0;       // TRN:NETAMT
   Cents fica_exempt = 0, medi_exempt = 0, suta_exempt = 0, futa_exempt = 0;
   Cents so_sec = 0, medi = 0, fed = 0, state = 0, dis = 0, local = 0;
   // Pay lines summed by name (upper case, no trailing blanks), per kind.

@@ -13,41 +13,46 @@ using namespace writer;
 
 const std::string kDashes(80, '-');
 
-const LineDef HEAD{.rows = 12, .items = {
-    {.row = 1, .col = 1, .name = "EMPIDNO", .width = 10},
-    {.row = 2, .col = 1, .name = "CONM", .width = 25},
-    {.row = 3, .col = 1, .name = "ADD1", .width = 30},
-    {.row = 4, .col = 1, .name = "CITY", .width = 15},
-    {.row = 4, .col = 17, .name = "STATE", .width = 2},
-    {.row = 4, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
-    {.row = 6, .col = 36, .text = "(W R S - 2)"},
-    {.row = 8, .col = 4, .text = "Employers' Report of Wages Paid To Each Employee From"},
-    {.row = 8, .col = 58, .name = "STDT", .width = 8, .fmt = kDate},
-    {.row = 8, .col = 67, .text = "To"},
-    {.row = 8, .col = 70, .name = "ENDDT", .width = 8, .fmt = kDate},
-    {.row = 9, .col = 1, .text = kDashes},
-    {.row = 10, .col = 5, .text = "Soc. Sec. No.      Employee Name                       Total Gross Salary"},
-    {.row = 11, .col = 1, .text = kDashes},
-}};
+const LineDef HEAD{
+    .rows = 12,
+    .items = {
+        {.row = 1, .col = 1, .name = "EMPIDNO", .width = 10},
+        {.row = 2, .col = 1, .name = "CONM", .width = 25},
+        {.row = 3, .col = 1, .name = "ADD1", .width = 30},
+        {.row = 4, .col = 1, .name = "CITY", .width = 15},
+        {.row = 4, .col = 17, .name = "STATE", .width = 2},
+        {.row = 4, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
+        {.row = 6, .col = 36, .text = "(W R S - 2)"},
+        {.row = 8, .col = 4, .text = "Employers' Report of Wages Paid To Each Employee From"},
+        {.row = 8, .col = 58, .name = "STDT", .width = 8, .fmt = kDate},
+        {.row = 8, .col = 67, .text = "To"},
+        {.row = 8, .col = 70, .name = "ENDDT", .width = 8, .fmt = kDate},
+        {.row = 9, .col = 1, .text = kDashes},
+        {.row = 10, .col = 5, .text = "Soc. Sec. No.      Employee Name                       Total Gross Salary"},
+        {.row = 11, .col = 1, .text = kDashes},
+    }};
 
-const LineDef EMPLOYEE{.rows = 2, .items = {
-    {.row = 1, .col = 6, .name = "SSNO", .width = 11, .fmt = kSsn},
-    {.row = 1, .col = 24, .name = "NM", .width = 30},
-    {.row = 1, .col = 66, .name = "GROSS", .width = 10, .fmt = kMoney},
-}};
+const LineDef EMPLOYEE{.rows = 2,
+                       .items = {
+                           {.row = 1, .col = 6, .name = "SSNO", .width = 11, .fmt = kSsn},
+                           {.row = 1, .col = 24, .name = "NM", .width = 30},
+                           {.row = 1, .col = 66, .name = "GROSS", .width = 10, .fmt = kMoney},
+                       }};
 
-const LineDef TOTALS{.rows = 4, .items = {
-    {.row = 2, .col = 10, .text = "T o t a l   O f   G r o s s   S a l a r i e s    ="},
-    {.row = 2, .col = 62, .name = "TOTAL", .width = 11, .fmt = kMoney},
-    {.row = 3, .col = 10, .text = "T o t a l   N u m b e r   O f  E m p l o y e e s ="},
-    {.row = 3, .col = 62, .name = "COUNT", .width = 4, .fmt = kCount},
-}};
+const LineDef TOTALS{.rows = 4,
+                     .items = {
+                         {.row = 2, .col = 10, .text = "T o t a l   O f   G r o s s   S a l a r i e s    ="},
+                         {.row = 2, .col = 62, .name = "TOTAL", .width = 11, .fmt = kMoney},
+                         {.row = 3, .col = 10, .text = "T o t a l   N u m b e r   O f  E m p l o y e e s ="},
+                         {.row = 3, .col = 62, .name = "COUNT", .width = 4, .fmt = kCount},
+                     }};
 
-const LineDef FOOT{.rows = 3, .end = "\f", .items = {
-    {.row = 3, .col = 34, .text = "PAGE #"},
-    {.row = 3, .col = 41, .width = 2, .fmt = kCount, .shows = Shows::Pages},
-}};
-
+const LineDef FOOT{.rows = 3,
+                   .end = "\f",
+                   .items = {
+                       {.row = 3, .col = 34, .text = "PAGE #"},
+                       {.row = 3, .col = 41, .width = 2, .fmt = kCount, .shows = Shows::Pages},
+                   }};
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include "data/dates.h"
 #include "data/range_cursor.h"
 #include "frame/procedures.h"
-#include "output/report_steps.h"
 #include "frame/shapes/entry.h"
+#include "output/report_steps.h"
 #include "reports/ckwords.h"
 #include "reports/stubs.h"
 
@@ -16,8 +16,7 @@ namespace {
 
 using namespace writer;
 
-constexpr std::string_view kDashes =
-    "--------------------------------------------------------------------------------";
+constexpr std::string_view kDashes = "--------------------------------------------------------------------------------";
 // Amounts of the stub: thousands separators, a blank for 0 where marked.
 constexpr Format kFigure = kMoney;
 constexpr Format kCurrent = kMoney.blank_if_zero();
@@ -40,24 +39,26 @@ constexpr int kTaxReach = 3;
 constexpr int kDeductionReach = 2;
 
 // Layout A: the heading of a stub.
-const LineDef kHeading{.rows = 7, .items = {
-    {.row = 1, .col = 1, .text = "SOC. SEC. NO.                     EMPLOYEE NAME                        DATE"},
-    {.row = 2, .col = 2, .name = "SSNO", .width = 11},
-    {.row = 2, .col = 27, .name = "NM", .width = 30},
-    {.row = 2, .col = 70, .name = "DT", .width = 8},
-    {.row = 3, .col = 1, .text = kDashes},
-    {.row = 4, .col = 12, .text = "EARNINGS"},
-    {.row = 4, .col = 31, .text = "|"},
-    {.row = 4, .col = 41, .text = "TAXES"},
-    {.row = 4, .col = 55, .text = "|"},
-    {.row = 4, .col = 61, .text = "MISC. DEDUCTIONS"},
-    {.row = 5, .col = 1, .text = kDashes},
-    {.row = 6, .col = 1, .text = "TYPE  - HOURS - RATE - AMOUNT"},
-    {.row = 6, .col = 31, .text = "|"},
-    {.row = 6, .col = 33, .text = "TYPE - CURRENT -  YTD"},
-    {.row = 6, .col = 55, .text = "|"},
-    {.row = 6, .col = 57, .text = "TYPE - CURRENT -    YTD"},
-    {.row = 7, .col = 1, .text = kDashes}}};
+const LineDef kHeading{
+    .rows = 7,
+    .items = {
+        {.row = 1, .col = 1, .text = "SOC. SEC. NO.                     EMPLOYEE NAME                        DATE"},
+        {.row = 2, .col = 2, .name = "SSNO", .width = 11},
+        {.row = 2, .col = 27, .name = "NM", .width = 30},
+        {.row = 2, .col = 70, .name = "DT", .width = 8},
+        {.row = 3, .col = 1, .text = kDashes},
+        {.row = 4, .col = 12, .text = "EARNINGS"},
+        {.row = 4, .col = 31, .text = "|"},
+        {.row = 4, .col = 41, .text = "TAXES"},
+        {.row = 4, .col = 55, .text = "|"},
+        {.row = 4, .col = 61, .text = "MISC. DEDUCTIONS"},
+        {.row = 5, .col = 1, .text = kDashes},
+        {.row = 6, .col = 1, .text = "TYPE  - HOURS - RATE - AMOUNT"},
+        {.row = 6, .col = 31, .text = "|"},
+        {.row = 6, .col = 33, .text = "TYPE - CURRENT -  YTD"},
+        {.row = 6, .col = 55, .text = "|"},
+        {.row = 6, .col = 57, .text = "TYPE - CURRENT -    YTD"},
+        {.row = 7, .col = 1, .text = kDashes}}};
 
 // The tax and deduction columns of rows 1 to 5.
 constexpr Item kTaxCurrent{.col = 39, .name = "TAXCUR", .width = 6, .fmt = kFigure, .reach = kTaxReach};
@@ -72,59 +73,73 @@ Item blank_if_zero(Item i) {
 }
 
 // Layout B, row 1: the regular pay, social security, deduction 1.
-const LineDef kRow1{.rows = 1, .items = {
-    {.col = 1, .text = "REG. PAY"},
-    {.col = 10, .name = "HRS", .width = 6, .fmt = kHoursRate},
-    {.col = 17, .name = "RATE", .width = 5, .fmt = kHoursRate},
-    {.col = 23, .name = "AMT", .width = 8, .fmt = kFigure, .reach = 7},
-    {.col = 32, .text = "SO SEC"},
-    kTaxCurrent, kTaxYtd, kDedName, kDedCurrent, kDedYtd}};
+const LineDef kRow1{.rows = 1,
+                    .items = {{.col = 1, .text = "REG. PAY"},
+                              {.col = 10, .name = "HRS", .width = 6, .fmt = kHoursRate},
+                              {.col = 17, .name = "RATE", .width = 5, .fmt = kHoursRate},
+                              {.col = 23, .name = "AMT", .width = 8, .fmt = kFigure, .reach = 7},
+                              {.col = 32, .text = "SO SEC"},
+                              kTaxCurrent,
+                              kTaxYtd,
+                              kDedName,
+                              kDedCurrent,
+                              kDedYtd}};
 
 // Layout B, row 2: addition 1, Medicare, deduction 2.
-const LineDef kRow2{.rows = 1, .items = {
-    {.col = 1, .name = "ADDNM", .width = 8},
-    {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
-    {.col = 32, .text = "MEDI"},
-    kTaxCurrent, kTaxYtd, kDedName, kDedCurrent, kDedYtd}};
+const LineDef kRow2{.rows = 1,
+                    .items = {{.col = 1, .name = "ADDNM", .width = 8},
+                              {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
+                              {.col = 32, .text = "MEDI"},
+                              kTaxCurrent,
+                              kTaxYtd,
+                              kDedName,
+                              kDedCurrent,
+                              kDedYtd}};
 
 // Layout B, rows 3 and 4: additions 2 and 3, the state tax and FED,
 // deductions 3 and 4.
-const LineDef kRow34{.rows = 1, .items = {
-    {.col = 1, .name = "ADDNM", .width = 8},
-    {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
-    {.col = 32, .name = "TAXNM", .width = 6},
-    blank_if_zero(kTaxCurrent), blank_if_zero(kTaxYtd), kDedName, kDedCurrent, kDedYtd}};
+const LineDef kRow34{.rows = 1,
+                     .items = {{.col = 1, .name = "ADDNM", .width = 8},
+                               {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
+                               {.col = 32, .name = "TAXNM", .width = 6},
+                               blank_if_zero(kTaxCurrent),
+                               blank_if_zero(kTaxYtd),
+                               kDedName,
+                               kDedCurrent,
+                               kDedYtd}};
 
 // Layout C: row 5, the other tax, and the captions of the totals.
-const LineDef kRow5{.rows = 3, .items = {
-    {.row = 1, .col = 32, .name = "TAXNM", .width = 6},
-    blank_if_zero(kTaxCurrent), blank_if_zero(kTaxYtd),
-    {.row = 3, .col = 12, .text = "HOURS        AMOUNT             TAXES              MISC.DED   NET PAY"}}};
+const LineDef kRow5{
+    .rows = 3,
+    .items = {{.row = 1, .col = 32, .name = "TAXNM", .width = 6},
+              blank_if_zero(kTaxCurrent),
+              blank_if_zero(kTaxYtd),
+              {.row = 3, .col = 12, .text = "HOURS        AMOUNT             TAXES              MISC.DED   NET PAY"}}};
 
 // Layout D: the totals, each ending under its caption.
-const LineDef kTotals{.rows = 1, .items = {
-    {.col = 1, .text = "TOTALS:"},
-    {.col = 11, .name = "HRS", .width = 6, .fmt = kAmount},
-    {.col = 21, .name = "EARN", .width = 10, .fmt = kFigure},
-    {.col = 39, .name = "TAX", .width = 10, .fmt = kFigure},
-    {.col = 60, .name = "DED", .width = 10, .fmt = kFigure},
-    {.col = 71, .name = "NET", .width = 10, .fmt = kFigure}}};
+const LineDef kTotals{.rows = 1,
+                      .items = {{.col = 1, .text = "TOTALS:"},
+                                {.col = 11, .name = "HRS", .width = 6, .fmt = kAmount},
+                                {.col = 21, .name = "EARN", .width = 10, .fmt = kFigure},
+                                {.col = 39, .name = "TAX", .width = 10, .fmt = kFigure},
+                                {.col = 60, .name = "DED", .width = 10, .fmt = kFigure},
+                                {.col = 71, .name = "NET", .width = 10, .fmt = kFigure}}};
 
 // Layout E: the gross year to date, under the earnings.
-const LineDef kGrossYtd{.rows = 3, .items = {
-    {.row = 1, .col = 1, .text = "GROSS YTD:"},
-    {.row = 1, .col = 18, .name = "GROSS", .width = 13, .fmt = kFigure}}};
+const LineDef kGrossYtd{.rows = 3,
+                        .items = {{.row = 1, .col = 1, .text = "GROSS YTD:"},
+                                  {.row = 1, .col = 18, .name = "GROSS", .width = 13, .fmt = kFigure}}};
 
 // Layout F: the check. The words continue on the line below the words line
 // when they do not fit its 70 columns. The amount ends at column 78 as a
 // field of 11 at column 68 does; it may start two columns earlier, so a
 // net of a million or more ("$9,999,999.99") is printed whole.
-const LineDef kCheck{.rows = 21, .items = {
-    {.row = 12, .col = 52, .name = "DT", .width = 8},
-    {.row = 12, .col = 66, .name = "AMT", .width = 13, .fmt = kMoney.with_dollar()},
-    {.row = 13, .col = 9, .name = "NM", .width = 30},
-    {.row = 15, .col = 9, .name = "WORDS", .width = kWordsWidth},
-    {.row = 16, .col = 9, .name = "WORDS2", .width = kWordsWidth}}};
+const LineDef kCheck{.rows = 21,
+                     .items = {{.row = 12, .col = 52, .name = "DT", .width = 8},
+                               {.row = 12, .col = 66, .name = "AMT", .width = 13, .fmt = kMoney.with_dollar()},
+                               {.row = 13, .col = 9, .name = "NM", .width = 30},
+                               {.row = 15, .col = 9, .name = "WORDS", .width = kWordsWidth},
+                               {.row = 16, .col = 9, .name = "WORDS2", .width = kWordsWidth}}};
 
 // Dot-matrix checks start with three empty lines; laser checks end with a
 // form feed; the report ends with a lone carriage return.

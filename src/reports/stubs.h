@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "writer/report.h"
 #include "reports/paysums.h"
+#include "writer/report.h"
 
 namespace pay {
 
@@ -52,12 +52,12 @@ struct Stub {
   std::vector<StubRow> deductions;  // up to 4
   StubRow so_sec, medi, state, fed;
   bool other_tax = false;
-  StubRow other;                    // "OTHER" when the check has several other taxes
-  double hours = 0;                 // TRN:HRSWRKD
+  StubRow other;     // "OTHER" when the check has several other taxes
+  double hours = 0;  // TRN:HRSWRKD
   Cents earnings = 0, taxes = 0, deducted = 0, net = 0;
   Cents gross_ytd = 0;
-  std::string payee;                // MST:NM
-  std::string words;                // CKWORDS of the net amount
+  std::string payee;  // MST:NM
+  std::string words;  // CKWORDS of the net amount
 };
 
 // The stub of a check. `ytd` holds the employee's sums of the year up to the
@@ -80,8 +80,8 @@ struct Slip {
   double hours = 0;                                // TRN:HRSWRKD
   Cents regular = 0;
   std::vector<PayLine> additions, deductions;
-  Cents added = 0, deducted = 0;                   // the two groups' sums
-  Cents net = 0;                                   // TRN:NETAMT
+  Cents added = 0, deducted = 0;  // the two groups' sums
+  Cents net = 0;                  // TRN:NETAMT
 };
 
 // The slips of every stored check of the pay date, in employee-code order.

@@ -1,8 +1,8 @@
 #include "reports/tax_common.h"
 
 #include "data/range_cursor.h"
-#include "output/report_steps.h"
 #include "frame/shapes/entry.h"
+#include "output/report_steps.h"
 
 namespace pay {
 
@@ -12,10 +12,15 @@ std::optional<int> ask_quarter(Session& s, int row, int col) {
   Window w(s.con, row, col, 3, 40, Frame::Single, colours::kWindow, true);
   w.put(2, 3, "Enter the quarter for the report");
   std::vector<Field> fields = {
-      {.row = 2, .col = 36, .pic = Picture::number("##"), .help = "QUARTER", .value = bind(quarter),
-       .check = [&](EntryLoop&) {
-         return quarter.value() >= 1 && quarter.value() <= 4 ? Verdict::next() : Verdict::stay();
-       }},
+      {.row = 2,
+       .col = 36,
+       .pic = Picture::number("##"),
+       .help = "QUARTER",
+       .value = bind(quarter),
+       .check =
+           [&](EntryLoop&) {
+             return quarter.value() >= 1 && quarter.value() <= 4 ? Verdict::next() : Verdict::stay();
+           }},
   };
   EntryLoop loop(s, w, fields, "QUARTER");
   bool taken = false;
@@ -54,16 +59,16 @@ writer::LineDef statement_head(const StatementTexts& t) {
   LineDef l{.rows = 18, .items = {{.row = 1, .col = 28, .text = t.title}}};
   for (const Item& i : employer_block(3)) l.items.push_back(i);
   l.items.insert(l.items.end(), {
-      {.row = 11, .col = 1, .text = t.ssno},
-      {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn},
-      {.row = 14, .col = 1, .text = t.name},
-      {.row = 15, .col = 1, .name = "NM", .width = 30},
-      {.row = 16, .col = 1, .text = t.address},
-      {.row = 17, .col = 1, .name = "MADD1", .width = 30},
-      {.row = 18, .col = 1, .name = "MCITY", .width = 15},
-      {.row = 18, .col = 17, .name = "MSTATE", .width = 2},
-      {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip},
-  });
+                                    {.row = 11, .col = 1, .text = t.ssno},
+                                    {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn},
+                                    {.row = 14, .col = 1, .text = t.name},
+                                    {.row = 15, .col = 1, .name = "NM", .width = 30},
+                                    {.row = 16, .col = 1, .text = t.address},
+                                    {.row = 17, .col = 1, .name = "MADD1", .width = 30},
+                                    {.row = 18, .col = 1, .name = "MCITY", .width = 15},
+                                    {.row = 18, .col = 17, .name = "MSTATE", .width = 2},
+                                    {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip},
+                                });
   return l;
 }
 
@@ -132,8 +137,8 @@ Cents box_value(const Sums& sums, Box b) {
 writer::LineDef with_boxes(writer::LineDef l, const Boxes& b) {
   for (const BoxAt& box : b.boxes) {
     l.items.push_back({.row = box.row, .col = 1, .text = box.label});
-    l.items.push_back({.row = box.row, .col = box.col, .name = box_name(box.box), .width = b.width,
-                       .fmt = writer::kMoney});
+    l.items.push_back(
+        {.row = box.row, .col = box.col, .name = box_name(box.box), .width = b.width, .fmt = writer::kMoney});
   }
   return l;
 }

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "writer/report.h"
 #include "reports/taxsums.h"
 #include "session/session.h"
+#include "writer/report.h"
 
 namespace pay {
 

@@ -59,7 +59,11 @@ void TAXLIAB(Session& s) {
 
   std::vector<Field> fields = {
       {.row = 2, .col = 17, .pic = Picture::date(), .help = "STARTDAT", .value = bind(s.MEM.STDT)},
-      {.row = 2, .col = 31, .pic = Picture::date(), .help = "ENDDATE", .value = bind(s.MEM.ENDDT),
+      {.row = 2,
+       .col = 31,
+       .pic = Picture::date(),
+       .help = "ENDDATE",
+       .value = bind(s.MEM.ENDDT),
        .check = [&](EntryLoop& l) -> Verdict {
          auto end = date_number(s.MEM.ENDDT.view());
          auto start = date_number(s.MEM.STDT.view());
@@ -81,7 +85,11 @@ void TAXLIAB(Session& s) {
       {.row = 5, .col = 30, .pic = Picture::number("-###,##9.99"), .value = number(federal), .options = kShowOnly},
       {.row = 6, .col = 31, .pic = Picture::number("-##,##9.99"), .value = number(state), .options = kShowOnly},
       {.row = 7, .col = 31, .pic = Picture::number("-##,##9.99"), .value = number(city), .options = kShowOnly},
-      {.row = 8, .col = 31, .pic = Picture::text(1), .value = pay::bind(pause, 1), .options = kInvisible,
+      {.row = 8,
+       .col = 31,
+       .pic = Picture::text(1),
+       .value = pay::bind(pause, 1),
+       .options = kInvisible,
        .check = [](EntryLoop&) { return Verdict::complete(); }},
   };
   // A start date that is no date (typed elsewhere) is refused like any other.

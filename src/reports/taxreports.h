@@ -5,9 +5,9 @@
 // record could not be read; the status says so.
 #pragma once
 
-#include "writer/report.h"
 #include "reports/taxsums.h"
 #include "session/session.h"
+#include "writer/report.h"
 
 namespace pay {
 

@@ -84,9 +84,8 @@ Status for_each_in_quarter(Session& s, const Quarter& q, F&& fn) {
   const int y = full_report_year(q.year);
   if (y == 0) return {};
   const Period p{.from = y * 10000 + q.m1 * 100 + 1, .to = y * 10000 + q.m3 * 100 + 31};
-  return for_each_with_card(s, p, [&](const CheckSums& c, const CardInfo& card) {
-    fn(c, card, month_of(c.date) - q.m1);
-  });
+  return for_each_with_card(s, p,
+                            [&](const CheckSums& c, const CardInfo& card) { fn(c, card, month_of(c.date) - q.m1); });
 }
 
 }  // namespace
@@ -127,7 +126,6 @@ Quarter quarter_of(int q, std::string_view year) {
   }
   return r;
 }
-
 
 // --- 941 -----------------------------------------------------------------
 

@@ -41,11 +41,11 @@ Status report_year(Session& s, std::string* year);
 
 // A calendar quarter of the report year.
 struct Quarter {
-  int q = 1;             // 1..4
-  std::string year;      // two characters, blanks for none
+  int q = 1;         // 1..4
+  std::string year;  // two characters, blanks for none
   int m1 = 1, m2 = 2, m3 = 3;
-  std::string start;     // " 7/01/26"
-  std::string end;       // " 9/30/26"
+  std::string start;  // " 7/01/26"
+  std::string end;    // " 9/30/26"
 };
 Quarter quarter_of(int q, std::string_view year);
 
@@ -63,8 +63,8 @@ Sums941 sums_941(Session& s, const Quarter& q);
 struct Figures941 {
   int employees = 0;
   Cents line2 = 0, line3 = 0, line5 = 0;
-  Cents w1 = 0, t1 = 0;  // line 6: the wages, and the tax at rate_ss
-  Cents w2 = 0, t2 = 0;  // line 6a: the wages, and the tax at rate_med
+  Cents w1 = 0, t1 = 0;              // line 6: the wages, and the tax at rate_ss
+  Cents w2 = 0, t2 = 0;              // line 6a: the wages, and the tax at rate_med
   double rate_ss = 0, rate_med = 0;  // both halves of each rate, as a fraction
   Cents line8 = 0, line10 = 0, line13 = 0, line14 = 0, line16 = 0;
   Cents month[3] = {0, 0, 0};
@@ -125,12 +125,12 @@ Sums940 sums_940(Session& s, std::string_view year);
 
 struct Figures940 {
   Cents liability[4] = {0, 0, 0, 0};
-  Cents payments = 0;        // P
-  Cents futa_exempt = 0;     // X
+  Cents payments = 0;     // P
+  Cents futa_exempt = 0;  // X
   Cents suta_exempt = 0;
-  Cents futa_paid = 0;       // D
+  Cents futa_paid = 0;  // D
   Cents suta_contributions = 0;
-  Cents taxable = 0;         // T
+  Cents taxable = 0;  // T
   Cents futa_tax = 0;
   Cents overpayment = 0, balance_due = 0;
 };

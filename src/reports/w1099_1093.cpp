@@ -16,19 +16,25 @@ const StatementForm W1099{
              .ssno = "Contractor's Social Security No :",
              .name = "Contractor's Name :",
              .address = "Contractor's Address and ZIP Code :"},
-    .amounts = {.rows = 10, .width = 11, .boxes = {
-        {.box = Box::Fed, .row = 2, .label = "Federal Income Tax withheld :", .col = 32},
-        {.box = Box::Wages, .row = 4, .label = "Wages, tips, other compensation :", .col = 35},
-        {.box = Box::SoSec, .row = 6, .label = "Social secutity tax paid        :", .col = 35},
-        {.box = Box::StateTax, .row = 8, .label = "State Income Tax :", .col = 21},
-    }},
+    .amounts = {.rows = 10,
+                .width = 11,
+                .boxes =
+                    {
+                        {.box = Box::Fed, .row = 2, .label = "Federal Income Tax withheld :", .col = 32},
+                        {.box = Box::Wages, .row = 4, .label = "Wages, tips, other compensation :", .col = 35},
+                        {.box = Box::SoSec, .row = 6, .label = "Social secutity tax paid        :", .col = 35},
+                        {.box = Box::StateTax, .row = 8, .label = "State Income Tax :", .col = 21},
+                    }},
     .summary_title = "1093 - Wage And Tax Statement",
-    .summary = {.rows = 19, .width = 13, .boxes = {
-        {.box = Box::Fed, .row = 11, .label = "Federal Income Tax withheld :", .col = 32},
-        {.box = Box::SoSec, .row = 13, .label = "Social secutity tax paid        :", .col = 35},
-        {.box = Box::Wages, .row = 15, .label = "Wages, tips, other compensation :", .col = 35},
-        {.box = Box::StateTax, .row = 17, .label = "State Income Tax :", .col = 22},
-    }},
+    .summary = {.rows = 19,
+                .width = 13,
+                .boxes =
+                    {
+                        {.box = Box::Fed, .row = 11, .label = "Federal Income Tax withheld :", .col = 32},
+                        {.box = Box::SoSec, .row = 13, .label = "Social secutity tax paid        :", .col = 35},
+                        {.box = Box::Wages, .row = 15, .label = "Wages, tips, other compensation :", .col = 35},
+                        {.box = Box::StateTax, .row = 17, .label = "State Income Tax :", .col = 22},
+                    }},
 };
 
 }  // namespace

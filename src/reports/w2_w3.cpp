@@ -15,21 +15,27 @@ const StatementForm W2{
              .ssno = "Employee's Social Security No :",
              .name = "Employee's Name :",
              .address = "Employee's Address and ZIP Code :"},
-    .amounts = {.rows = 12, .width = 11, .boxes = {
-        {.box = Box::Fed, .row = 2, .label = "Federal Income Tax withheld     :", .col = 35},
-        {.box = Box::Wages, .row = 4, .label = "Wages, tips, other compensation :", .col = 35},
-        {.box = Box::SoSec, .row = 6, .label = "Social secutity tax paid        :", .col = 35},
-        {.box = Box::Medi, .row = 8, .label = "Medicare tax paid               :", .col = 35},
-        {.box = Box::StateTax, .row = 10, .label = "State Income Tax                :", .col = 35},
-    }},
+    .amounts = {.rows = 12,
+                .width = 11,
+                .boxes =
+                    {
+                        {.box = Box::Fed, .row = 2, .label = "Federal Income Tax withheld     :", .col = 35},
+                        {.box = Box::Wages, .row = 4, .label = "Wages, tips, other compensation :", .col = 35},
+                        {.box = Box::SoSec, .row = 6, .label = "Social secutity tax paid        :", .col = 35},
+                        {.box = Box::Medi, .row = 8, .label = "Medicare tax paid               :", .col = 35},
+                        {.box = Box::StateTax, .row = 10, .label = "State Income Tax                :", .col = 35},
+                    }},
     .summary_title = "(W3) Wage And Tax Statement",
-    .summary = {.rows = 22, .width = 13, .boxes = {
-        {.box = Box::Fed, .row = 11, .label = "Federal Income Tax withheld     :", .col = 35},
-        {.box = Box::SoSec, .row = 13, .label = "Social secutity tax paid        :", .col = 35},
-        {.box = Box::Medi, .row = 15, .label = "Medicare tax paid               :", .col = 35},
-        {.box = Box::Wages, .row = 17, .label = "Wages, tips, other compensation :", .col = 35},
-        {.box = Box::StateTax, .row = 19, .label = "State Income Tax                :", .col = 35},
-    }},
+    .summary = {.rows = 22,
+                .width = 13,
+                .boxes =
+                    {
+                        {.box = Box::Fed, .row = 11, .label = "Federal Income Tax withheld     :", .col = 35},
+                        {.box = Box::SoSec, .row = 13, .label = "Social secutity tax paid        :", .col = 35},
+                        {.box = Box::Medi, .row = 15, .label = "Medicare tax paid               :", .col = 35},
+                        {.box = Box::Wages, .row = 17, .label = "Wages, tips, other compensation :", .col = 35},
+                        {.box = Box::StateTax, .row = 19, .label = "State Income Tax                :", .col = 35},
+                    }},
 };
 
 }  // namespace

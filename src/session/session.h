@@ -22,16 +22,16 @@ class PayCheck;
 
 // The MEM: globals.
 struct Mem {
-  Text<8> DT;        // payroll date
-  Text<8> STDT;      // report range
+  Text<8> DT;    // payroll date
+  Text<8> STDT;  // report range
   Text<8> ENDDT;
-  Text<15> PSWRD;    // password typed at sign-on
-  Text<1> YN;        // "Is it Correct ? Y/N :"
-  Text<1> QUITYN;    // the quit question
-  Text<1> TAXEDIT;   // "Y" while the tax tables are kept from the main menu's F2
-  Text<30> DEVICE;   // report file
-  Text<20> PNTR;     // current printer
-  Text<4> PORT;      // its port
+  Text<15> PSWRD;   // password typed at sign-on
+  Text<1> YN;       // "Is it Correct ? Y/N :"
+  Text<1> QUITYN;   // the quit question
+  Text<1> TAXEDIT;  // "Y" while the tax tables are kept from the main menu's F2
+  Text<30> DEVICE;  // report file
+  Text<20> PNTR;    // current printer
+  Text<4> PORT;     // its port
   Short RPTLINES;
   Short RPTPAGES;
 };

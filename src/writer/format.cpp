@@ -124,10 +124,8 @@ std::string format_text(std::string_view v, const Format& f, int width) {
       if (static_cast<int>(t.size()) > width) return stars(width);
       return left(t, width);
     }
-    case Kind::Pattern:
-      return format_pattern(clean, f.pattern, width);
-    default:
-      return left(clean, width);
+    case Kind::Pattern: return format_pattern(clean, f.pattern, width);
+    default: return left(clean, width);
   }
 }
 

@@ -39,11 +39,11 @@ enum class Kind { Text, Amount, Rate, Count, Date, Pattern };
 
 struct Format {
   Kind kind = Kind::Text;
-  int decimals = 2;              // Amount and Rate
-  bool thousands = false;        // Amount: "1,234.50"
-  bool dollar = false;           // Amount: "$1,234.50"
-  bool blank_zero = false;       // Amount, Rate, Count: blanks for a zero value
-  std::string_view pattern = {}; // Pattern: '9' takes a digit, others stay
+  int decimals = 2;               // Amount and Rate
+  bool thousands = false;         // Amount: "1,234.50"
+  bool dollar = false;            // Amount: "$1,234.50"
+  bool blank_zero = false;        // Amount, Rate, Count: blanks for a zero value
+  std::string_view pattern = {};  // Pattern: '9' takes a digit, others stay
 
   constexpr Format with_decimals(int d) const {
     Format f = *this;

@@ -12,9 +12,7 @@ constexpr int kMaxCol = 2000;
 constexpr int kMaxRows = 10000;
 constexpr size_t kFlushAt = 64 * 1024;
 
-[[noreturn]] void bad_layout(const std::string& what) {
-  throw std::invalid_argument("report line: " + what);
-}
+[[noreturn]] void bad_layout(const std::string& what) { throw std::invalid_argument("report line: " + what); }
 
 bool has_control(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) {

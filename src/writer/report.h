@@ -100,21 +100,21 @@ namespace pay::writer {
 enum class Shows { Value, Pages, Lines };  // its value; RPTPAGES; RPTLINES
 
 struct Item {
-  int row = 1;                  // 1 = the line's first row
-  int col = 1;                  // 1 = the first column
-  std::string_view text = {};   // fixed text, or a field's label
-  std::string_view name = {};   // a field has a name (or shows a counter)
-  int width = 0;                // a field's width; fixed text: cut or filled to it
+  int row = 1;                 // 1 = the line's first row
+  int col = 1;                 // 1 = the first column
+  std::string_view text = {};  // fixed text, or a field's label
+  std::string_view name = {};  // a field has a name (or shows a counter)
+  int width = 0;               // a field's width; fixed text: cut or filled to it
   Format fmt = kText;
   Shows shows = Shows::Value;
-  int reach = 0;                // a number field: columns it may take to its left (above)
+  int reach = 0;  // a number field: columns it may take to its left (above)
 
   bool is_field() const { return !name.empty() || shows != Shows::Value; }
 };
 
 struct LineDef {
-  int rows = 1;                 // rows printed, each ending in CR LF
-  std::string_view end = {};    // bytes after the last row: "\f", "\r" ...
+  int rows = 1;               // rows printed, each ending in CR LF
+  std::string_view end = {};  // bytes after the last row: "\f", "\r" ...
   std::vector<Item> items = {};
 };
 
@@ -130,10 +130,7 @@ class Line {
 
   Line& set(std::string_view field, double v);
   template <typename N>
-    requires std::is_arithmetic_v<N>
-  Line& set(std::string_view field, N v) {
-    return set(field, static_cast<double>(v));
-  }
+  requires std::is_arithmetic_v<N> Line& set(std::string_view field, N v) { return set(field, static_cast<double>(v)); }
   Line& set(std::string_view field, std::string_view v);
   Line& set(std::string_view field, const char* v) { return set(field, std::string_view(v)); }
   Line& set(std::string_view field, const std::string& v) { return set(field, std::string_view(v)); }
@@ -242,7 +239,7 @@ class Report {
   IoStatus status_;
   int pages_ = 0;
   int lines_ = 0;
-  int page_count_ = 0;  // lines on the page, the header not counted
+  int page_count_ = 0;      // lines on the page, the header not counted
   bool sheet_out_ = false;  // a form feed ended the page
 };
 

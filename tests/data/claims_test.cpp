@@ -23,12 +23,12 @@ TEST(Claims, OneHolderPerPairAndEmployeeRangesCoverTheirDates) {
   ASSERT_EQ(a.take("JD", "12/22/26").code(), kOk);
   EXPECT_EQ(a.take("JD", "12/22/26").code(), kOk);  // again: still granted
   EXPECT_TRUE(a.holds("jd", "12/22/26"));
-  EXPECT_EQ(b.take("jd", "12/22/26").code(), kNotAvailable);  // the keys' case rule
+  EXPECT_EQ(b.take("jd", "12/22/26").code(), kNotAvailable);   // the keys' case rule
   EXPECT_EQ(b.take("JD ", "12/22/26").code(), kNotAvailable);  // blanks fill the code
   EXPECT_TRUE(b.held_elsewhere("JD", "12/22/26"));
   EXPECT_FALSE(a.held_elsewhere("JD", "12/22/26"));  // its own
-  EXPECT_EQ(b.take("JD", "12/29/26").code(), kOk);  // another date
-  EXPECT_EQ(b.take("AB", "12/22/26").code(), kOk);  // another employee
+  EXPECT_EQ(b.take("JD", "12/29/26").code(), kOk);   // another date
+  EXPECT_EQ(b.take("AB", "12/22/26").code(), kOk);   // another employee
   // A whole employee only when no date of his is claimed elsewhere.
   EXPECT_EQ(b.take_employee("JD").code(), kNotAvailable);
   EXPECT_TRUE(b.employee_held_elsewhere("JD"));

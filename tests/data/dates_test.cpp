@@ -16,11 +16,19 @@ TEST(Dates, FormatShowsBlankForMonthsLeadingZeroButKeepsDaysZero) {
     const char* want;
   };
   const Case cases[] = {
-      {1991, 3, 7, " 3/07/91"},  {2005, 12, 1, "12/01/05"}, {91, 3, 7, " 3/07/91"},
-      {1999, 10, 31, "10/31/99"}, {2000, 2, 29, " 2/29/00"}, {1996, 2, 29, " 2/29/96"},
+      {1991, 3, 7, " 3/07/91"},
+      {2005, 12, 1, "12/01/05"},
+      {91, 3, 7, " 3/07/91"},
+      {1999, 10, 31, "10/31/99"},
+      {2000, 2, 29, " 2/29/00"},
+      {1996, 2, 29, " 2/29/96"},
       // Impossible dates come out as the blank date, never as garbage.
-      {1991, 2, 29, "        "}, {1900, 2, 29, "        "}, {1991, 4, 31, "        "},
-      {1991, 13, 1, "        "}, {1991, 0, 1, "        "},  {1991, 1, 0, "        "},
+      {1991, 2, 29, "        "},
+      {1900, 2, 29, "        "},
+      {1991, 4, 31, "        "},
+      {1991, 13, 1, "        "},
+      {1991, 0, 1, "        "},
+      {1991, 1, 0, "        "},
       {-1, 1, 1, "        "},
   };
   for (const auto& c : cases) {
@@ -35,35 +43,16 @@ TEST(Dates, ParseAcceptsOnlyRealCalendarDates) {
     std::optional<Ymd> want;
   };
   const Case cases[] = {
-      {" 3/07/91", Ymd{1991, 3, 7}},
-      {"03/07/91", Ymd{1991, 3, 7}},
-      {"3/7/91", Ymd{1991, 3, 7}},
-      {" 3/ 7/91", Ymd{1991, 3, 7}},
-      {"12/31/49", Ymd{2049, 12, 31}},
-      {"01/01/50", Ymd{1950, 1, 1}},
-      {" 2/29/92", Ymd{1992, 2, 29}},
-      {" 2/29/00", Ymd{2000, 2, 29}},  // 2000 is a leap year
-      {" 2/29/48", Ymd{2048, 2, 29}},
-      {" 2/29/91", std::nullopt},
-      {" 2/29/50", std::nullopt},  // 1950
-      {" 2/30/92", std::nullopt},
-      {" 4/31/91", std::nullopt},
-      {" 4/30/91", Ymd{1991, 4, 30}},
-      {"13/01/91", std::nullopt},
-      {"00/10/91", std::nullopt},
-      {"12/00/91", std::nullopt},
-      {"12/32/91", std::nullopt},
-      {"12/31/9", std::nullopt},
-      {"12/31/1991", std::nullopt},
-      {"1/1/ 91", std::nullopt},
-      {"123/1/91", std::nullopt},
-      {"12-31-91", std::nullopt},
-      {"12/31/91/", std::nullopt},
-      {"a2/31/91", std::nullopt},
-      {"        ", std::nullopt},
-      {"  /  /  ", std::nullopt},
-      {"00/00/00", std::nullopt},
-      {"", std::nullopt},
+      {" 3/07/91", Ymd{1991, 3, 7}},  {"03/07/91", Ymd{1991, 3, 7}},   {"3/7/91", Ymd{1991, 3, 7}},
+      {" 3/ 7/91", Ymd{1991, 3, 7}},  {"12/31/49", Ymd{2049, 12, 31}}, {"01/01/50", Ymd{1950, 1, 1}},
+      {" 2/29/92", Ymd{1992, 2, 29}}, {" 2/29/00", Ymd{2000, 2, 29}},  // 2000 is a leap year
+      {" 2/29/48", Ymd{2048, 2, 29}}, {" 2/29/91", std::nullopt},      {" 2/29/50", std::nullopt},  // 1950
+      {" 2/30/92", std::nullopt},     {" 4/31/91", std::nullopt},      {" 4/30/91", Ymd{1991, 4, 30}},
+      {"13/01/91", std::nullopt},     {"00/10/91", std::nullopt},      {"12/00/91", std::nullopt},
+      {"12/32/91", std::nullopt},     {"12/31/9", std::nullopt},       {"12/31/1991", std::nullopt},
+      {"1/1/ 91", std::nullopt},      {"123/1/91", std::nullopt},      {"12-31-91", std::nullopt},
+      {"12/31/91/", std::nullopt},    {"a2/31/91", std::nullopt},      {"        ", std::nullopt},
+      {"  /  /  ", std::nullopt},     {"00/00/00", std::nullopt},      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_date(c.text), c.want) << '"' << c.text << '"';
@@ -132,7 +121,7 @@ TEST(Dates, ClockUsesTwelveHoursWithLeadingZero) {
     const char* want;
   };
   const Case cases[] = {
-      {0, 5, "12:05AM"},  {1, 0, "01:00AM"},  {9, 30, "09:30AM"}, {11, 59, "11:59AM"},
+      {0, 5, "12:05AM"},  {1, 0, "01:00AM"},  {9, 30, "09:30AM"},  {11, 59, "11:59AM"},
       {12, 5, "12:05PM"}, {13, 5, "01:05PM"}, {23, 59, "11:59PM"},
   };
   for (const auto& c : cases) {

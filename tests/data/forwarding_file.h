@@ -19,7 +19,9 @@ class ForwardingFile : public EnvFile {
   IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override { return f_->lock(off, len, k, wait); }
   IoStatus unlock(uint64_t off, uint64_t len) override { return f_->unlock(off, len); }
   bool locked_by_other(uint64_t off, uint64_t len) override { return f_->locked_by_other(off, len); }
-  IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override { return f_->read_fresh(off, buf, n, got); }
+  IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override {
+    return f_->read_fresh(off, buf, n, got);
+  }
   IoStatus revalidate() override { return f_->revalidate(); }
 
  private:

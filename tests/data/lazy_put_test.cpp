@@ -114,10 +114,9 @@ TEST(LazyPut, TornAtAnyByteOfItsWritesIsAllOrNothing) {
     uint64_t at;  // the torn write is the first at this offset or beyond
     size_t tear;
   };
-  const Case cases[] = {{format::kDhRedo, 0},   {format::kDhRedo, 5},   {format::kDhRedo, 30},
-                        {format::kDhRedo, 300}, {format::kPage, 0},     {format::kPage, 1},
-                        {format::kPage, 5},     {format::kPage, 6},     {format::kPage, 100},
-                        {format::kPage, 255}};
+  const Case cases[] = {{format::kDhRedo, 0}, {format::kDhRedo, 5}, {format::kDhRedo, 30}, {format::kDhRedo, 300},
+                        {format::kPage, 0},   {format::kPage, 1},   {format::kPage, 5},    {format::kPage, 6},
+                        {format::kPage, 100}, {format::kPage, 255}};
   for (bool earlier : {false, true}) {
     for (const auto& k : cases) {
       SCOPED_TRACE(std::to_string(earlier) + " " + std::to_string(k.at) + "/" + std::to_string(k.tear));

@@ -1,8 +1,8 @@
 // Reads of a list from the cache after a check: the pages the cache lacks
 // are read without the lock while nothing has changed, and through it as
 // soon as another station has written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>

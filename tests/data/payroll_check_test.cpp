@@ -84,22 +84,28 @@ TEST(PayrollCheck, EachPlantedInconsistencyIsNamed) {
   };
   const Case cases[] = {
       {"nothing", [](Payroll&) {}, ""},
-      {"lines a dead station left", [](Payroll& p) {
+      {"lines a dead station left",
+       [](Payroll& p) {
          p.line("AB", "12/29/26", "T", "SO SEC", 62.00);
          p.line("AB", "12/29/26", "T", "MEDI", 14.50);
-       }, "TRNADJ.DAT: 2 pay line(s) of AB 12/29/26 belong to no stored check (records 8, 9)"},
+       },
+       "TRNADJ.DAT: 2 pay line(s) of AB 12/29/26 belong to no stored check (records 8, 9)"},
       {"an earning line too many", [](Payroll& p) { p.line("JD", "12/22/26", "E", "BONUS", 25.00); },
        "EMPTRN.DAT: check of jd 12/22/26 (record 2): other earnings 50.00, its earning lines add up to 75.00"},
-      {"a tax line missing", [](Payroll& p) {
+      {"a tax line missing",
+       [](Payroll& p) {
          p.tad.get(7);
          p.tad.del();
-       }, "EMPTRN.DAT: check of AB 12/22/26 (record 3): total deductions 62.00, its deduction and tax lines add up "
-          "to 0.00"},
-      {"a card left short", [](Payroll& p) {
+       },
+       "EMPTRN.DAT: check of AB 12/22/26 (record 3): total deductions 62.00, its deduction and tax lines add up "
+       "to 0.00"},
+      {"a card left short",
+       [](Payroll& p) {
          p.mst.get(1);
          p.mst.GROSS_TODT = 1050.00;
          p.mst.put();
-       }, "MSTEMP.DAT: JD year-to-date gross 1050.00, stored checks add up to 2100.00"},
+       },
+       "MSTEMP.DAT: JD year-to-date gross 1050.00, stored checks add up to 2100.00"},
       {"checks without a card", [](Payroll& p) { p.check("KC", "12/22/26", 300.00, 0, 0); },
        "EMPTRN.DAT: checks of KC (gross 300.00) have no employee card"},
   };

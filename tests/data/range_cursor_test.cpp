@@ -51,11 +51,11 @@ TEST_F(RangeCursorTest, StopsAtTheRangeEndAndAtTheFileEndWithoutError) {
     const char* type;
     std::vector<int32_t> lows;
   } cases[] = {
-      {"FED", {0, 1000}},              // the next type ends it
+      {"FED", {0, 1000}},  // the next type ends it
       {"SIT", {2000, 3000, 4000}},
-      {"ZZZ", {5000}},                 // the end of the file ends it
-      {"ABC", {}},                     // before every record: empty
-      {"ZZZZ", {}},                    // after every record: empty
+      {"ZZZ", {5000}},  // the end of the file ends it
+      {"ABC", {}},      // before every record: empty
+      {"ZZZZ", {}},     // after every record: empty
   };
   for (const Case& c : cases) {
     Status st;

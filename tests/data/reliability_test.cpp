@@ -1,6 +1,6 @@
 // Crashes, failed writes, power cuts, damaged files and several processes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <tuple>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "data/crc32c.h"
 #include "data/files.h"
@@ -321,8 +321,8 @@ TEST(Faults, FailedChangeLeavesTheFilesAsItsErrorSays) {
           EXPECT_EQ(error, 0) << text;
           break;
         }
-        const std::string what = std::string(1, kind) + (mode == StepEnv::Once ? " once" : " gone") +
-                                 " at step " + std::to_string(at) + ": " + std::to_string(error) + " " + text;
+        const std::string what = std::string(1, kind) + (mode == StepEnv::Once ? " once" : " gone") + " at step " +
+                                 std::to_string(at) + ": " + std::to_string(error) + " " + text;
         if (error == 0) {
           follow(model, c);  // a step whose failure the layer rides over
           continue;
@@ -363,8 +363,8 @@ TEST(Faults, OverwriteTornAtAnyByteIsAllOrNothing) {
     int32_t recno;
     size_t tear;  // bytes of the slot write that reach the disk
   };
-  const Case cases[] = {{'P', 2, 1},   {'P', 2, 5},   {'P', 2, 6},  {'P', 2, 100}, {'P', 2, 255},
-                        {'P', 3, 130}, {'D', 2, 1},   {'D', 3, 70}, {'P', 2, 0}};
+  const Case cases[] = {{'P', 2, 1},   {'P', 2, 5}, {'P', 2, 6},  {'P', 2, 100}, {'P', 2, 255},
+                        {'P', 3, 130}, {'D', 2, 1}, {'D', 3, 70}, {'P', 2, 0}};
   for (const auto& c : cases) {
     FaultyFile<MstFile> fixture;
     auto [dir, env, o, m] = fixture.parts();

@@ -54,10 +54,10 @@ TEST_F(CopyTest, MarkersAreReplacedWhereverTheBlocksEnd) {
   const Case cases[] = {
       {0, "\x01", "<1>"},
       {100, "\x23", "<35>"},
-      {253, "\x05", "<5>"},    // marker and code at the end of the first block
-      {254, "\x05", "<5>"},    // marker last in the block, code first in the next
-      {255, "\x05", "<5>"},    // marker first in the second block
-      {509, "\x0c", "<12>"},   // across the second block's end
+      {253, "\x05", "<5>"},             // marker and code at the end of the first block
+      {254, "\x05", "<5>"},             // marker last in the block, code first in the next
+      {255, "\x05", "<5>"},             // marker first in the second block
+      {509, "\x0c", "<12>"},            // across the second block's end
       {254, std::string(1, '\0'), ""},  // codes outside 1 to 35 vanish with their marker
       {254, "\x24", ""},
       {10, "\xff", ""},
@@ -72,7 +72,10 @@ TEST_F(CopyTest, MarkersAreReplacedWhereverTheBlocksEnd) {
 
 TEST_F(CopyTest, AMarkerLastInTheFileSendsNothingAndEachRunIsOneWrite) {
   EXPECT_EQ(copy("end\x07"), "end");
-  EXPECT_EQ(copy("a\x07\x01" "b\x07\x02" "c"), "a<1>b<2>c");
+  EXPECT_EQ(copy("a\x07\x01"
+                 "b\x07\x02"
+                 "c"),
+            "a<1>b<2>c");
   EXPECT_EQ(last_writes, (std::vector<std::string>{"a", "<1>", "b", "<2>", "c"}));
   EXPECT_EQ(copy("\x07\x01\x07\x02"), "<1><2>");
 }
@@ -91,11 +94,13 @@ TEST_F(CopyTest, CancelEndsWithTheCancellationBlock) {
   int asked = 0;
   Status end;
   // Cancelled at the fourth question: before the third block is copied.
-  std::string out = copy(report, [&] { return ++asked == 4; }, &end);
+  std::string out = copy(
+      report, [&] { return ++asked == 4; }, &end);
   EXPECT_EQ(end.code(), kOutputCancelled);
   EXPECT_EQ(out, std::string(2 * kBlockSize, 'r') + cancellation_block());
   asked = 0;
-  out = copy(report, [&] { return ++asked == 1; }, &end);
+  out = copy(
+      report, [&] { return ++asked == 1; }, &end);
   EXPECT_EQ(out, cancellation_block());
   EXPECT_EQ(cancellation_block().size(), kBlockSize);
 }

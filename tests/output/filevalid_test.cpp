@@ -39,10 +39,10 @@ TEST_F(FileValidTest, RefusedNames) {
       {"QZMPNTR.IDX", "of a payroll"},
       {"PAY.HLP", "of a payroll"},
       {"PORTMAP.TXT", "of a payroll"},
-      {"NEW.DAT", "of a payroll"},       // a kind of file the payroll keeps here
+      {"NEW.DAT", "of a payroll"},  // a kind of file the payroll keeps here
       {"STATIONS.LCK", "of a payroll"},
       {"sub/MSTEMP.DAT", "of a payroll"},  // a closed year's copy
-      {"link.txt", "of a payroll"},      // a link to the employee file
+      {"link.txt", "of a payroll"},        // a link to the employee file
       {"sub/checks.txt", "of a payroll"},  // the pay check file under another name
       {report, "report file"},
       {rel_report, "report file"},
@@ -72,31 +72,31 @@ TEST_F(FileValidTest, RefusesTheFilesOfEveryPayroll) {
   for (const char* f : {"PRMPAY.DAT", "MSTEMP.DAT"}) test::write_file(other.file(f), "x");
   fs::create_directories(dir.file("YEAR-2025"));
   fs::create_directories(dir.file("BACKUP"));
-  for (const char* f : {"YEAR-2025/PRMPAY.DAT", "YEAR-2025/MSTEMP.DAT", "BACKUP/PAY-20261201-101010.tar.gz",
-                        "MSTEMP.DAT.OLD"})
+  for (const char* f :
+       {"YEAR-2025/PRMPAY.DAT", "YEAR-2025/MSTEMP.DAT", "BACKUP/PAY-20261201-101010.tar.gz", "MSTEMP.DAT.OLD"})
     test::write_file(dir.file(f), "x");
   fs::create_directories(other.file("export"));
   ASSERT_EQ(::symlink(other.file("MSTEMP.DAT").c_str(), other.file("export/cards.txt").c_str()), 0);
   ASSERT_EQ(::link(dir.file("YEAR-2025/MSTEMP.DAT").c_str(), other.file("export/old.txt").c_str()), 0);
   const std::string cases[] = {
-      other.file("MSTEMP.DAT"),          // another company, absolute
-      other.file("EMPTRN.DAT"),          // ... a file it does not have yet
+      other.file("MSTEMP.DAT"),  // another company, absolute
+      other.file("EMPTRN.DAT"),  // ... a file it does not have yet
       other.file("TRNADJ.IDX"),
       other.file("PAYCLAIM.LCK"),
-      other.file("export/cards.txt"),    // through a link into it
-      other.file("export/old.txt"),      // a closed year's cards under another name
+      other.file("export/cards.txt"),  // through a link into it
+      other.file("export/old.txt"),    // a closed year's cards under another name
       "YEAR-2025/MSTEMP.DAT",
-      "YEAR-2025/notes.txt",             // anything in a closed year
+      "YEAR-2025/notes.txt",  // anything in a closed year
       "BACKUP/PAY-20261201-101010.tar.gz",
       "BACKUP/mine.txt",
-      "MSTEMP.DAT.OLD",                  // the salvage's kept copy
+      "MSTEMP.DAT.OLD",  // the salvage's kept copy
       "MSTEMP.DAT.OLD2",
-      "NEWYEAR.RUN",                     // the new year's marker, anywhere
+      "NEWYEAR.RUN",  // the new year's marker, anywhere
       "newyear.run",
       other.file("export/NEWYEAR.RUN"),
       "NEWYEAR.RUN.TMP",
       "NEWYEAR.TMP",
-      "RESTORE.RUN",                     // the restore's mark
+      "RESTORE.RUN",  // the restore's mark
       other.file("export/restore.run.tmp"),
   };
   for (const std::string& c : cases) EXPECT_EQ(check(c), "A file of a payroll: choose another") << "'" << c << "'";

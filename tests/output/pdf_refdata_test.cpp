@@ -28,7 +28,9 @@ class PdfTest : public test::OutputTest {};
 
 TEST_F(PdfTest, SavedPdfHoldsTheReportsTextPageByPage) {
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
-  std::string text = "EMPLOYEE SUMMARY\r\nSmith, Jane      1,234.56\r\n\x07\x05" "condensed\x07\x06\r\n\x0c";
+  std::string text =
+      "EMPLOYEE SUMMARY\r\nSmith, Jane      1,234.56\r\n\x07\x05"
+      "condensed\x07\x06\r\n\x0c";
   text += "PAGE TWO\r\n";
   for (int i = 0; i < 70; ++i) text += "row " + std::to_string(i) + "\r\n";  // past a full page
   write_file(report, text);
@@ -43,7 +45,7 @@ TEST_F(PdfTest, SavedPdfHoldsTheReportsTextPageByPage) {
   EXPECT_EQ(shown.find("\x07"), std::string::npos);  // markers dropped
   const std::string info = run("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;  // the form feed, then 66 lines a page
-  EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;  // upright
+  EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;           // upright
 }
 
 TEST(Pdf, WideReportsLieOnTheirSide) {
@@ -71,13 +73,22 @@ TEST(ReferenceData, DeliveredControlStrings) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"EPSON FX SERIES", 1, "\x1b@"},          {"EPSON FX SERIES", 5, "\x0f"},
-      {"EPSON FX SERIES", 6, "\x12"},           {"EPSON FX SERIES", 7, std::string("\x1bW\x01")},
-      {"EPSON FX SERIES", 22, std::string("\x1b-\x01")}, {"EPSON LQ ESC/P2", 20, std::string("\x1bx\x01")},
-      {"EPSON LQ ESC/P2", 4, "\x1bM"},          {"HP LASERJET", 1, "\x1b" "E"},
-      {"HP LASERJET", 5, "\x1b(s16.67H"},       {"HP LASERJET", 15, "\x1b(s3B"},
-      {"HP LASERJET", 22, "\x1b&d0D"},          {"IBM PROPRINTER", 4, "\x1b:"},
-      {"IBM PROPRINTER", 3, "\x12"},            {"IBM PROPRINTER", 8, std::string("\x1bW\x00", 3)},
+      {"EPSON FX SERIES", 1, "\x1b@"},
+      {"EPSON FX SERIES", 5, "\x0f"},
+      {"EPSON FX SERIES", 6, "\x12"},
+      {"EPSON FX SERIES", 7, std::string("\x1bW\x01")},
+      {"EPSON FX SERIES", 22, std::string("\x1b-\x01")},
+      {"EPSON LQ ESC/P2", 20, std::string("\x1bx\x01")},
+      {"EPSON LQ ESC/P2", 4, "\x1bM"},
+      {"HP LASERJET", 1,
+       "\x1b"
+       "E"},
+      {"HP LASERJET", 5, "\x1b(s16.67H"},
+      {"HP LASERJET", 15, "\x1b(s3B"},
+      {"HP LASERJET", 22, "\x1b&d0D"},
+      {"IBM PROPRINTER", 4, "\x1b:"},
+      {"IBM PROPRINTER", 3, "\x12"},
+      {"IBM PROPRINTER", 8, std::string("\x1bW\x00", 3)},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(by_id.count(c.printer)) << c.printer;
@@ -96,7 +107,10 @@ TEST(ReferenceData, UnreadableSourcesSayWhere) {
       {"[A]\nPICAX = 256\n", "not a byte"},
       {"[A]\nPICAX = \"x\n", "closing quote"},
       {"[A]\n[A]\n", "second definition"},
-      {"[" "NAME LONGER THAN TWENTY" "]\n", "1 to 20"},
+      {"["
+       "NAME LONGER THAN TWENTY"
+       "]\n",
+       "1 to 20"},
   };
   for (const auto& [text, why] : bad) {
     const Status st = parse_printer_defs(text, &defs);

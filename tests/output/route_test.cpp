@@ -35,9 +35,7 @@ const std::string kReport = std::string("PAYROLL SUMMARY\r\n\x07\x05") + "wide f
 TEST_F(RouteTest, ThreeCopiesGoToTheConfiguredPrinterWithItsControlStrings) {
   write_file(report, kReport);
   // Printer, 3 copies, Enter on "Press ENTER to Continue", then Esc.
-  con.push(kRight).push(kEnter).type("3").push({kEnter, kEnter}).then([&] {
-    EXPECT_EQ(ports_.jobs, 1);
-  }).push(kEsc);
+  con.push(kRight).push(kEnter).type("3").push({kEnter, kEnter}).then([&] { EXPECT_EQ(ports_.jobs, 1); }).push(kEsc);
   route();
   const std::string one = "PAYROLL SUMMARY\r\n\x1b(s16.67Hwide figures\x1b(s10H\r\n\x0c";
   EXPECT_EQ(ports_.printed["LPT2"], one + one + one);
@@ -61,14 +59,24 @@ TEST_F(RouteTest, ControlStringsEndingInAByteZeroArriveWhole) {
   // Double width on and off (ESC W 1, ESC W 0), underline off (ESC - 0): the
   // byte 0 is the command's argument; without it the printer takes the next
   // character of the report.
-  write_file(report, std::string("a\x07\x07" "b\x07\x08" "c\x07\x17" "d", 10));
+  write_file(report, std::string("a\x07\x07"
+                                 "b\x07\x08"
+                                 "c\x07\x17"
+                                 "d",
+                                 10));
   s.MEM.PNTR = "EPSON FX SERIES";
   con.push(kRight).push(kEnter).push({kEnter, kEnter}).then(typed_ahead).push(kEsc);
   route();
-  EXPECT_EQ(ports_.printed["LPT2"], std::string("a\x1bW\x01" "b\x1bW\x00" "c\x1b-\x00" "d", 13));
+  EXPECT_EQ(ports_.printed["LPT2"], std::string("a\x1bW\x01"
+                                                "b\x1bW\x00"
+                                                "c\x1b-\x00"
+                                                "d",
+                                                13));
   s.PRN.ID = "EPSON FX SERIES";
   s.PRN.get(s.PRN.PNTR_KEY);
-  EXPECT_EQ(GETCTLSTR(s, 16), "\x1b" "F");  // blanks after a string are not sent
+  EXPECT_EQ(GETCTLSTR(s, 16),
+            "\x1b"
+            "F");  // blanks after a string are not sent
 }
 
 TEST_F(RouteTest, CopiesOutsideOneToNineAreRefusedAndEscPrintsNothing) {
@@ -147,7 +155,8 @@ class StuckPrinter : public DeviceCalls {
     return 0;
   }
   long write(int, const void* d, size_t n) override {
-    if (written.size() >= 300 && !(esc_read() && after == TakesAgain)) return esc_read() && after == Fails ? -EIO : -EAGAIN;
+    if (written.size() >= 300 && !(esc_read() && after == TakesAgain))
+      return esc_read() && after == Fails ? -EIO : -EAGAIN;
     written.append(static_cast<const char*>(d), n);
     return long(n);
   }
@@ -303,7 +312,9 @@ TEST_F(RouteTest, ViewPrintSaveFromOneWindowUseTheSameReport) {
 }
 
 TEST_F(RouteTest, AMissingPrinterDefinitionStopsWithItsErrorAndEnterGoesOnWithout) {
-  write_file(report, "a\x07\x05" "b");
+  write_file(report,
+             "a\x07\x05"
+             "b");
   s.MEM.PNTR = "NO SUCH PRINTER";
   con.push(kRight).push(kEnter).push({kEnter, kEnter}).then([&] {
     EXPECT_NE(con.text().find("Program Stop"), std::string::npos);

@@ -53,7 +53,9 @@ class SpoolerTest : public test::OutputTest {
 };
 
 TEST_F(SpoolerTest, ThreeCopiesArriveByteForByteAsOneJob) {
-  std::string report = "PAY SUMMARY\r\n\x07\x05" "small\x07\x06\r\n";
+  std::string report =
+      "PAY SUMMARY\r\n\x07\x05"
+      "small\x07\x06\r\n";
   for (int i = 0; i < 40; ++i) report += "employee " + std::to_string(i) + "\t 1,000.00\r\n";
   report += "\x0c";
   write_file(this->report, report);

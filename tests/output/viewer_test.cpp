@@ -47,8 +47,10 @@ TEST_F(ViewerTest, ScrollsByLineAndPageAndJumpsToTheEnds) {
 
 TEST_F(ViewerTest, FormFeedsShowAsPageMarksAndWideLinesScrollSideways) {
   std::string wide = "W" + std::string(98, '-') + "E";
-  write_file(report, "head\r\n\x0cpage two\r\n" + wide + "\r\nlone lf\ntab\there\r\nmark\x07\x05" "ed\r\n"
-                     "\rback to\rover\r\n");
+  write_file(report, "head\r\n\x0cpage two\r\n" + wide +
+                         "\r\nlone lf\ntab\there\r\nmark\x07\x05"
+                         "ed\r\n"
+                         "\rback to\rover\r\n");
   con.then([&] {
     EXPECT_EQ(at(con, 1, 1, 5), "head ");
     EXPECT_NE(con.row_text(2).find("page"), std::string::npos);
@@ -74,19 +76,18 @@ TEST_F(ViewerTest, ALineThatGoesOnPastTheRightEdgeIsMarkedThere) {
     bool marked;
   };
   const Case cases[] = {
-      {std::string(80, 'x'), false},                      // fills the width, no more
+      {std::string(80, 'x'), false},  // fills the width, no more
       {std::string(81, 'x'), true},
-      {std::string(80, 'x') + "     ", false},            // only blanks beyond
-      {std::string(78, 'x') + "\t" + "y", true},          // a tab takes it past
-      {std::string(90, 'x') + "\r" + "over", true},        // printed over, still wide
+      {std::string(80, 'x') + "     ", false},       // only blanks beyond
+      {std::string(78, 'x') + "\t" + "y", true},     // a tab takes it past
+      {std::string(90, 'x') + "\r" + "over", true},  // printed over, still wide
       {"short", false},
   };
   std::string text;
   for (const Case& c : cases) text += c.line + "\r\n";
   write_file(report, text);
   con.then([&] {
-    for (size_t i = 0; i < std::size(cases); ++i)
-      EXPECT_EQ(con.cell(int(i) + 1, 80).ch == 0xAF, cases[i].marked) << i;
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(con.cell(int(i) + 1, 80).ch == 0xAF, cases[i].marked) << i;
   });
   con.push(kRight).then([&] {  // 8 columns on: the widest line (90) still goes on
     EXPECT_EQ(con.cell(5, 80).ch, 0xAF);

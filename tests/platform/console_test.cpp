@@ -32,8 +32,8 @@ using ::testing::HasSubstr;
 void fill_pattern(Console& con) {
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenCols; ++c)
-      con.set_cell(r, c, Cell{static_cast<uint8_t>('A' + (r * 7 + c) % 26),
-                              attr((r + c) % 16, r % 7 + 1)});  // never kShadow
+      con.set_cell(r, c,
+                   Cell{static_cast<uint8_t>('A' + (r * 7 + c) % 26), attr((r + c) % 16, r % 7 + 1)});  // never kShadow
 }
 
 std::vector<Cell> snapshot(const Console& con) {
@@ -74,8 +74,13 @@ TEST(ConsoleGrid, PutClipsAtTheScreenEdges) {
   con.put(3, 81, "lost", kNormal);
   EXPECT_THAT(con.text(), ::testing::Not(HasSubstr("lost")));
   // Code page 437 bytes are stored as they are and read back as UTF-8.
-  con.put(4, 1, "Caf\x82 \x9C" "5", attr(kYellow, kBlue));
-  EXPECT_EQ(con.row_text(4, 1, 7), "Caf\xc3\xa9 \xc2\xa3" "5");
+  con.put(4, 1,
+          "Caf\x82 \x9C"
+          "5",
+          attr(kYellow, kBlue));
+  EXPECT_EQ(con.row_text(4, 1, 7),
+            "Caf\xc3\xa9 \xc2\xa3"
+            "5");
   EXPECT_EQ(con.cell(4, 4), (Cell{0x82, attr(kYellow, kBlue)}));
   EXPECT_EQ(con.cell(0, 0), Cell{});  // outside: a blank
 }
@@ -212,7 +217,7 @@ TEST(ConsoleSave, HandlesRestoredInAnyOrderAreSafe) {
   const int b = con.save(5, 5, 10, 10);
   con.fill(5, 5, 10, 10, '2', kNormal);
   const int off = con.save(30, 90, 4, 4);  // wholly off screen
-  EXPECT_TRUE(con.restore(a));  // the outer one first
+  EXPECT_TRUE(con.restore(a));             // the outer one first
   EXPECT_TRUE(con.restore(off));
   EXPECT_TRUE(con.restore(b));  // puts back the '1's it covered
   EXPECT_EQ(con.cell(5, 5).ch, '1');
@@ -356,9 +361,9 @@ TEST(MemoryConsole, ActionsSeeTheScreenOfTheMomentAndMayExtendTheScript) {
   MemoryConsole con;
   std::string seen;
   con.then([&] {
-       seen = con.row_text(1).substr(0, 5);
-       con.push('z');
-     });
+    seen = con.row_text(1).substr(0, 5);
+    con.push('z');
+  });
   con.put(1, 1, "ready", kNormal);
   EXPECT_EQ(con.get_key(), 'z');
   EXPECT_EQ(seen, "ready");
@@ -403,7 +408,9 @@ class Pty {
     out_ = ::fdopen(::dup(slave_), "w");
     reader_ = std::thread([this] {
       while (!stop_) {
-        struct pollfd p {master_, POLLIN, 0};
+        struct pollfd p {
+          master_, POLLIN, 0
+        };
         ::poll(&p, 1, 10);
         collect();
       }
@@ -426,7 +433,9 @@ class Pty {
     ws.ws_row = static_cast<unsigned short>(rows);
     ::ioctl(master_, TIOCSWINSZ, &ws);
   }
-  void type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   // Everything the terminal has been sent so far.
   std::string output() {
@@ -451,9 +460,7 @@ class Pty {
   std::string data_;
 };
 
-std::size_t find_after(const std::string& s, std::string_view what, std::size_t from = 0) {
-  return s.find(what, from);
-}
+std::size_t find_after(const std::string& s, std::string_view what, std::size_t from = 0) { return s.find(what, from); }
 
 TEST(TerminalConsole, StartsDrawsAndGivesTheTerminalBack) {
   Pty pty(100, 30);  // larger than needed: the screen sits at the top left
@@ -491,7 +498,7 @@ TEST(TerminalConsole, TooSmallTerminalGetsAMessageUntilEnlarged) {
   con.refresh();
   std::string out = pty.output();
   EXPECT_NE(out.find("The terminal is 70 x 20;"), std::string::npos) << out;
-  EXPECT_NE(out.find("Enlarge the window."), std::string::npos)  << ::testing::PrintToString(out);
+  EXPECT_NE(out.find("Enlarge the window."), std::string::npos) << ::testing::PrintToString(out);
   EXPECT_EQ(out.find("Grid-text"), std::string::npos);
 
   // A key typed now is refused; once the terminal is large enough the
@@ -524,7 +531,9 @@ TEST(TerminalConsole, KeysComeThroughTheDecoder) {
   EXPECT_EQ(con.get_key(), kF1);
   EXPECT_EQ(con.get_key(), kCtrlEnter);
   // A character without a code page 437 form beeps and is skipped.
-  pty.type("\xe2\x82\xac" "z");
+  pty.type(
+      "\xe2\x82\xac"
+      "z");
   EXPECT_EQ(con.get_key(), 'z');
   EXPECT_NE(pty.output().find('\a'), std::string::npos);
   // A lone Esc arrives after the Esc delay.
@@ -595,7 +604,9 @@ TEST(TerminalConsole, FatalSignalRestoresTheTerminal) {
   std::string out;
   int status = 0;
   for (;;) {
-    struct pollfd p {master, POLLIN, 0};
+    struct pollfd p {
+      master, POLLIN, 0
+    };
     ::poll(&p, 1, 20);
     char buf[4096];
     ssize_t n = ::read(master, buf, sizeof buf);
@@ -649,8 +660,7 @@ TEST(TerminalConsole, TooSmallMessage) {
   EXPECT_EQ(TerminalConsole::too_small_message(70, 20),
             "The terminal is 70 x 20; this program needs at least 80 x 25. Enlarge the window.");
   EXPECT_THAT(TerminalConsole::too_small_lines(60, 20),
-              ElementsAre("The terminal is 60 x 20; this program needs at least", "80 x 25.",
-                          "Enlarge the window."));
+              ElementsAre("The terminal is 60 x 20; this program needs at least", "80 x 25.", "Enlarge the window."));
   // At every width: lines fit, break between words, and keep each size whole.
   for (int width = 10; width < 80; ++width) {
     SCOPED_TRACE(width);
@@ -761,7 +771,7 @@ TEST(TerminalConsole, LastScreenGoesOnExit) {
   };
   const Case cases[] = {
       {"xterm-256color", "\x1b[?1049l"},  // back from the alternate screen
-      {"linux", "\x1b[H\x1b[J"},         // no alternate screen: cleared
+      {"linux", "\x1b[H\x1b[J"},          // no alternate screen: cleared
       {"vt100", "\x1b[H\x1b[J"},
   };
   for (const Case& c : cases) {

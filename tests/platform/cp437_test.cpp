@@ -34,12 +34,10 @@ TEST(Cp437, KnownCharacters) {
     uint8_t code;
     char32_t ch;
   } const cases[] = {
-      {'A', U'A'},      {0x20, U' '},      {0x7E, U'~'},      {0x7F, U'\u2302'},
-      {0x81, U'\u00FC'}, {0x82, U'\u00E9'}, {0x9C, U'\u00A3'}, {0x9E, U'\u20A7'},
-      {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'},
-      {0xDA, U'\u250C'}, {0xD9, U'\u2518'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'},
-      {0xE6, U'\u00B5'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'}, {0x01, U'\u263A'},
-      {0x18, U'\u2191'}, {0x1F, U'\u25BC'},
+      {'A', U'A'},       {0x20, U' '},      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x81, U'\u00FC'}, {0x82, U'\u00E9'},
+      {0x9C, U'\u00A3'}, {0x9E, U'\u20A7'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'},
+      {0xDA, U'\u250C'}, {0xD9, U'\u2518'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'}, {0xFE, U'\u25A0'},
+      {0xFF, U'\u00A0'}, {0x01, U'\u263A'}, {0x18, U'\u2191'}, {0x1F, U'\u25BC'},
   };
   for (const auto& c : cases) EXPECT_EQ(to_unicode(c.code), c.ch) << "code " << int(c.code);
 }
@@ -73,7 +71,7 @@ TEST(Cp437, DecodeUtf8Steps) {
   EXPECT_EQ(decode_utf8("\xe2\x94").status, S::kIncomplete);
   EXPECT_EQ(decode_utf8("\xe2\x94\x80").ch, U'\u2500');
   EXPECT_EQ(decode_utf8("\xe2\x94\x80").length, 3u);
-  EXPECT_EQ(decode_utf8("\xe0\x80\x80").status, S::kInvalid);  // overlong
+  EXPECT_EQ(decode_utf8("\xe0\x80\x80").status, S::kInvalid);      // overlong
   EXPECT_EQ(decode_utf8("\xf4\x90\x80\x80").status, S::kInvalid);  // past U+10FFFF
   EXPECT_EQ(decode_utf8("\x80").status, S::kInvalid);
   EXPECT_EQ(decode_utf8("\xf0\x9f\x98\x80").ch, U'\U0001F600');

@@ -37,8 +37,8 @@ TEST(HelpFile, TopicsCommentsAndEscapes) {
   EXPECT_THAT(h.topics(), ElementsAre("MAINM", "MEMDT", "MEMPSWRD"));
   const std::vector<std::string>* m = h.find("mainm");
   ASSERT_NE(m, nullptr);
-  EXPECT_THAT(*m, ElementsAre("The main menu.", "#1 starts with a hash", "@home starts with an at",
-                              "        indented"));
+  EXPECT_THAT(*m,
+              ElementsAre("The main menu.", "#1 starts with a hash", "@home starts with an at", "        indented"));
   ASSERT_NE(h.find("MEMDT"), nullptr);
   EXPECT_EQ(h.find("MEMDT"), h.find("MemPswrd")) << "two names, one text";
   EXPECT_THAT(*h.find("MEMDT"), ElementsAre("Caf\x82 ?"));
@@ -50,18 +50,18 @@ TEST(HelpFile, TopicsCommentsAndEscapes) {
 
 TEST(HelpFile, RuleBreakersAreReportedAndTheRestIsUsed) {
   const HelpFile h = HelpFile::parse(
-      "stray text\n"                // 1
-      "@TOPIC A\n"                  // 2
-      "first A\n"                   // 3
-      "@INCLUDE other\n"            // 4
-      "@TOPIC a\n"                  // 5: again
-      "second A\n"                  // 6
-      "@TOPIC TOOLONGNAME B\n"      // 7
-      + std::string(75, 'x') + "\n" // 8
-      "@TOPIC\n");                  // 9
-  EXPECT_THAT(h.problems(),
-              ElementsAre(HasSubstr("line 1:"), HasSubstr("line 4:"), HasSubstr("line 5:"),
-                          HasSubstr("line 7:"), HasSubstr("line 8:"), HasSubstr("line 9:")));
+      "stray text\n"            // 1
+      "@TOPIC A\n"              // 2
+      "first A\n"               // 3
+      "@INCLUDE other\n"        // 4
+      "@TOPIC a\n"              // 5: again
+      "second A\n"              // 6
+      "@TOPIC TOOLONGNAME B\n"  // 7
+      + std::string(75, 'x') +
+      "\n"          // 8
+      "@TOPIC\n");  // 9
+  EXPECT_THAT(h.problems(), ElementsAre(HasSubstr("line 1:"), HasSubstr("line 4:"), HasSubstr("line 5:"),
+                                        HasSubstr("line 7:"), HasSubstr("line 8:"), HasSubstr("line 9:")));
   EXPECT_THAT(*h.find("A"), ElementsAre("first A"));
   EXPECT_THAT(*h.find("B"), ElementsAre(std::string(75, 'x')));
   EXPECT_EQ(h.find("TOOLONGNAME"), nullptr);
@@ -178,8 +178,8 @@ TEST_F(HelpWindowTest, ScrollsWithTheMovementKeys) {
   record();  // 1
   con_.push(kCtrlEsc);
   EXPECT_EQ(show_help(con_, help_, "LONG"), kCtrlEsc);
-  EXPECT_THAT(shown_, ElementsAre("Line 1", "Line 2", "Line 20", "Line 23", "Line 23", "Line 22",
-                                  "Line 4", "Line 1", "Line 23", "Line 1", "Line 1"));
+  EXPECT_THAT(shown_, ElementsAre("Line 1", "Line 2", "Line 20", "Line 23", "Line 23", "Line 22", "Line 4", "Line 1",
+                                  "Line 23", "Line 1", "Line 1"));
   EXPECT_EQ(con_.text(), before_);
   EXPECT_EQ(con_.beeps(), 0);
 }
@@ -213,9 +213,7 @@ TEST_F(HelpWindowTest, MissingTopicOrFileIsSaidInTheWindow) {
 
 TEST_F(HelpWindowTest, LongLinesAreCutAtTheTextWidth) {
   help_ = HelpFile::parse("@TOPIC WIDE\n" + std::string(69, '-') + "XYZ\n");
-  con_.then([this] {
-    EXPECT_EQ(con_.row_text(4, 6, 72), std::string(69, '-') + "X \u2551");
-  });
+  con_.then([this] { EXPECT_EQ(con_.row_text(4, 6, 72), std::string(69, '-') + "X \u2551"); });
   con_.push(kEsc);
   show_help(con_, help_, "WIDE");
   EXPECT_THAT(help_.problems(), SizeIs(1));

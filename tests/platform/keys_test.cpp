@@ -45,38 +45,91 @@ std::vector<Case> key_table() {
       // Esc (the lone ESC is checked with the timeout below)
       {"\x1b[27u", kEsc},
       // Enter
-      {"\r", kEnter}, {"\x1bOM", kEnter}, {"\x1b[13u", kEnter},
+      {"\r", kEnter},
+      {"\x1bOM", kEnter},
+      {"\x1b[13u", kEnter},
       // Ctrl-Enter, and Ctrl-J in its plain, modifyOtherKeys 2 and kitty forms
-      {"\x1b[27;5;13~", kCtrlEnter}, {"\x1b[13;5u", kCtrlEnter}, {"\n", kCtrlEnter},
-      {"\x1b[27;5;106~", kCtrlEnter}, {"\x1b[106;5u", kCtrlEnter},
+      {"\x1b[27;5;13~", kCtrlEnter},
+      {"\x1b[13;5u", kCtrlEnter},
+      {"\n", kCtrlEnter},
+      {"\x1b[27;5;106~", kCtrlEnter},
+      {"\x1b[106;5u", kCtrlEnter},
       // Ctrl-Esc, and Ctrl-X likewise
-      {"\x1b[27;5;27~", kCtrlEsc}, {"\x1b[27;5u", kCtrlEsc}, {"\x18", kCtrlEsc},
-      {"\x1b[27;5;120~", kCtrlEsc}, {"\x1b[120;5u", kCtrlEsc}, {"\x1b[120;6u", kCtrlEsc},
+      {"\x1b[27;5;27~", kCtrlEsc},
+      {"\x1b[27;5u", kCtrlEsc},
+      {"\x18", kCtrlEsc},
+      {"\x1b[27;5;120~", kCtrlEsc},
+      {"\x1b[120;5u", kCtrlEsc},
+      {"\x1b[120;6u", kCtrlEsc},
       // Backspace
-      {"\x7f", kBackspace}, {"\x08", kBackspace}, {"\x1b[127u", kBackspace},
+      {"\x7f", kBackspace},
+      {"\x08", kBackspace},
+      {"\x1b[127u", kBackspace},
       // Tab, Shift-Tab
-      {"\t", kTab}, {"\x1b[Z", kShiftTab}, {"\x1b[9;2u", kShiftTab}, {"\x1b[27;2;9~", kShiftTab},
+      {"\t", kTab},
+      {"\x1b[Z", kShiftTab},
+      {"\x1b[9;2u", kShiftTab},
+      {"\x1b[27;2;9~", kShiftTab},
       // Home, End
-      {"\x1b[H", kHome}, {"\x1bOH", kHome}, {"\x1b[1~", kHome}, {"\x1b[7~", kHome},
-      {"\x1b[F", kEnd}, {"\x1bOF", kEnd}, {"\x1b[4~", kEnd}, {"\x1b[8~", kEnd},
+      {"\x1b[H", kHome},
+      {"\x1bOH", kHome},
+      {"\x1b[1~", kHome},
+      {"\x1b[7~", kHome},
+      {"\x1b[F", kEnd},
+      {"\x1bOF", kEnd},
+      {"\x1b[4~", kEnd},
+      {"\x1b[8~", kEnd},
       // arrows
-      {"\x1b[A", kUp}, {"\x1b[B", kDown}, {"\x1b[C", kRight}, {"\x1b[D", kLeft},
-      {"\x1bOA", kUp}, {"\x1bOB", kDown}, {"\x1bOC", kRight}, {"\x1bOD", kLeft},
+      {"\x1b[A", kUp},
+      {"\x1b[B", kDown},
+      {"\x1b[C", kRight},
+      {"\x1b[D", kLeft},
+      {"\x1bOA", kUp},
+      {"\x1bOB", kDown},
+      {"\x1bOC", kRight},
+      {"\x1bOD", kLeft},
       // PgUp PgDn Ins Del
-      {"\x1b[5~", kPgUp}, {"\x1b[6~", kPgDn}, {"\x1b[2~", kIns}, {"\x1b[3~", kDel},
+      {"\x1b[5~", kPgUp},
+      {"\x1b[6~", kPgDn},
+      {"\x1b[2~", kIns},
+      {"\x1b[3~", kDel},
       // Ctrl-Home, Ctrl-End, Ctrl-PgUp, Ctrl-PgDn (xterm, and rxvt's ^ forms)
-      {"\x1b[1;5H", kCtrlHome}, {"\x1b[1;5F", kCtrlEnd},
-      {"\x1b[5;5~", kCtrlPgUp}, {"\x1b[6;5~", kCtrlPgDn},
-      {"\x1b[7^", kCtrlHome}, {"\x1b[8^", kCtrlEnd}, {"\x1b[5^", kCtrlPgUp}, {"\x1b[6^", kCtrlPgDn},
+      {"\x1b[1;5H", kCtrlHome},
+      {"\x1b[1;5F", kCtrlEnd},
+      {"\x1b[5;5~", kCtrlPgUp},
+      {"\x1b[6;5~", kCtrlPgDn},
+      {"\x1b[7^", kCtrlHome},
+      {"\x1b[8^", kCtrlEnd},
+      {"\x1b[5^", kCtrlPgUp},
+      {"\x1b[6^", kCtrlPgDn},
       // F1-F10
-      {"\x1bOP", kF1}, {"\x1bOQ", kF2}, {"\x1bOR", kF3}, {"\x1bOS", kF4},
-      {"\x1b[11~", kF1}, {"\x1b[12~", kF2}, {"\x1b[13~", kF3}, {"\x1b[14~", kF4},
-      {"\x1b[15~", kF5}, {"\x1b[17~", kF6}, {"\x1b[18~", kF7}, {"\x1b[19~", kF8},
-      {"\x1b[20~", kF9}, {"\x1b[21~", kF10},
-      {"\x1b[[A", kF1}, {"\x1b[[B", kF2}, {"\x1b[[C", kF3}, {"\x1b[[D", kF4}, {"\x1b[[E", kF5},
-      {"\x1b[P", kF1}, {"\x1b[Q", kF2}, {"\x1b[R", kF3}, {"\x1b[S", kF4},
+      {"\x1bOP", kF1},
+      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},
+      {"\x1bOS", kF4},
+      {"\x1b[11~", kF1},
+      {"\x1b[12~", kF2},
+      {"\x1b[13~", kF3},
+      {"\x1b[14~", kF4},
+      {"\x1b[15~", kF5},
+      {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},
+      {"\x1b[19~", kF8},
+      {"\x1b[20~", kF9},
+      {"\x1b[21~", kF10},
+      {"\x1b[[A", kF1},
+      {"\x1b[[B", kF2},
+      {"\x1b[[C", kF3},
+      {"\x1b[[D", kF4},
+      {"\x1b[[E", kF5},
+      {"\x1b[P", kF1},
+      {"\x1b[Q", kF2},
+      {"\x1b[R", kF3},
+      {"\x1b[S", kF4},
       // printable characters: UTF-8 in, code page 437 out
-      {"A", 'A'}, {" ", ' '}, {"~", '~'},
+      {"A", 'A'},
+      {" ", ' '},
+      {"~", '~'},
       {"\xc3\xa9", 0x82},      // e acute
       {"\xc3\xbc", 0x81},      // u umlaut
       {"\xc2\xa3", 0x9C},      // pound sign
@@ -136,21 +189,28 @@ TEST(KeyDecoder, EscFollowedByOtherInput) {
 }
 
 TEST(KeyDecoder, KeysInARow) {
-  EXPECT_THAT(decode("ab\x1b[A\r\x1b[13;5u\x18z"),
-              ElementsAre('a', 'b', kUp, kEnter, kCtrlEnter, kCtrlEsc, 'z'));
+  EXPECT_THAT(decode("ab\x1b[A\r\x1b[13;5u\x18z"), ElementsAre('a', 'b', kUp, kEnter, kCtrlEnter, kCtrlEsc, 'z'));
   EXPECT_THAT(decode("\xc3\xa9t\xc3\xa9"), ElementsAre(0x82, 't', 0x82));
 }
 
 TEST(KeyDecoder, CharactersWithoutCodePage437FormAreReportedInPlace) {
-  EXPECT_THAT(decode("a\xe2\x82\xac" "b"), ElementsAre('a', kUnmappable, 'b'));  // euro sign
-  EXPECT_THAT(decode("\xf0\x9f\x98\x80"), ElementsAre(kUnmappable));           // emoji
-  EXPECT_THAT(decode("\xc2\xa0"), ElementsAre(kUnmappable));  // no-break space is 255, not typeable
-  EXPECT_THAT(decode("\xe2\x98\xba"), ElementsAre(kUnmappable));  // smiley: code 1, a control
-  EXPECT_THAT(decode("\x1b[8364u"), ElementsAre(kUnmappable));    // euro by code point
+  EXPECT_THAT(decode("a\xe2\x82\xac"
+                     "b"),
+              ElementsAre('a', kUnmappable, 'b'));                    // euro sign
+  EXPECT_THAT(decode("\xf0\x9f\x98\x80"), ElementsAre(kUnmappable));  // emoji
+  EXPECT_THAT(decode("\xc2\xa0"), ElementsAre(kUnmappable));          // no-break space is 255, not typeable
+  EXPECT_THAT(decode("\xe2\x98\xba"), ElementsAre(kUnmappable));      // smiley: code 1, a control
+  EXPECT_THAT(decode("\x1b[8364u"), ElementsAre(kUnmappable));        // euro by code point
   // Bytes that are not UTF-8.
-  EXPECT_THAT(decode("\xff" "a"), ElementsAre(kUnmappable, 'a'));
-  EXPECT_THAT(decode("\xa9" "a"), ElementsAre(kUnmappable, 'a'));
-  EXPECT_THAT(decode("\xc3" "a"), ElementsAre(kUnmappable, 'a'));
+  EXPECT_THAT(decode("\xff"
+                     "a"),
+              ElementsAre(kUnmappable, 'a'));
+  EXPECT_THAT(decode("\xa9"
+                     "a"),
+              ElementsAre(kUnmappable, 'a'));
+  EXPECT_THAT(decode("\xc3"
+                     "a"),
+              ElementsAre(kUnmappable, 'a'));
   EXPECT_THAT(decode("\xc0\xaf"), ElementsAre(kUnmappable, kUnmappable));  // overlong '/'
   // A character cut off by the timeout.
   EXPECT_THAT(decode_then_wait("\xe2\x94"), ElementsAre(kUnmappable));
@@ -158,18 +218,18 @@ TEST(KeyDecoder, CharactersWithoutCodePage437FormAreReportedInPlace) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   const std::vector<std::string> unknown = {
-      "\x1b[99~",         // no such key
-      "\x1b[23~",         // F11: the program has none
-      "\x1b[200~",        // paste start
-      "\x1b[?1;2c",       // a device attributes report
-      "\x1b[>1;2;3c",     // a secondary one
-      "\x1b[97;3u",       // Alt-a in kitty form
-      "\x1b[97;5u",       // Ctrl-A: nothing here
-      "\x1b[57399u",      // kitty keypad 0 (private use code)
-      "\x1b[1 q",         // intermediate byte
-      "\x1b[[Z",          // Linux console form beyond F5
+      "\x1b[99~",      // no such key
+      "\x1b[23~",      // F11: the program has none
+      "\x1b[200~",     // paste start
+      "\x1b[?1;2c",    // a device attributes report
+      "\x1b[>1;2;3c",  // a secondary one
+      "\x1b[97;3u",    // Alt-a in kitty form
+      "\x1b[97;5u",    // Ctrl-A: nothing here
+      "\x1b[57399u",   // kitty keypad 0 (private use code)
+      "\x1b[1 q",      // intermediate byte
+      "\x1b[[Z",       // Linux console form beyond F5
       "\x1bO~",
-      "\x03",             // Ctrl-C is no key of the program
+      "\x03",  // Ctrl-C is no key of the program
   };
   for (const std::string& u : unknown) {
     SCOPED_TRACE(::testing::PrintToString(u));
@@ -240,8 +300,8 @@ TEST(KeyDecoder, AddedSequencesComeFirst) {
   EXPECT_TRUE(d.add_sequence("\x1b[25~", kF10));
   EXPECT_TRUE(d.add_sequence("\x1bOy", kCtrlPgUp));
   EXPECT_FALSE(d.add_sequence("abc", kF1));
-  EXPECT_FALSE(d.add_sequence("\x1b[1", kF1));     // unfinished
-  EXPECT_FALSE(d.add_sequence("\x1b[Ax", kF1));    // more than one sequence
+  EXPECT_FALSE(d.add_sequence("\x1b[1", kF1));   // unfinished
+  EXPECT_FALSE(d.add_sequence("\x1b[Ax", kF1));  // more than one sequence
   d.feed("\x1b[25~\x1bOy\x1b[A");
   EXPECT_THAT(drain(d), ElementsAre(kF10, kCtrlPgUp, kUp));
 }

@@ -18,9 +18,9 @@ TEST(Mounts, WarnsOnlyWhereLocksStayOnOneMachine) {
     const char* dir;
     bool warns;
   };
-  for (const Case& c : {Case{"/home/pay", false}, Case{"/srv/pay/data", false}, Case{"/mnt/old/d", true},
-                        Case{"/mnt/local", true}, Case{"/mnt/smb/x", true}, Case{"/mnt/smbok/x", false},
-                        Case{"/mnt/oldish", false}})
+  for (const Case& c :
+       {Case{"/home/pay", false}, Case{"/srv/pay/data", false}, Case{"/mnt/old/d", true}, Case{"/mnt/local", true},
+        Case{"/mnt/smb/x", true}, Case{"/mnt/smbok/x", false}, Case{"/mnt/oldish", false}})
     EXPECT_EQ(!lock_warning(kMounts, c.dir).empty(), c.warns) << c.dir;
 }
 

@@ -22,7 +22,7 @@ class FakeDevice : public DeviceCalls {
  public:
   std::map<std::string, int> open_error;  // errno by path
   int status_error = 0;
-  int status = 0x98;  // not busy, selected, no error
+  int status = 0x98;                                 // not busy, selected, no error
   std::vector<std::pair<std::string, bool>> opened;  // path, non-blocking
   std::string written;
   int open(const std::string& path, bool nonblock) override {
@@ -57,9 +57,9 @@ TEST(PrinterPort, StatusByteAsTheFourConditions) {
     bool ready, paper, busy, error;
   };
   const Case cases[] = {
-      {0x98, true, false, false, false},  {0xD8, true, false, false, false},  // acknowledge does not matter
-      {0xB8, false, true, false, false},  {0x18, false, false, true, false},
-      {0x90, false, false, false, true},  {0x30, false, true, true, true},
+      {0x98, true, false, false, false}, {0xD8, true, false, false, false},  // acknowledge does not matter
+      {0xB8, false, true, false, false}, {0x18, false, false, true, false},
+      {0x90, false, false, false, true}, {0x30, false, true, true, true},
   };
   for (const Case& c : cases) {
     PrinterStatus st = decode_lp_status(c.status);
@@ -79,18 +79,25 @@ TEST(PrinterPort, NamesLeadToDevicesTheSpoolerOrThePortMap) {
   auto map = parse_port_map(
       "# our office\nlpt1 = /dev/usb/lp3\nPRN=spool:Office   # the laser\nLPT3 = spool:\nUSB2 = printer\n= /dev/x\n",
       &problems);
-  EXPECT_EQ(problems, "line 5: expected NAME = /device or NAME = spool:QUEUE\nline 6: expected NAME = /device or NAME = spool:QUEUE\n");
+  EXPECT_EQ(
+      problems,
+      "line 5: expected NAME = /device or NAME = spool:QUEUE\nline 6: expected NAME = /device or NAME = spool:QUEUE\n");
   struct Case {
     const char* port;
     PortTarget::Kind kind;
     const char* where;
   };
   const Case cases[] = {
-      {"LPT1", PortTarget::Device, "/dev/usb/lp3"}, {"LPT2", PortTarget::Device, "/dev/lp1"},
-      {"lpt4", PortTarget::Device, "/dev/lp3"},     {"USB1", PortTarget::Device, "/dev/usb/lp0"},
-      {"USB2", PortTarget::Device, "/dev/usb/lp1"}, {"PRN", PortTarget::Spooler, "Office"},
-      {"LPT3", PortTarget::Spooler, ""},            {"COM1", PortTarget::None, ""},
-      {"LPT10", PortTarget::None, ""},              {"LPT0", PortTarget::None, ""},
+      {"LPT1", PortTarget::Device, "/dev/usb/lp3"},
+      {"LPT2", PortTarget::Device, "/dev/lp1"},
+      {"lpt4", PortTarget::Device, "/dev/lp3"},
+      {"USB1", PortTarget::Device, "/dev/usb/lp0"},
+      {"USB2", PortTarget::Device, "/dev/usb/lp1"},
+      {"PRN", PortTarget::Spooler, "Office"},
+      {"LPT3", PortTarget::Spooler, ""},
+      {"COM1", PortTarget::None, ""},
+      {"LPT10", PortTarget::None, ""},
+      {"LPT0", PortTarget::None, ""},
   };
   for (const Case& c : cases) {
     PortTarget t = port_target(map, c.port);
@@ -173,7 +180,7 @@ TEST(PrinterPort, AQueueChosenAsAPortGetsANameInThePortMap) {
   }
   EXPECT_EQ(ports->queue_of("Q2"), "QARAW");
   EXPECT_EQ(ports->queue_of("q3"), "Labels");
-  EXPECT_EQ(ports->queue_of("Q1"), "");   // a device
+  EXPECT_EQ(ports->queue_of("Q1"), "");  // a device
   EXPECT_EQ(ports->queue_of("LPT1"), "");
   std::string problems;
   std::ifstream in(map);

@@ -82,7 +82,7 @@ TEST_F(PrivateDirTest, AKilledProgramsDirectoryGoesWithTheNextStart) {
 
   PrivateDir next;
   ASSERT_TRUE(next.make(64, &why)) << why;
-  EXPECT_FALSE(std::filesystem::exists(dead));        // nobody holds it
+  EXPECT_FALSE(std::filesystem::exists(dead));           // nobody holds it
   EXPECT_TRUE(std::filesystem::exists(running.path()));  // held by a running program
   EXPECT_TRUE(std::filesystem::exists(fresh));
 }

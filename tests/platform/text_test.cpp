@@ -17,7 +17,12 @@ TEST(Text, UpperCaseOfRecordsAndOfTheSystemsNames) {
       // A name in UTF-8 ("Büro") stays as the system spells it.
       {"b\xC3\xBCro", "B\xC3\xBCRO", "B\xC3\xBCRO"},
       // ... where the record layer's upper case would take a UTF-8 byte for a letter.
-      {"h\xC3\x81" "b", "H\xC3\x9A" "B", "H\xC3\x81" "B"},
+      {"h\xC3\x81"
+       "b",
+       "H\xC3\x9A"
+       "B",
+       "H\xC3\x81"
+       "B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(upper(c.in), c.upper) << c.in;

@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <map>
 
-#include "../data/fault_env.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/check_repair.h"
-#include "pay/paycheck.h"
 #include "pay/pay_line_form.h"
+#include "pay/paycheck.h"
 #include "pay/paylists.h"
 #include "platform/memory_console.h"
 #include "procs/killing_env.h"
 #include "procs/memory_dir.h"
 #include "procs/screen_util.h"
+#include "../data/fault_env.h"
 #include "../data/test_util.h"
 
 namespace pay {
@@ -97,8 +97,8 @@ TEST(HistoryHelp, EveryTopicOfTheHistoryScreensIsInTheHelpFile) {
   ASSERT_NE(src, nullptr);
   const HelpFile h = HelpFile::load(std::string(src) + "/data/PAY.HLP");
   ASSERT_TRUE(h.found()) << h.error();
-  for (const char* topic : {"PAYDTTBL", "PAYCDTBL", "TRADJTBL", "CLPAYFRM", "TRCDH", "TRNADJTB", "TRADJFRM",
-                            "TAADJNM", "TAADJAMT", "TRDT", "TRHRSWRK", "MEMYN", "NEWYEAR"})
+  for (const char* topic : {"PAYDTTBL", "PAYCDTBL", "TRADJTBL", "CLPAYFRM", "TRCDH", "TRNADJTB", "TRADJFRM", "TAADJNM",
+                            "TAADJAMT", "TRDT", "TRHRSWRK", "MEMYN", "NEWYEAR"})
     EXPECT_NE(h.find(topic), nullptr) << topic;
 }
 
@@ -532,9 +532,9 @@ TEST_F(HistoryTest, HistoryPayLinesMoveOnlyTheirTotals) {
     double gross, totadd, totded, net;
   };
   const Case cases[] = {
-      {kAdd, "E", 100, 0, 1100, 100, 76.5, 1023.5},    {kAdd, "D", 50, 0, 1000, 0, 126.5, 873.5},
-      {kAdd, "T", 10, 0, 1000, 0, 86.5, 913.5},        {kChange, "E", 80, 100, 980, -20, 76.5, 903.5},
-      {kChange, "D", 80, 50, 1000, 0, 106.5, 893.5},   {kDelete, "E", 100, 0, 900, -100, 76.5, 823.5},
+      {kAdd, "E", 100, 0, 1100, 100, 76.5, 1023.5},  {kAdd, "D", 50, 0, 1000, 0, 126.5, 873.5},
+      {kAdd, "T", 10, 0, 1000, 0, 86.5, 913.5},      {kChange, "E", 80, 100, 980, -20, 76.5, 903.5},
+      {kChange, "D", 80, 50, 1000, 0, 106.5, 893.5}, {kDelete, "E", 100, 0, 900, -100, 76.5, 823.5},
       {kDelete, "D", 50, 0, 1000, 0, 26.5, 973.5},
   };
   for (const Case& c : cases) {

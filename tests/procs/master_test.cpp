@@ -8,8 +8,8 @@
 #include "data/record_format.h"
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
-#include "../data/test_util.h"
 #include "screen_util.h"
+#include "../data/test_util.h"
 
 namespace pay {
 namespace {
@@ -165,7 +165,11 @@ TEST_F(MasterTest, BracketFormChecksAndBlankRate) {
   EXPECT_EQ(s.TAX.records(), 1);
   // A zero rate shows blank in the list.
   s.REQUEST = kBrowse;
-  con.then([&] { EXPECT_EQ(at(con, 9, 52, 6), "      "); EXPECT_EQ(at(con, 9, 24, 3), "FED"); }).push(kEsc);
+  con.then([&] {
+       EXPECT_EQ(at(con, 9, 52, 6), "      ");
+       EXPECT_EQ(at(con, 9, 24, 3), "FED");
+     })
+      .push(kEsc);
   TAXTBL(s);
 }
 
@@ -176,11 +180,11 @@ TEST_F(MasterTest, CategoryFormCodes) {
   con.then([&] {  // the prompts' colons in one column, 32 of the window
     for (int row : {12, 13, 14}) EXPECT_EQ(at(con, row, 20 + 32 - 1, 1), ":") << row;
   });
-  con.push(kEnter);                    // blank name
+  con.push(kEnter);  // blank name
   con.type("Bonus").push(kEnter);
-  con.type("X").push(kEnter);          // not E/D/T
-  con.type("e").push(kEnter);          // becomes E
-  con.type("Q").push(kEnter);          // not Y/N
+  con.type("X").push(kEnter);  // not E/D/T
+  con.type("e").push(kEnter);  // becomes E
+  con.type("Q").push(kEnter);  // not Y/N
   con.type("n").push(kEnter);
   ADJFRM(s);
   EXPECT_EQ(con.beeps() - beeps, 3);
@@ -412,10 +416,19 @@ TEST_F(MasterTest, MoreThanSevenTaxesScroll) {
   s.MST.get(1);
   s.REQUEST = kBrowse;
   auto row_tax = [&](int r) { return at(con, 7 + r, 68, 3); };  // list row 1 is screen row 8
-  con.then([&] { EXPECT_EQ(row_tax(1), "T01"); EXPECT_EQ(row_tax(7), "T07"); });
+  con.then([&] {
+    EXPECT_EQ(row_tax(1), "T01");
+    EXPECT_EQ(row_tax(7), "T07");
+  });
   for (int i = 0; i < 6; ++i) con.push(kDown);
-  con.push(kDown).then([&] { EXPECT_EQ(row_tax(1), "T02"); EXPECT_EQ(row_tax(7), "T08"); });
-  con.push(kPgDn).then([&] { EXPECT_EQ(row_tax(1), "T04"); EXPECT_EQ(row_tax(7), "T10"); });  // the last full page
+  con.push(kDown).then([&] {
+    EXPECT_EQ(row_tax(1), "T02");
+    EXPECT_EQ(row_tax(7), "T08");
+  });
+  con.push(kPgDn).then([&] {
+    EXPECT_EQ(row_tax(1), "T04");
+    EXPECT_EQ(row_tax(7), "T10");
+  });  // the last full page
   con.push(kCtrlPgUp).then([&] { EXPECT_EQ(row_tax(1), "T01"); });
   con.push(kEsc);
   MSTTAXTBL(s);
@@ -434,7 +447,8 @@ TEST_F(MasterTest, EmployeeTaxFormLooksUpTheNameAndRefusesTwice) {
   con.then([&] { EXPECT_EQ(s.MTX.records(), 1); });
   con.push(kIns).type("nys").push(kEnter);
   con.then([&] { EXPECT_EQ(s.MTX.records(), 2); });
-  con.push(kIns).type("FED").push(kEnter).then([&] { EXPECT_NE(con.text().find("CREATES DUPLICATE KEY"), std::string::npos); });
+  con.push(kIns).type("FED").push(kEnter).then(
+      [&] { EXPECT_NE(con.text().find("CREATES DUPLICATE KEY"), std::string::npos); });
   con.push(kCtrlEsc).push(kEsc);
   MSTTAXTBL(s);
   EXPECT_EQ(taxes_of("JD"), (std::vector<std::string>{"FED", "NYS"}));  // the found spelling
@@ -472,7 +486,10 @@ TEST_F(MasterTest, StandingDeductionTakesItsTypeFromTheLookedUpCategory) {
   s.REQUEST = kBrowse;
   // "4" is no category: the categories lookup opens at 401K; Enter picks it.
   con.type("4").push(kEnter).push(kEnter).type("50").push(kEnter);
-  con.then([&] { EXPECT_EQ(at(con, 11, 26, 4), "401K"); EXPECT_EQ(at(con, 11, 53, 1), "D"); });
+  con.then([&] {
+    EXPECT_EQ(at(con, 11, 26, 4), "401K");
+    EXPECT_EQ(at(con, 11, 53, 1), "D");
+  });
   // Changing its category to an earning keeps the old type letter.
   con.push(kEnter).type("BONUS").push(kCtrlEnter);
   con.push(kEsc);

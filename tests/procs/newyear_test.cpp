@@ -3,8 +3,8 @@
 // killed at every step of it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,9 +92,7 @@ bool old_year(const YearState& y) {
          y.w4s == 3;
 }
 // The card that left goes with its Form W-4.
-bool new_year(const YearState& y) {
-  return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0 && y.w4s == 2;
-}
+bool new_year(const YearState& y) { return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0 && y.w4s == 2; }
 
 // A station on the directory, as the program starts one.
 struct Station {
@@ -115,7 +113,7 @@ TEST(NewYear, AnswersOtherThanYChangeNothing) {
     bool starts;
   };
   const Case cases[] = {
-      {{'y', kEnter}, true}, {{'Y', kEnter}, true}, {{kEnter}, false},     {{'n', kEnter}, false},
+      {{'y', kEnter}, true},  {{'Y', kEnter}, true}, {{kEnter}, false},   {{'n', kEnter}, false},
       {{' ', kEnter}, false}, {{kEsc}, false},       {{kCtrlEsc}, false},
   };
   for (const Case& c : cases) {
@@ -136,9 +134,8 @@ TEST(NewYear, EmptiesTheYearAndKeepsItInTheClosedYearFolder) {
   TempDir dir;
   make_year(dir.path());
   Station st(dir.path());
-  st.con.type("y").push(kEnter).then([&] {
-    EXPECT_NE(st.con.text().find("The Old Year Is Kept In Folder YEAR-2026"), std::string::npos);
-  });
+  st.con.type("y").push(kEnter).then(
+      [&] { EXPECT_NE(st.con.text().find("The Old Year Is Kept In Folder YEAR-2026"), std::string::npos); });
   st.con.push(kEnter);
   NEWYEAR(st.s);
   Session& s = st.s;
@@ -199,9 +196,8 @@ TEST(NewYear, RefusedWhileAnotherStationIsSignedOn) {
   ASSERT_EQ(read(up[0], &c, 1), 1);
   {
     Station st(dir.path());
-    st.con.type("Y").push(kEnter).then([&] {
-      EXPECT_NE(st.con.text().find("1 Other Station Is Signed On"), std::string::npos);
-    });
+    st.con.type("Y").push(kEnter).then(
+        [&] { EXPECT_NE(st.con.text().find("1 Other Station Is Signed On"), std::string::npos); });
     st.con.push(kEnter);
     NEWYEAR(st.s);
     EXPECT_TRUE(old_year(state_of(st.s)));
@@ -255,8 +251,7 @@ TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
     // The year as it was, each time.
     for (const auto& e : fs::directory_iterator(dir.path()))
       if (e.path() != saved) fs::remove_all(e.path());
-    for (const auto& e : fs::directory_iterator(saved))
-      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+    for (const auto& e : fs::directory_iterator(saved)) fs::copy_file(e.path(), dir.file(e.path().filename().string()));
     pid_t kid = fork();
     if (kid == 0) {
       test::KillingEnv env(at);
@@ -277,8 +272,8 @@ TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
     // The next start-up: one whole year, never a mix.
     Station next(dir.path());
     YearState y = state_of(next.s);
-    ASSERT_TRUE(old_year(y) || new_year(y)) << "killed at change " << at << ": " << y.checks << " checks, "
-                                            << y.lines << " lines, " << y.cards << " cards, " << y.ytd;
+    ASSERT_TRUE(old_year(y) || new_year(y)) << "killed at change " << at << ": " << y.checks << " checks, " << y.lines
+                                            << " lines, " << y.cards << " cards, " << y.ytd;
     EXPECT_EQ(y.standing, 3);
     EXPECT_EQ(y.taxes, 3);
     EXPECT_FALSE(fs::exists(dir.file(kNewYearMark)));
@@ -306,9 +301,9 @@ TEST(NewYear, AMarkerNotWrittenByANewYearIsReportedNeverActedOn) {
   tampered[tampered.find("pid 42") + 4] = '7';
   const std::string cases[] = {
       "EMPLOYEE LIST\r\nAB  Ann Baker\r\n\f",  // a report saved under the name
-      "YEAR-2026\n",                              // a bare folder name
-      tampered,                                   // a line changed after it was written
-      genuine.substr(0, genuine.size() - 1),      // cut short
+      "YEAR-2026\n",                           // a bare folder name
+      tampered,                                // a line changed after it was written
+      genuine.substr(0, genuine.size() - 1),   // cut short
       "",
   };
   for (const std::string& text : cases) {
@@ -379,8 +374,8 @@ TEST(NewYear, ACardThatCannotBeReadEmptiesNothing) {
     bool told = false;
     auto shown = [&] {
       told = con.text().find("RECORD NOT AVAILABLE") != std::string::npos &&
-             con.text().find(from == From::kMenu ? "Not Started: An Employee Card Cannot Be Read" : "MSTEMP")
-                 != std::string::npos;
+             con.text().find(from == From::kMenu ? "Not Started: An Employee Card Cannot Be Read" : "MSTEMP") !=
+                 std::string::npos;
     };
     if (from == From::kMenu) {
       sign_on_station(s);
@@ -413,9 +408,8 @@ TEST(NewYear, ALinkedDataFileIsNotEmptied) {
   fs::create_symlink(elsewhere.file("EMPTRN.DAT"), dir.file("EMPTRN.DAT"));
   const auto size = fs::file_size(elsewhere.file("EMPTRN.DAT"));
   Station st(dir.path());
-  st.con.type("Y").push(kEnter).then([&] {
-    EXPECT_NE(st.con.text().find("Not Started: EMPTRN.DAT Is A Link"), std::string::npos);
-  });
+  st.con.type("Y").push(kEnter).then(
+      [&] { EXPECT_NE(st.con.text().find("Not Started: EMPTRN.DAT Is A Link"), std::string::npos); });
   st.con.push(kEnter);
   NEWYEAR(st.s);
   EXPECT_TRUE(old_year(state_of(st.s)));
@@ -430,8 +424,8 @@ TEST(NewYear, TheClosedYearHasTheDataDirectorysPermissions) {
   TempDir dir;
   make_year(dir.path());
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
-  fs::permissions(dir.file("MSTEMP.DAT"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                              fs::perms::group_write);
+  fs::permissions(dir.file("MSTEMP.DAT"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
   const mode_t old_mask = ::umask(077);
   Station st(dir.path());
   st.con.type("Y").push(kEnter).push(kEnter);

@@ -125,11 +125,10 @@ TEST_F(PayTest, UnemploymentExemptParts) {
     double gross, ytd, suta, futa;
   };
   const Case cases[] = {
-      {1000, 7500, 0.00, 1000.00},   // GROSS + YTD exactly at the SUTA limit; FUTA reached
-      {1000, 8000, 500.00, 1000.00}, // half above SUTA
-      {1000, 6500, 0.00, 500.00},
-      {1000, 0, 0.00, 0.00},
-      {1000, 6000, 0.00, 0.00},      // GROSS + YTD exactly at the FUTA limit
+      {1000, 7500, 0.00, 1000.00},    // GROSS + YTD exactly at the SUTA limit; FUTA reached
+      {1000, 8000, 500.00, 1000.00},  // half above SUTA
+      {1000, 6500, 0.00, 500.00},    {1000, 0, 0.00, 0.00},
+      {1000, 6000, 0.00, 0.00},  // GROSS + YTD exactly at the FUTA limit
   };
   for (const auto& c : cases) {
     check_for("JD", c.gross, c.ytd);
@@ -146,15 +145,15 @@ TEST_F(PayTest, BracketsConvertedToThePayPeriod) {
   bracket("FED", 0, 20000, 10.0);
   bracket("FED", 20000, 0, 20.0);
   tax_name("NIL", 0, 0);
-  bracket("NIL", 0, 0, 0.0);        // taxed at 0 %: a 0.00 line
-  tax_name("BIG", 0, 100000);       // standard deduction above the wage: no line
+  bracket("NIL", 0, 0, 0.0);   // taxed at 0 %: a 0.00 line
+  tax_name("BIG", 0, 100000);  // standard deduction above the wage: no line
   bracket("BIG", 0, 0, 5.0);
-  tax_name("NOB", 0, 0);            // no bracket at all: a 0.00 line
+  tax_name("NOB", 0, 0);  // no bracket at all: a 0.00 line
   assign_tax("JD", "FED");
   assign_tax("JD", "NIL");
   assign_tax("JD", "BIG");
   assign_tax("JD", "NOB");
-  assign_tax("JD", "ZZZ");          // not a tax name: skipped
+  assign_tax("JD", "ZZZ");  // not a tax name: skipped
   card("JD");
   check_for("JD", 500.00, 0);
   TAXCALC(s);
@@ -203,7 +202,7 @@ TEST_F(PayTest, CheckWithStandingAdjustmentsInTheirOrder) {
   EXPECT_DOUBLE_EQ(l["T:MEDI"], 15.30);
   EXPECT_DOUBLE_EQ(l["E:GONE"], 5.00);
   EXPECT_DOUBLE_EQ(c.base(), 1000.00);
-  EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), 1075.00);   // taxable wages plus the non-taxable earning
+  EXPECT_DOUBLE_EQ(s.TRN.GROSS.value(), 1075.00);  // taxable wages plus the non-taxable earning
   EXPECT_DOUBLE_EQ(s.TRN.TOTADD.value(), 125.00);
   EXPECT_DOUBLE_EQ(s.TRN.TOTDED.value(), 60.00 + 65.41 + 15.30);
   EXPECT_DOUBLE_EQ(s.TRN.NETAMT.value(), 1000.00 + 125.00 - (60.00 + 65.41 + 15.30));
@@ -345,7 +344,7 @@ TEST_F(PayTest, SalaryEntryFormStoresAndAnswerNDeletes) {
   // "N" first: the lines go and an empty form comes back with the payroll date.
   con.type("jd").push(kEnter).push(kEnter).push(kEnter);  // employee, date, hours
   con.then([&] {
-    EXPECT_EQ(s.TAD.records(), 2);  // SO SEC and MEDI
+    EXPECT_EQ(s.TAD.records(), 2);                            // SO SEC and MEDI
     EXPECT_NE(con.text().find("923.50"), std::string::npos);  // net pay
   });
   con.type("N").push(kEnter).then([&] {
@@ -357,9 +356,8 @@ TEST_F(PayTest, SalaryEntryFormStoresAndAnswerNDeletes) {
   con.type("JD").push(kEnter).push(kEnter).push(kEnter).type("Y").push(kEnter);
   con.then([&] { EXPECT_EQ(s.TRN.records(), 1); });
   // The same date again: "Already Paid This Employee", the date stays.
-  con.type("JD").push(kEnter).push(kEnter).then([&] {
-    EXPECT_NE(con.text().find("Already Paid This Employee"), std::string::npos);
-  });
+  con.type("JD").push(kEnter).push(kEnter).then(
+      [&] { EXPECT_NE(con.text().find("Already Paid This Employee"), std::string::npos); });
   con.push(kCtrlEsc);
   CALPAYFRM(s);
   EXPECT_EQ(s.TRN.records(), 1);

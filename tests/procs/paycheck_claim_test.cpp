@@ -7,9 +7,6 @@
 #include <functional>
 #include <map>
 
-#include "../data/counting_env.h"
-#include "../data/fault_env.h"
-#include "../data/test_util.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/check_lookup.h"
@@ -17,6 +14,9 @@
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
 #include "screen_util.h"
+#include "../data/counting_env.h"
+#include "../data/fault_env.h"
+#include "../data/test_util.h"
 
 namespace pay {
 namespace {
@@ -423,7 +423,6 @@ TEST_F(ClaimTest, ShortCardIsMendedUnlessTheEmployeeIsBeingPaid) {
   EXPECT_EQ(mended, 0);  // nothing left to mend
 }
 
-
 std::string base_name(const std::string& file) { return file.substr(0, file.find('.')); }
 
 // Every pay line, counted by employee and date as stored.
@@ -672,8 +671,11 @@ TEST_F(ClaimTest, StartUpSweepsTheLinesOfNoCheckAndNoLiveClaim) {
     const Status swept = sweep_orphan_lines(s);
     ASSERT_TRUE(swept.ok()) << swept.text();
   }
-  std::map<std::string, int> expected = {{"JD 12/08/26", 3},  {"JD 12/22/26", 3}, {"jd 12/22/26", 1},
-                                         {"AB 12/29/26", being_calculated.count}, {"AB 12/30/26", 2}};
+  std::map<std::string, int> expected = {{"JD 12/08/26", 3},
+                                         {"JD 12/22/26", 3},
+                                         {"jd 12/22/26", 1},
+                                         {"AB 12/29/26", being_calculated.count},
+                                         {"AB 12/30/26", 2}};
   EXPECT_EQ(all_lines(s), expected);
   expect_whole(s, "JD", "12/08/26");
   // Once the station has given up the employee, lines left of him are no

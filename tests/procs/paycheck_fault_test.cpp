@@ -9,12 +9,12 @@
 #include <ostream>
 #include <string>
 
-#include "../data/test_util.h"
 #include "data/record_format.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
 #include "platform/memory_console.h"
+#include "../data/test_util.h"
 
 namespace pay {
 namespace {
@@ -28,10 +28,10 @@ enum class Fault { kHeldElsewhere, kDamaged };
 struct Case {
   const char* what;
   Fault fault;
-  const char* file;     // the data file of the record
-  size_t record_size;   // its record length, to find its slot
-  int32_t recno;        // the record that cannot be read
-  const char* shown;    // what the error says, first
+  const char* file;    // the data file of the record
+  size_t record_size;  // its record length, to find its slot
+  int32_t recno;       // the record that cannot be read
+  const char* shown;   // what the error says, first
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -184,17 +184,16 @@ TEST_F(CheckFaultTest, RecalculationAtTheStoreAbandonsTheCheckWithTheError) {
   expect_nothing_left();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ReadFails, CheckFaultTest,
-    ::testing::Values(
-        Case{"SecondStandingDeductionHeld", Fault::kHeldElsewhere, "MSTADJ.DAT", sizeof(MadRec), 2,
-             "MSTADJ: RECORD NOT AVAILABLE"},
-        Case{"SecondStandingDeductionDamaged", Fault::kDamaged, "MSTADJ.DAT", sizeof(MadRec), 2,
-             "MSTADJ: RECORD DAMAGED"},
-        Case{"ThirdBracketHeld", Fault::kHeldElsewhere, "TAXFILE.DAT", sizeof(TaxRec), 3,
-             "TAX: RECORD NOT AVAILABLE"},
-        Case{"ThirdBracketDamaged", Fault::kDamaged, "TAXFILE.DAT", sizeof(TaxRec), 3, "TAX: RECORD DAMAGED"}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(ReadFails, CheckFaultTest,
+                         ::testing::Values(Case{"SecondStandingDeductionHeld", Fault::kHeldElsewhere, "MSTADJ.DAT",
+                                                sizeof(MadRec), 2, "MSTADJ: RECORD NOT AVAILABLE"},
+                                           Case{"SecondStandingDeductionDamaged", Fault::kDamaged, "MSTADJ.DAT",
+                                                sizeof(MadRec), 2, "MSTADJ: RECORD DAMAGED"},
+                                           Case{"ThirdBracketHeld", Fault::kHeldElsewhere, "TAXFILE.DAT",
+                                                sizeof(TaxRec), 3, "TAX: RECORD NOT AVAILABLE"},
+                                           Case{"ThirdBracketDamaged", Fault::kDamaged, "TAXFILE.DAT", sizeof(TaxRec),
+                                                3, "TAX: RECORD DAMAGED"}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace pay

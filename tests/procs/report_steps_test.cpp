@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "../data/fault_env.h"
-#include "../data/test_util.h"
 #include "platform/memory_console.h"
 #include "screen_util.h"
+#include "../data/fault_env.h"
+#include "../data/test_util.h"
 
 namespace pay {
 namespace {
@@ -23,9 +23,9 @@ using test::at;
 using test::TempDir;
 
 const LineDef kHead{.rows = 1, .items = {{.row = 1, .col = 1, .name = "CONM", .width = 25}}};
-const LineDef kLine{.rows = 1, .items = {
-    {.row = 1, .col = 1, .name = "NM", .width = 10},
-    {.row = 1, .col = 12, .name = "AMT", .width = 10, .fmt = kMoney}}};
+const LineDef kLine{.rows = 1,
+                    .items = {{.row = 1, .col = 1, .name = "NM", .width = 10},
+                              {.row = 1, .col = 12, .name = "AMT", .width = 10, .fmt = kMoney}}};
 const ReportDef kDef{.page_length = 0, .header = &kHead};
 
 std::string read_file(const std::string& path) {
@@ -107,9 +107,8 @@ TEST(ReportSteps, AReportThatCouldNotBeWrittenIsShownAsAnErrorAndNotRouted) {
     routed = run.finish();
   }
   EXPECT_FALSE(routed);
-  EXPECT_EQ(shown,
-            "The report could not be completed:       |No space left on device                  ");
-  EXPECT_EQ(con.script_left(), 0u);  // the key went to the error window, none to a routing window
+  EXPECT_EQ(shown, "The report could not be completed:       |No space left on device                  ");
+  EXPECT_EQ(con.script_left(), 0u);                  // the key went to the error window, none to a routing window
   EXPECT_FALSE(env.exists(dir.file("device.prn")));  // nothing left to append the next report to
   EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
 }

@@ -10,8 +10,8 @@
 #include "frame/procedures.h"
 #include "pay/start_up_steps.h"
 #include "platform/memory_console.h"
-#include "../data/test_util.h"
 #include "screen_util.h"
+#include "../data/test_util.h"
 
 namespace pay {
 namespace {
@@ -143,7 +143,8 @@ TEST_F(StartupTest, PrinterSlotChosenByLastPrinter) {
     const char* last;
     const char* printer;
   };
-  for (const Case& c : {Case{"B", "PRINTER B"}, Case{"X", "PRINTER D"}, Case{" ", "PRINTER D"}, Case{"A", "PRINTER A"}}) {
+  for (const Case& c :
+       {Case{"B", "PRINTER B"}, Case{"X", "PRINTER D"}, Case{" ", "PRINTER D"}, Case{"A", "PRINTER A"}}) {
     TempDir d;
     MemoryConsole mc;
     Session ss(mc, d.path());
@@ -190,8 +191,9 @@ TEST_F(StartupTest, UnopenableFileHoldsStartUpInTheStopWindow) {
   int stops = 0;
   for (int i = 0; i < 3; ++i)
     con.then([&] {
-      if (con.text().find("Program Stop  TRNADJ: INVALID DATA FILE") != std::string::npos) ++stops;
-    }).push(kEnter);
+         if (con.text().find("Program Stop  TRNADJ: INVALID DATA FILE") != std::string::npos) ++stops;
+       })
+        .push(kEnter);
   con.push(kEsc);
   run();
   EXPECT_EQ(stops, 3);  // Enter shows the same stop again
@@ -293,9 +295,14 @@ TEST_F(StartupTest, PasswordRules) {
     bool accepted;
   };
   const Case cases[] = {
-      {nullptr, "secret", true}, {nullptr, "secret   ", true}, {nullptr, "Secret", false},
-      {nullptr, "", false},      {"plain", "plain  ", true},    {"plain", "other", false},
-      {"", "", true},            {"", "x", false},
+      {nullptr, "secret", true},
+      {nullptr, "secret   ", true},
+      {nullptr, "Secret", false},
+      {nullptr, "", false},
+      {"plain", "plain  ", true},
+      {"plain", "other", false},
+      {"", "", true},
+      {"", "x", false},
   };
   for (const auto& c : cases) {
     TempDir d;
@@ -336,7 +343,7 @@ TEST_F(StartupTest, DigestNeverHoldsThePasswordAsTyped) {
 TEST_F(StartupTest, BlankPayrollDateBeepsAndStays) {
   set_up_company();
   bool back_in_date = false;
-  con.push(kEnter);                // password
+  con.push(kEnter);                 // password
   con.type("000000").push(kEnter);  // no such date: refused
   con.then([&] { back_in_date = con.cursor().row == 20; });
   con.type("010527").push(kEnter);
@@ -352,7 +359,7 @@ TEST_F(StartupTest, MenuQuitQuestionAnswers) {
     std::vector<int> answer;
     bool quits;
   };
-  const Case cases[] = {{{'y', kEnter}, true}, {{'Y', kEnter}, true}, {{'N', kEnter}, false},
+  const Case cases[] = {{{'y', kEnter}, true},  {{'Y', kEnter}, true}, {{'N', kEnter}, false},
                         {{'X', kEnter}, false}, {{kEsc}, false},       {{kCtrlEsc}, false}};
   for (const auto& c : cases) {
     TempDir d;
@@ -360,7 +367,9 @@ TEST_F(StartupTest, MenuQuitQuestionAnswers) {
     Session ss(mc, d.path());
     open_data_files(ss);
     bool asked = false, still_menu = false;
-    mc.push(kEsc).then([&] { asked = mc.row_text(13).find("Do You Want To Quit The Payroll Session? Enter Y/N N") != std::string::npos; });
+    mc.push(kEsc).then([&] {
+      asked = mc.row_text(13).find("Do You Want To Quit The Payroll Session? Enter Y/N N") != std::string::npos;
+    });
     for (int k : c.answer) mc.push(k);
     if (!c.quits) {
       mc.then([&] { still_menu = mc.row_text(5).find("M A I N") != std::string::npos; });
@@ -456,8 +465,9 @@ TEST_F(StartupTest, AClosedYearIsAnArchive) {
   // Deleting a check from the history lists.
   bool no_delete = false;
   closed.REQUEST = kDelete;
-  c.then([&] { no_delete = c.text().find("Pay Checks Are Deleted In The Live Payroll Only") != std::string::npos; })
-      .push(kEnter);
+  c.then([&] {
+     no_delete = c.text().find("Pay Checks Are Deleted In The Live Payroll Only") != std::string::npos;
+   }).push(kEnter);
   CALPAYFRM1(closed);
   EXPECT_TRUE(no_delete);
   EXPECT_TRUE(signon);
@@ -474,7 +484,7 @@ TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {
   struct Case {
     const char* command;
     int status;
-    const char* says;  // nullptr: no window
+    const char* says;             // nullptr: no window
     const char* wrote = nullptr;  // what the command wrote as its errors
   };
   const Case cases[] = {

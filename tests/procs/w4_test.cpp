@@ -11,10 +11,10 @@
 #include "pay/paycheck.h"
 #include "pay/w4.h"
 #include "platform/memory_console.h"
+#include "screen_util.h"
 #include "../data/test_util.h"
 #include "../fixtures/annual_tables.h"
 #include "../fixtures/payroll_company.h"
-#include "screen_util.h"
 
 namespace pay {
 namespace {
@@ -87,18 +87,30 @@ const Case kCases[] = {
     // 78,000 - 12,900 = 65,100: 1,975 + 12 % of 33,450 = 5,989 / 26 = 230.35 - 4,000 / 26 = 153.85
     {"joint every two weeks, Step 3", "B", 3000, {.new_form = true, .status = 'M', .step3 = 4000}, 65100, 76.50},
     // 60,000 + 1,200 - (3,000 + 8,600) = 49,600: 1,410 + 12 % of 25,450 = 4,464 / 24 = 186 + 25
-    {"head of household twice a month, 4a 4b 4c", "S", 2500,
-     {.new_form = true, .status = 'H', .other_income = 1200, .deductions = 3000, .extra = 25}, 49600, 211.00},
+    {"head of household twice a month, 4a 4b 4c",
+     "S",
+     2500,
+     {.new_form = true, .status = 'H', .other_income = 1200, .deductions = 3000, .extra = 25},
+     49600,
+     211.00},
     // Step 2: no line 1g; 72,000: 4,617.50 + 22 % of 19,475 = 8,902 / 12
     {"joint monthly, Step 2 box", "M", 6000, {.new_form = true, .status = 'M', .step2 = true}, 72000, 741.83},
     // 10,400: 10 % of 4,200 = 420 / 52
     {"single weekly, Step 2 box", "W", 200, {.new_form = true, .status = 'S', .step2 = true}, 10400, 8.08},
     // 13,000: 10 % of 3,675 = 367.50 / 26
-    {"head of household every two weeks, Step 2 box", "B", 500, {.new_form = true, .status = 'H', .step2 = true},
-     13000, 14.13},
+    {"head of household every two weeks, Step 2 box",
+     "B",
+     500,
+     {.new_form = true, .status = 'H', .step2 = true},
+     13000,
+     14.13},
     // 12,200: 840 / 52 = 16.15 less 2,000 / 52 = 38.46: not below 0; plus 4c
-    {"Step 3 larger than the tentative amount", "W", 400,
-     {.new_form = true, .status = 'S', .step3 = 2000, .extra = 10}, 12200, 10.00},
+    {"Step 3 larger than the tentative amount",
+     "W",
+     400,
+     {.new_form = true, .status = 'S', .step3 = 2000, .extra = 10},
+     12200,
+     10.00},
     // 15,600 - (5,000 + 12,900) is below 0
     {"4b larger than the wages", "W", 300, {.new_form = true, .status = 'M', .deductions = 5000}, 0, 0.00},
     // 711,400: 156,235 + 37 % of 189,200 = 226,239 / 12, the row without a top

@@ -40,8 +40,7 @@ TEST(CkwordsTest, AmountsInWords) {
       {1000500.00, "One Million Five Hundred and 00/100"},
       {2001000.00, "Two Million One Thousand and 00/100"},
       {12345678.90, "Twelve Million Three Hundred Forty-Five Thousand Six Hundred Seventy-Eight and 90/100"},
-      {99999999.99,
-       "Ninety-Nine Million Nine Hundred Ninety-Nine Thousand Nine Hundred Ninety-Nine and 99/100"},
+      {99999999.99, "Ninety-Nine Million Nine Hundred Ninety-Nine Thousand Nine Hundred Ninety-Nine and 99/100"},
       // Rounded to the cent as the amount is stored, halves away from zero.
       {2.675, "Two and 68/100"},
       {0.995, "One and 00/100"},

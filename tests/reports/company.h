@@ -17,18 +17,18 @@ using fixture::need;
 
 inline void company(Session& s) {
   fixture::write_company(s, {.name = "MOM AND POP SHOP",
-                       .add1 = "12 MAIN STREET",
-                       .city = "SPRINGFIELD",
-                       .zip = "12345-6789",
-                       .ein = "12-3456789"});
+                             .add1 = "12 MAIN STREET",
+                             .city = "SPRINGFIELD",
+                             .zip = "12345-6789",
+                             .ein = "12-3456789"});
 }
 
 inline void category(Session& s, const char* nm, const char* kind, const char* taxable = "Y") {
   fixture::category(s, nm, kind, taxable);
 }
 
-inline void employee(Session& s, const char* cd, const char* nm, const char* ssno, const char* pay,
-                     double rate, const char* period, const char* kind = "E") {
+inline void employee(Session& s, const char* cd, const char* nm, const char* ssno, const char* pay, double rate,
+                     const char* period, const char* kind = "E") {
   fixture::employee(s, cd, {.type = kind, .pay = pay, .rate = rate, .period = period, .name = nm, .ssno = ssno});
 }
 
@@ -38,8 +38,7 @@ inline void check(Session& s, const char* cd, const char* dt, double hours, doub
 }
 
 // Pay lines with no stored check: a calculation in progress on a station.
-inline void loose_line(Session& s, const char* cd, const char* dt, const char* kind, const char* name,
-                       double amount) {
+inline void loose_line(Session& s, const char* cd, const char* dt, const char* kind, const char* name, double amount) {
   fixture::pay_line(s, cd, dt, kind, name, amount);
   need(s.TAD, "TAD");
 }
@@ -98,11 +97,19 @@ inline void fixture_company(Session& s) {
   check(s, "AH", " 1/08/27", 40, 520.00, {{"T", "SO SEC", 32.24}, {"T", "MEDI", 7.54}, {"T", "FED", 54.00}});
 
   check(s, "BS", "12/18/26", 0, 1000.00,
-        {{"D", "HEALTH", 25.00}, {"T", "SO SEC", 62.00}, {"T", "MEDI", 14.50}, {"T", "FED", 120.00},
-         {"T", "NYS", 41.20}, {"T", "DIS", 1.20}});
+        {{"D", "HEALTH", 25.00},
+         {"T", "SO SEC", 62.00},
+         {"T", "MEDI", 14.50},
+         {"T", "FED", 120.00},
+         {"T", "NYS", 41.20},
+         {"T", "DIS", 1.20}});
   check(s, "BS", "12/04/26", 0, 1000.00,
-        {{"D", "HEALTH", 25.00}, {"T", "SO SEC", 62.00}, {"T", "MEDI", 14.50}, {"T", "FED", 120.00},
-         {"T", "NYS", 41.20}, {"T", "DIS", 1.20}});
+        {{"D", "HEALTH", 25.00},
+         {"T", "SO SEC", 62.00},
+         {"T", "MEDI", 14.50},
+         {"T", "FED", 120.00},
+         {"T", "NYS", 41.20},
+         {"T", "DIS", 1.20}});
 
   check(s, "CC", "12/18/26", 30, 1200.00, {{"E", "BONUS", 100.00}, {"D", "LOAN", 50.00}});
 

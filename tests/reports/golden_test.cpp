@@ -10,11 +10,11 @@
 
 #include "company.h"
 #include "data/dates.h"
+#include "golden.h"
 #include "platform/memory_console.h"
 #include "reports/mthlyrpt.h"
 #include "reports/stubs.h"
 #include "../data/test_util.h"
-#include "golden.h"
 
 namespace pay {
 namespace {
@@ -76,9 +76,8 @@ TEST_F(ReportsGoldenTest, DotMatrixChecksWithAnAlignmentSample) {
 TEST_F(ReportsGoldenTest, LongWordsContinueOnTheNextLineAndANegativeNetIsVoid) {
   test::check(s, "AH", "12/24/26", 0, 7777777.77, {});
   test::check(s, "BS", "12/24/26", 0, 100.00, {{"D", "LOAN", 150.00}});
-  const std::string got = written(stub_report(), [&](writer::Report& r) {
-    return write_stubs(s, r, "12/24/26", {.dot_matrix = true});
-  });
+  const std::string got =
+      written(stub_report(), [&](writer::Report& r) { return write_stubs(s, r, "12/24/26", {.dot_matrix = true}); });
   EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 2 * 42);
   // The words line and the one below it, each 70 columns from column 9.
   const std::string line1 = "Seven Million Seven Hundred Seventy-Seven Thousand Seven Hundred";
@@ -108,9 +107,8 @@ TEST_F(ReportsGoldenTest, LargeAmountsKeepABlankBetweenTheStubsColumns) {
                  {"T", "FED", last ? 1250.00 : 1000.00},
                  {"T", "NYS", 500.00}});
   }
-  const std::string got = written(stub_report(), [&](writer::Report& r) {
-    return write_stubs(s, r, "12/18/26", {.dot_matrix = false});
-  });
+  const std::string got =
+      written(stub_report(), [&](writer::Report& r) { return write_stubs(s, r, "12/18/26", {.dot_matrix = false}); });
   // Its sheet, the last of the pay date's: from the form feed before it.
   const size_t at = got.find("ERIN BIGSALARY");
   ASSERT_NE(at, std::string::npos);
@@ -216,9 +214,8 @@ TEST_F(ReportsGoldenTest, SalarySummaryAcrossAYearEndWithManyCategories) {
   // Only other pay: no entry, but in the totals.
   test::employee(s, "DO", "DORA OTHERPAY", "456-78-9012", "H", 10.00, "W");
   test::check(s, "DO", "12/20/26", 0, 0.00, {{"E", "BONUS", 40.00}});
-  const std::string got = written(summary_report(), [&](writer::Report& r) {
-    return write_summary(s, r, "12/15/26", " 1/15/27");
-  });
+  const std::string got =
+      written(summary_report(), [&](writer::Report& r) { return write_summary(s, r, "12/15/26", " 1/15/27"); });
   expect_golden("summary_year_end.prn", got);
   EXPECT_NE(got.find("\r\n    EXTRA11" + std::string(17, ' ') + "33.00\r\n"), std::string::npos);
   EXPECT_EQ(got.find("DORA"), std::string::npos);

@@ -38,7 +38,8 @@ TEST_F(PaySumsTest, DatesCompareAsDates) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"12/01/26", "12/31/26",
+      {"12/01/26",
+       "12/31/26",
        {"AH 12/04/26", "BS 12/04/26", "AH 12/18/26", "BS 12/18/26", "CC 12/18/26", "AH 12/31/26"}},
       // Across the year end, and no check of another year's December.
       {"12/10/26", " 1/31/27", {"AH 12/18/26", "BS 12/18/26", "CC 12/18/26", "AH 12/31/26", "AH  1/08/27"}},
@@ -185,7 +186,8 @@ TEST(PaySumsFaultTest, APayLineThatCannotBeReadEndsTheSumsWithItsError) {
 
     const Period december = Period::between("12/01/26", "12/31/26");
     std::vector<std::string> handed;
-    Status st = for_each_check(s, december, [&](const CheckSums& k) { handed.push_back(k.code + " " + k.trn.DT.str()); });
+    Status st =
+        for_each_check(s, december, [&](const CheckSums& k) { handed.push_back(k.code + " " + k.trn.DT.str()); });
     EXPECT_EQ(st.code(), c.code);
     EXPECT_EQ(st.text().rfind(s.TAD.def().file_name + ": ", 0), 0u) << st.text();
     // Never the check with a line left out, nor any after it.

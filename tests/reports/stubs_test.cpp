@@ -29,12 +29,12 @@ class StubsTest : public ::testing::Test {
     Stub out;
     bool found = false;
     EXPECT_TRUE(for_each_check(s, Period::day(date), [&](const CheckSums& c) {
-      if (c.code != code) return;
-      std::optional<MstRec> card;
-      EXPECT_TRUE(read_card(s, c.trn.CD.view(), &card).ok());
-      out = make_stub(c, card ? &*card : nullptr, ytd[c.code], "NYS");
-      found = true;
-    }).ok());
+                  if (c.code != code) return;
+                  std::optional<MstRec> card;
+                  EXPECT_TRUE(read_card(s, c.trn.CD.view(), &card).ok());
+                  out = make_stub(c, card ? &*card : nullptr, ytd[c.code], "NYS");
+                  found = true;
+                }).ok());
     EXPECT_TRUE(found) << code << date;
     return out;
   }
@@ -46,21 +46,21 @@ class StubsTest : public ::testing::Test {
 TEST_F(StubsTest, EveryStubAddsUpToItsCheck) {
   int n = 0;
   ASSERT_TRUE(for_each_check(s, Period::all(), [&](const CheckSums& c) {
-    const Stub st = make_stub(c, nullptr, PaySums{}, "NYS");
-    Cents lines_d = 0, lines_t = 0, lines_e = 0;
-    for (const auto& l : c.deductions) lines_d += l.amount;
-    for (const auto& l : c.taxes) lines_t += l.amount;
-    for (const auto& l : c.earnings) lines_e += l.amount;
-    SCOPED_TRACE(c.code + " " + c.trn.DT.str());
-    EXPECT_EQ(st.earnings - st.taxes - st.deducted, c.trn.NETAMT.scaled());
-    EXPECT_EQ(st.net, c.trn.NETAMT.scaled());
-    EXPECT_EQ(st.deducted, lines_d);
-    EXPECT_EQ(st.taxes, lines_t);
-    EXPECT_EQ(st.earnings - st.regular.amount, lines_e);
-    EXPECT_LE(st.additions.size(), 3u);
-    EXPECT_LE(st.deductions.size(), 4u);
-    ++n;
-  }).ok());
+                const Stub st = make_stub(c, nullptr, PaySums{}, "NYS");
+                Cents lines_d = 0, lines_t = 0, lines_e = 0;
+                for (const auto& l : c.deductions) lines_d += l.amount;
+                for (const auto& l : c.taxes) lines_t += l.amount;
+                for (const auto& l : c.earnings) lines_e += l.amount;
+                SCOPED_TRACE(c.code + " " + c.trn.DT.str());
+                EXPECT_EQ(st.earnings - st.taxes - st.deducted, c.trn.NETAMT.scaled());
+                EXPECT_EQ(st.net, c.trn.NETAMT.scaled());
+                EXPECT_EQ(st.deducted, lines_d);
+                EXPECT_EQ(st.taxes, lines_t);
+                EXPECT_EQ(st.earnings - st.regular.amount, lines_e);
+                EXPECT_LE(st.additions.size(), 3u);
+                EXPECT_LE(st.deductions.size(), 4u);
+                ++n;
+              }).ok());
   EXPECT_EQ(n, 9);
 }
 
@@ -108,9 +108,8 @@ TEST_F(StubsTest, RegularPayFromTheCheck) {
     RegularPay want;  // the amount in cents
   };
   const Case cases[] = {
-      {"H", 12.50, 40, 500.00, {40, 12.50, 50000}},
-      {"A", 26000, 0, 1000.00, {0, 0, 100000}},
-      {"A", 26000, 40, 1000.00, {0, 0, 100000}},    // a salary's hours show no rate
+      {"H", 12.50, 40, 500.00, {40, 12.50, 50000}}, {"A", 26000, 0, 1000.00, {0, 0, 100000}},
+      {"A", 26000, 40, 1000.00, {0, 0, 100000}},     // a salary's hours show no rate
       {"H", 13.00, 40, 500.00, {40, 12.50, 50000}},  // the card changed since the check
       {"H", 12.50, 0, 0.00, {0, 12.50, 0}},
   };

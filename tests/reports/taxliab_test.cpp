@@ -7,9 +7,9 @@
 
 #include "frame/procedures.h"
 #include "platform/memory_console.h"
+#include "tax_fixture.h"
 #include "../data/test_util.h"
 #include "../procs/screen_util.h"
-#include "tax_fixture.h"
 
 namespace pay {
 namespace {
@@ -56,8 +56,8 @@ class TaxLiabTest : public ::testing::Test {
 };
 
 TEST_F(TaxLiabTest, EmployerMatchesSocialSecurityAndMedicare) {
-  check("ABE", "12/15/26", {{"SO SEC", 62.00}, {"MEDI", 14.50}, {"FED", 100.00}, {"NYS", 20.00}, {"NYC", 5.25},
-                            {"DIS", 1.10}});
+  check("ABE", "12/15/26",
+        {{"SO SEC", 62.00}, {"MEDI", 14.50}, {"FED", 100.00}, {"NYS", 20.00}, {"NYC", 5.25}, {"DIS", 1.10}});
   check("ABE", "12/16/26", {{"UNION", 7.00}}, "D");  // a deduction: in none
   std::string shown[3];
   bool title = false;

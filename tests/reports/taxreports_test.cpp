@@ -11,14 +11,14 @@
 #include <sstream>
 
 #include "frame/procedures.h"
+#include "golden.h"
 #include "output/report_file.h"
 #include "platform/memory_console.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
-#include "../data/test_util.h"
-#include "golden.h"
-#include "../procs/screen_util.h"
 #include "tax_fixture.h"
+#include "../data/test_util.h"
+#include "../procs/screen_util.h"
 
 namespace pay {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <fstream>
 
-#include "reports/taxsums.h"
 #include "platform/memory_console.h"
-#include "../data/test_util.h"
+#include "reports/taxsums.h"
 #include "tax_fixture.h"
+#include "../data/test_util.h"
 
 namespace pay {
 namespace {
@@ -45,10 +45,8 @@ TEST_F(TaxSumsTest, QuarterDates) {
     int m1, m3;
   };
   const Case cases[] = {
-      {1, "93", " 1/01/93", " 3/31/93", 1, 3},
-      {2, "93", " 4/01/93", " 6/30/93", 4, 6},
-      {3, "26", " 7/01/26", " 9/30/26", 7, 9},
-      {4, "93", "10/01/93", "12/31/93", 10, 12},
+      {1, "93", " 1/01/93", " 3/31/93", 1, 3}, {2, "93", " 4/01/93", " 6/30/93", 4, 6},
+      {3, "26", " 7/01/26", " 9/30/26", 7, 9}, {4, "93", "10/01/93", "12/31/93", 10, 12},
       {1, "  ", " 1/01/  ", " 3/31/  ", 1, 3},  // no checks: no year
   };
   for (const auto& c : cases) {

@@ -48,22 +48,22 @@ class ReportWindowsTest : public ::testing::Test {
 };
 
 TEST_F(ReportWindowsTest, StubsWindowRulesAndAlignmentSamples) {
-  con.push(kEnter);                                   // the pay date: the payroll date
-  con.type("x").push(kEnter);                         // neither S nor C
+  con.push(kEnter);            // the pay date: the payroll date
+  con.type("x").push(kEnter);  // neither S nor C
   con.type("c").push(kEnter);
-  con.type("q").push(kEnter);        // no printer type: back to L
+  con.type("q").push(kEnter);  // no printer type: back to L
   con.then([&] { EXPECT_EQ(con.row_text(13, 38, 1), "L"); });
   con.type("d").push(kEnter);
-  con.type("y").push(kEnter);                         // a sample, asked again
+  con.type("y").push(kEnter);  // a sample, asked again
   con.then([&] { EXPECT_EQ(con.row_text(15, 54, 1), "N"); });
-  con.type("y").push(kEnter);        // and another
-  con.type("z").push(kEnter);        // neither Y nor N
+  con.type("y").push(kEnter);  // and another
+  con.type("z").push(kEnter);  // neither Y nor N
   con.type("n").push(kEnter);
   take_report();
   STUBRPT(s);
   EXPECT_EQ(con.beeps(), 3);
   EXPECT_EQ(con.script_left(), 0u);
-  EXPECT_EQ(count("XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"), 2);   // two samples, ahead of the checks
+  EXPECT_EQ(count("XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"), 2);  // two samples, ahead of the checks
   EXPECT_LT(report.find("XXXXXXXXXXX"), report.find("ALICE HOURLY"));
   EXPECT_EQ(count("SOC. SEC. NO."), 5);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5 * 42);  // dot matrix
@@ -181,9 +181,12 @@ TEST_F(ReportWindowsTest, ARecordThatCannotBeReadInTheMiddleOfTheSumsPrintsNothi
       ASSERT_EQ(other.TAD.error(), 0);
     }
     const bool summary = std::string(c.keys) == "m";
-    if (summary) con.type("120126").push(kEnter).push(kEnter);
-    else if (std::string(c.keys) == "s") con.push(kEnter).type("s").push(kEnter);
-    else con.push(kEnter).type("c").push(kEnter).push(kEnter).type("n").push(kEnter);
+    if (summary)
+      con.type("120126").push(kEnter).push(kEnter);
+    else if (std::string(c.keys) == "s")
+      con.push(kEnter).type("s").push(kEnter);
+    else
+      con.push(kEnter).type("c").push(kEnter).push(kEnter).type("n").push(kEnter);
     bool shown = false;
     con.then([&] {
       const std::string screen = con.text();
@@ -193,8 +196,10 @@ TEST_F(ReportWindowsTest, ARecordThatCannotBeReadInTheMiddleOfTheSumsPrintsNothi
       EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());
     });
     con.push(kEnter);
-    if (summary) MTHLYRPT(s);
-    else STUBRPT(s);
+    if (summary)
+      MTHLYRPT(s);
+    else
+      STUBRPT(s);
     EXPECT_TRUE(shown);
     EXPECT_EQ(con.script_left(), 0u);
     EXPECT_FALSE(std::ifstream(report_path(s, s.MEM.DEVICE.view())).good());

@@ -129,8 +129,8 @@ int run(const std::string& dir, const std::string& name, double seconds) {
   acked.flush();
   f.close();
   const double secs = double(now_ms() - start) / 1000.0;
-  std::printf("%s: %ld increments, %ld cards added, %ld busy retries, %.0f operations per second\n", name.c_str(),
-              incs, adds, busy, double(ops) / secs);
+  std::printf("%s: %ld increments, %ld cards added, %ld busy retries, %.0f operations per second\n", name.c_str(), incs,
+              adds, busy, double(ops) / secs);
   return failures ? 1 : 0;
 }
 

@@ -16,8 +16,18 @@ class EntryRefusalTest : public ShapeTest {
   // An add form with a field of `pic` at the name's place, bound to `number`
   // or `text`, and a one-letter field after it.
   void form_with(const Picture& pic) {
-    FormLayout lay{.row = 7, .col = 18, .height = 9, .width = 44, .frame = Frame::Single, .title = kFormTitle,
-                   .help = "TESTFRM", .msg_row = 2, .msg_col = 6, .msg_width = 33, .added = kAdded, .changed = kChanged,
+    FormLayout lay{.row = 7,
+                   .col = 18,
+                   .height = 9,
+                   .width = 44,
+                   .frame = Frame::Single,
+                   .title = kFormTitle,
+                   .help = "TESTFRM",
+                   .msg_row = 2,
+                   .msg_col = 6,
+                   .msg_width = 33,
+                   .added = kAdded,
+                   .changed = kChanged,
                    .deleted = kDeleted};
     Form f(a, a.ADJ, lay);
     f.field({4, 30, pic, "", binding(pic), 0, nullptr});
@@ -98,10 +108,8 @@ TEST_F(EntryRefusalTest, EntriesTakenAsTyped) {
     double want;
   };
   const Case cases[] = {
-      {"number(###,##9.99)", "53,400", 53400},
-      {"number(###,##9.99)", "53400.5", 53400.5},
-      {"number(#9.999)", "1.2", 1.2},
-      {"number(-###,##9.99)", "-1,234.5", -1234.5},
+      {"number(###,##9.99)", "53,400", 53400}, {"number(###,##9.99)", "53400.5", 53400.5},
+      {"number(#9.999)", "1.2", 1.2},          {"number(-###,##9.99)", "-1,234.5", -1234.5},
       {"number(#9.999)", "6.2000", 6.2},
   };
   for (const Case& c : cases) {

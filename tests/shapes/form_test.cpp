@@ -58,14 +58,14 @@ TEST_F(FormTest, FieldChecksAndCtrlEnterStopAtTheFirstFailingField) {
       beeps = a.mc.beeps();
     };
   };
-  a.mc.push(kEnter).then(beeped(screen::kNameRow));               // a name is required
+  a.mc.push(kEnter).then(beeped(screen::kNameRow));  // a name is required
   a.mc.type("NEW").push(kEnter).then([&] { EXPECT_EQ(cursor_row(), screen::kCodeRow); });
-  a.mc.type("Q").push(kEnter).then(beeped(screen::kCodeRow));     // not E, D or T
+  a.mc.type("Q").push(kEnter).then(beeped(screen::kCodeRow));  // not E, D or T
   a.mc.push(kEsc).then([&] { EXPECT_EQ(cursor_row(), screen::kNameRow); });
-  a.mc.push(kCtrlEnter).then(beeped(screen::kCodeRow));           // the run stops at the bad code
+  a.mc.push(kCtrlEnter).then(beeped(screen::kCodeRow));  // the run stops at the bad code
   a.mc.type("t").push(kCtrlEnter).then([&] {
-    beeped(screen::kTaxRow)();                                      // ... then at the blank Y/N
-    EXPECT_EQ(a.field(screen::kCodeRow, 1), "T");                   // capitals as typed
+    beeped(screen::kTaxRow)();                     // ... then at the blank Y/N
+    EXPECT_EQ(a.field(screen::kCodeRow, 1), "T");  // capitals as typed
     EXPECT_EQ(a.ADJ.records(), 2);
   });
   a.mc.type("x").push(kCtrlEnter).then(beeped(screen::kTaxRow));

@@ -82,8 +82,8 @@ TEST(LineEditorText, KeysTheFormHandlesAreNotTaken) {
   for (int k : {kEnter, kEsc, kTab, kShiftTab, kUp, kDown, kCtrlEnter, kCtrlEsc, 2049, 255, 31, 0, -1}) {
     EXPECT_FALSE(e.handle(k)) << k;
   }
-  EXPECT_FALSE(e.handle(kLeft));      // at the start
-  EXPECT_FALSE(e.handle(kBackspace)); // nothing before the cursor
+  EXPECT_FALSE(e.handle(kLeft));       // at the start
+  EXPECT_FALSE(e.handle(kBackspace));  // nothing before the cursor
   EXPECT_EQ(e.text(), "    ");
 }
 

@@ -122,7 +122,7 @@ TEST(NumberPicture, Parse) {
       {"###,##9.99", "999999.99", 999999.99},
       {"###,##9.99", ".5", 0.5},
       {"###,##9.99", "5.", 5},
-      {"###,##9.99", "1.230", 1.23},    // extra decimals only as zeros
+      {"###,##9.99", "1.230", 1.23},  // extra decimals only as zeros
       {"###,##9.99", "1.234", std::nullopt},
       {"###,##9.99", "1234567", std::nullopt},
       {"###,##9.99", "1,234,567", std::nullopt},
@@ -165,8 +165,8 @@ TEST(NumberPicture, ShowsWhatTheFieldStores) {
   // A figure on the screen is the figure in the record: both round by the
   // same rule, also for doubles a hair below a half.
   Picture money = Picture::number("-###,##9.99");
-  for (double v : {2.674999999, 2.675, 550.00 * 1.45 / 100, 1.005, -1.005, 0.125, 1234.565,
-                   1.0 / 3, 2.0 / 3, 0.29 * 100 / 100, 99999.995}) {
+  for (double v : {2.674999999, 2.675, 550.00 * 1.45 / 100, 1.005, -1.005, 0.125, 1234.565, 1.0 / 3, 2.0 / 3,
+                   0.29 * 100 / 100, 99999.995}) {
     Decimal<9, 2> stored;
     stored = v;
     EXPECT_EQ(money.format(v), money.format(stored.value())) << v;
@@ -250,13 +250,11 @@ TEST(DatePicture, AcceptsOnlyCalendarDatesAndStoresTheFileForm) {
     Text want;
   };
   const Case cases[] = {
-      {" 3/07/91", " 3/07/91"}, {"03/07/91", " 3/07/91"}, {"3/7/91", " 3/07/91"},
-      {" 3/ 7/91", " 3/07/91"}, {"12/31/99", "12/31/99"}, {" 2/29/92", " 2/29/92"},
-      {" 2/29/00", " 2/29/00"}, {" 2/29/91", std::nullopt}, {" 2/29/50", std::nullopt},
-      {" 4/31/91", std::nullopt}, {"13/01/91", std::nullopt}, {"00/01/91", std::nullopt},
-      {" 1/00/91", std::nullopt}, {"ab/cd/ef", std::nullopt}, {" 1/01/1991", std::nullopt},
-      {"  /  /  ", "        "}, {"", "        "}, {"00/00/00", "        "},
-      {" 3/07/  ", std::nullopt},
+      {" 3/07/91", " 3/07/91"},   {"03/07/91", " 3/07/91"},   {"3/7/91", " 3/07/91"},       {" 3/ 7/91", " 3/07/91"},
+      {"12/31/99", "12/31/99"},   {" 2/29/92", " 2/29/92"},   {" 2/29/00", " 2/29/00"},     {" 2/29/91", std::nullopt},
+      {" 2/29/50", std::nullopt}, {" 4/31/91", std::nullopt}, {"13/01/91", std::nullopt},   {"00/01/91", std::nullopt},
+      {" 1/00/91", std::nullopt}, {"ab/cd/ef", std::nullopt}, {" 1/01/1991", std::nullopt}, {"  /  /  ", "        "},
+      {"", "        "},           {"00/00/00", "        "},   {" 3/07/  ", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(date.accept(c.typed), c.want) << '"' << c.typed << '"';

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../data/test_util.h"
 #include "data/files.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
 #include "platform/memory_console.h"
+#include "../data/test_util.h"
 
 namespace pay::test {
 
@@ -81,8 +81,16 @@ class Station : public ConsoleOf, public Ui {
 
   // The update form: name (required, unique), E/D/T, Y/N.
   void form() {
-    FormLayout lay{.row = 7, .col = 18, .height = 9, .width = 44, .frame = Frame::Single, .title = kFormTitle,
-                   .help = "TESTFRM", .msg_row = 2, .msg_col = 6, .msg_width = 33};
+    FormLayout lay{.row = 7,
+                   .col = 18,
+                   .height = 9,
+                   .width = 44,
+                   .frame = Frame::Single,
+                   .title = kFormTitle,
+                   .help = "TESTFRM",
+                   .msg_row = 2,
+                   .msg_col = 6,
+                   .msg_width = 33};
     lay.added = kAdded;
     lay.changed = kChanged;
     lay.deleted = kDeleted;
@@ -98,7 +106,7 @@ class Station : public ConsoleOf, public Ui {
              }});
     f.field({5, 30, Picture::text(1), "DEDADD", bind(ADJ.DEDUCTADD), kUpper, [this](EntryLoop&) {
                return ADJ.DEDUCTADD == "E" || ADJ.DEDUCTADD == "D" || ADJ.DEDUCTADD == "T" ? Verdict::next()
-                                                                                          : Verdict::stay();
+                                                                                           : Verdict::stay();
              }});
     f.field({6, 30, Picture::text(1), "TAXABLE", bind(ADJ.TAXABLE), kUpper, [this](EntryLoop&) {
                return ADJ.TAXABLE == "Y" || ADJ.TAXABLE == "N" ? Verdict::next() : Verdict::stay();
@@ -108,15 +116,27 @@ class Station : public ConsoleOf, public Ui {
 
   // The paged table: five rows, a locator on the name, the form above.
   void table(int16_t request = kBrowse) {
-    TableLayout lay{.row = 4, .col = 20, .height = 14, .width = 40, .frame = Frame::Double,
-                    .title = "[ C A T E G O R I E S ]", .help = "TESTTBL", .list_row = 5, .rows = screen::kRows,
-                    .bar_col = 3, .bar_width = screen::kBarWidth};
+    TableLayout lay{.row = 4,
+                    .col = 20,
+                    .height = 14,
+                    .width = 40,
+                    .frame = Frame::Double,
+                    .title = "[ C A T E G O R I E S ]",
+                    .help = "TESTTBL",
+                    .list_row = 5,
+                    .rows = screen::kRows,
+                    .bar_col = 3,
+                    .bar_width = screen::kBarWidth};
     Table t(*this, ADJ, ADJ.KEY, lay);
     t.text(3, 4, "Name      E/D  Tax");
     t.column(4, Picture::text(8), bind(ADJ.NM));
     t.column(14, Picture::text(1), bind(ADJ.DEDUCTADD));
     t.column(19, Picture::text(1), bind(ADJ.TAXABLE));
-    t.locator({.row = 12, .prompt_col = 4, .prompt = "Locate :", .text_col = 13, .length = 8,
+    t.locator({.row = 12,
+               .prompt_col = 4,
+               .prompt = "Locate :",
+               .text_col = 13,
+               .length = 8,
                .set_key = [this](std::string_view v) { ADJ.NM = v; }});
     t.form([this] { form(); });
     REQUEST = request;
@@ -209,8 +229,8 @@ class ShapeTest : public ::testing::Test {
   ShapeTest() : a(dir.path(), true) {}
   // The twelve names of the paging tests, added out of key order.
   void twelve() {
-    for (const char* n : {"GRANT", "ADAMS", "LEWIS", "CLARK", "BAKER", "KING", "EVANS", "DAVIS", "JONES", "FOX",
-                          "IRWIN", "HILL"})
+    for (const char* n :
+         {"GRANT", "ADAMS", "LEWIS", "CLARK", "BAKER", "KING", "EVANS", "DAVIS", "JONES", "FOX", "IRWIN", "HILL"})
       a.add(n);
   }
   TempDir dir;

@@ -114,14 +114,18 @@ TEST_F(ShapeTest, PagingAndScrollingAtBothEnds) {
       {"pgdn on the last page", {kPgDn, kPgDn, kPgDn}, last, 5},
       {"ctrl-pgdn", {kCtrlPgDn}, last, 5},
       {"down at the bottom of the last page", {kCtrlPgDn, kDown}, last, 5},
-      {"up at the top of the last page scrolls", {kCtrlPgDn, kHome, kUp},
-       names({"GRANT", "HILL", "IRWIN", "JONES", "KING"}), 1},
+      {"up at the top of the last page scrolls",
+       {kCtrlPgDn, kHome, kUp},
+       names({"GRANT", "HILL", "IRWIN", "JONES", "KING"}),
+       1},
       {"pgup from the last page", {kCtrlPgDn, kPgUp}, names({"CLARK", "DAVIS", "EVANS", "FOX", "GRANT"}), 5},
       {"pgup with fewer than a page before", {kEnd, kDown, kPgUp}, first, 5},
       {"pgup on the first page", {kDown, kDown, kPgUp}, first, 1},
       {"pgdn then pgup", {kPgDn, kPgUp}, first, 1},
       {"ctrl-pgup", {kCtrlPgDn, kCtrlPgUp}, first, 1},
-      {"scrolled down then up", {kEnd, kDown, kDown, kHome, kUp}, names({"BAKER", "CLARK", "DAVIS", "EVANS", "FOX"}),
+      {"scrolled down then up",
+       {kEnd, kDown, kDown, kHome, kUp},
+       names({"BAKER", "CLARK", "DAVIS", "EVANS", "FOX"}),
        1},
       {"pgdn after scrolling", {kEnd, kDown, kPgDn}, names({"GRANT", "HILL", "IRWIN", "JONES", "KING"}), 5},
   };
@@ -169,15 +173,15 @@ TEST_F(ShapeTest, DamagedRecordHasAMarkedRowAndTheListGoesOnPastIt) {
   const Case cases[] = {
       {"opening", {}, first, 1},
       {"down onto and past it", {kDown, kDown, kDown, kDown}, first, 5},
-      {"down at the bottom scrolls past it", {kEnd, kDown, kDown, kDown, kDown},
-       page({"EVANS", "FOX", "GRANT", "HILL", "IRWIN"}), 5},
+      {"down at the bottom scrolls past it",
+       {kEnd, kDown, kDown, kDown, kDown},
+       page({"EVANS", "FOX", "GRANT", "HILL", "IRWIN"}),
+       5},
       {"down and back up across it", {kDown, kDown, kDown, kDown, kUp, kUp}, first, 3},
       {"pgdn", {kPgDn}, page({"FOX", "GRANT", "HILL", "IRWIN", "JONES"}), 1},
       {"ctrl-pgdn", {kCtrlPgDn}, page({"GRANT", "HILL", "IRWIN", "JONES", "KING"}), 5},
-      {"up scrolls it in at the top", {kCtrlPgDn, kHome, kUp, kUp, kUp},
-       page({D, "EVANS", "FOX", "GRANT", "HILL"}), 1},
-      {"and up past it", {kCtrlPgDn, kHome, kUp, kUp, kUp, kUp, kUp},
-       page({"BAKER", "CLARK", D, "EVANS", "FOX"}), 1},
+      {"up scrolls it in at the top", {kCtrlPgDn, kHome, kUp, kUp, kUp}, page({D, "EVANS", "FOX", "GRANT", "HILL"}), 1},
+      {"and up past it", {kCtrlPgDn, kHome, kUp, kUp, kUp, kUp, kUp}, page({"BAKER", "CLARK", D, "EVANS", "FOX"}), 1},
       {"pgup from the last page", {kCtrlPgDn, kPgUp}, page({"BAKER", "CLARK", D, "EVANS", "FOX"}), 5},
       {"ctrl-pgup", {kCtrlPgDn, kCtrlPgUp}, first, 1},
   };
@@ -238,8 +242,8 @@ TEST_F(ShapeTest, Locator) {
       {"g", names({"GRANT", "HILL", "IRWIN", "JONES", "KING"}), 1, "g       "},
       {"Da", names({"DAVIS", "EVANS", "FOX", "GRANT", "HILL"}), 1, "Da      "},
       {"DAVIT", names({"EVANS", "FOX", "GRANT", "HILL", "IRWIN"}), 1, "DAVIT   "},
-      {"jo", last, 3, "jo      "},          // too few follow: the last page, the bar on it
-      {"zz", last, 5, "zz      "},          // beyond every key: the bar on the last record
+      {"jo", last, 3, "jo      "},  // too few follow: the last page, the bar on it
+      {"zz", last, 5, "zz      "},  // beyond every key: the bar on the last record
       {"LEWIS", last, 5, "LEWIS   "},
       {"AAAAAAAAAAA", names({"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS"}), 1, "AAAAAAAA"},
   };
@@ -314,7 +318,7 @@ TEST_F(ShapeTest, InsPutsTheNewRecordOnRowTwoWithTheBar) {
   };
   const Case cases[] = {
       {"FROST", names({"FOX", "FROST", "GRANT", "HILL", "IRWIN"}), 2},
-      {"AARON", names({"AARON", "ADAMS", "BAKER", "CLARK", "DAVIS"}), 1},   // first in key order
+      {"AARON", names({"AARON", "ADAMS", "BAKER", "CLARK", "DAVIS"}), 1},  // first in key order
       {"ZED", names({"IRWIN", "JONES", "KING", "LEWIS", "ZED"}), 5},       // on the last page
       {"KERR", names({"IRWIN", "JONES", "KERR", "KING", "LEWIS"}), 3},     // close to the end
   };
@@ -405,8 +409,8 @@ TEST_F(ShapeTest, DelAsksAndRefillsThePageKeepingTheBarsRow) {
   });
   a.mc.push(kEsc);
   a.run_table();
-  EXPECT_EQ(a.records(), names({"ADAMS E Y", "BAKER E Y", "DAVIS E Y", "EVANS E Y", "FOX E Y", "HILL E Y",
-                                "IRWIN E Y", "JONES E Y", "KING E Y"}));
+  EXPECT_EQ(a.records(), names({"ADAMS E Y", "BAKER E Y", "DAVIS E Y", "EVANS E Y", "FOX E Y", "HILL E Y", "IRWIN E Y",
+                                "JONES E Y", "KING E Y"}));
 }
 
 TEST_F(ShapeTest, DeletingTheLastRecordOpensTheAddForm) {

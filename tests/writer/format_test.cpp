@@ -114,7 +114,11 @@ TEST(ReportFormat, EveryKindShowsItsValueAsLaidOut) {
       {"ABC", kText, 5, "ABC  "},
       {"ABCDEFG", kText, 3, "ABC"},
       {"A\aB\fC\nD", kText, 8, "A B C D "},
-      {"\x81" "ber", kText, 4, "\x81" "ber"},
+      {"\x81"
+       "ber",
+       kText, 4,
+       "\x81"
+       "ber"},
       // Numbers given as text and text given to a number field.
       {"1234.5", kMoney, 10, "  1,234.50"},
       {"  -12.345 ", kAmount, 7, " -12.35"},

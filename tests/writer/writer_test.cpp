@@ -34,43 +34,45 @@ void expect_golden(const std::string& name, const std::string& got) {
 
 // A salary summary shaped like the real one: a 5-line header, 4-line
 // entries, a 2-line footer with the page number and a form feed.
-const LineDef kHead{.rows = 5, .items = {
-    {.row = 1, .col = 1, .name = "CONM", .width = 25},
-    {.row = 2, .col = 1, .name = "ADD1", .width = 30},
-    {.row = 3, .col = 1, .name = "CITY", .width = 15},
-    {.row = 3, .col = 17, .name = "STATE", .width = 2},
-    {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
-    {.row = 5, .col = 18, .text = "Salary Summary for the period"},
-    {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate},
-    {.row = 5, .col = 57, .text = "to"},
-    {.row = 5, .col = 61, .name = "ENDDT", .width = 8, .fmt = kDate}}};
+const LineDef kHead{.rows = 5,
+                    .items = {{.row = 1, .col = 1, .name = "CONM", .width = 25},
+                              {.row = 2, .col = 1, .name = "ADD1", .width = 30},
+                              {.row = 3, .col = 1, .name = "CITY", .width = 15},
+                              {.row = 3, .col = 17, .name = "STATE", .width = 2},
+                              {.row = 3, .col = 20, .name = "ZIP", .width = 10, .fmt = kZip},
+                              {.row = 5, .col = 18, .text = "Salary Summary for the period"},
+                              {.row = 5, .col = 48, .name = "STDT", .width = 8, .fmt = kDate},
+                              {.row = 5, .col = 57, .text = "to"},
+                              {.row = 5, .col = 61, .name = "ENDDT", .width = 8, .fmt = kDate}}};
 
-const LineDef kEntry{.rows = 4, .items = {
-    {.row = 2, .col = 1, .name = "NM", .width = 30},
-    {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
-    {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney.blank_if_zero()},
-    {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
-    {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 6, .name = "SSNO", .width = 11, .fmt = kSsn},
-    {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
-    {.row = 3, .col = 33, .name = "RATE", .width = 5, .fmt = kRate},
-    {.row = 3, .col = 45, .name = "HOURS", .width = 3, .fmt = kCount}}};
+const LineDef kEntry{.rows = 4,
+                     .items = {{.row = 2, .col = 1, .name = "NM", .width = 30},
+                               {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
+                               {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney.blank_if_zero()},
+                               {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
+                               {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
+                               {.row = 3, .col = 6, .name = "SSNO", .width = 11, .fmt = kSsn},
+                               {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
+                               {.row = 3, .col = 33, .name = "RATE", .width = 5, .fmt = kRate},
+                               {.row = 3, .col = 45, .name = "HOURS", .width = 3, .fmt = kCount}}};
 
-const LineDef kRule{.rows = 1, .items = {{.row = 1, .col = 1, .text = std::string_view(
-    "--------------------------------------------------------------------------------")}}};
+const LineDef kRule{
+    .rows = 1,
+    .items = {{.row = 1,
+               .col = 1,
+               .text = std::string_view(
+                   "--------------------------------------------------------------------------------")}}};
 
-const LineDef kFoot{.rows = 2, .end = "\f", .items = {
-    {.row = 2, .col = 35, .text = "Page #:"},
-    {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
+const LineDef kFoot{.rows = 2,
+                    .end = "\f",
+                    .items = {{.row = 2, .col = 35, .text = "Page #:"},
+                              {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
 
 class Writer : public ::testing::Test {
  protected:
   Place place(std::string device, Env* env = nullptr) {
-    return Place{.env = env,
-                 .dir = dir.path(),
-                 .device = [device] { return device; },
-                 .lines = &RPTLINES,
-                 .pages = &RPTPAGES};
+    return Place{
+        .env = env, .dir = dir.path(), .device = [device] { return device; }, .lines = &RPTLINES, .pages = &RPTPAGES};
   }
   void fill_header(Report& r) {
     r.header()
@@ -238,7 +240,8 @@ TEST_F(Writer, AFormFeedEndsItsSheetAndTheNextLineStartsAPageOnTheNext) {
   EXPECT_EQ(read_file(dir.file("device.prn")),
             "HEAD\r\nA \r\n\r\n\r\n\f"
             "HEAD\r\nB \r\n\r\n\r\n\f"
-            "HEAD\r\nSUM\r\n\r" + std::string(9, '\n') + "FOOT\r\n");
+            "HEAD\r\nSUM\r\n\r" +
+                std::string(9, '\n') + "FOOT\r\n");
   EXPECT_EQ(RPTPAGES.value(), 3);
 
   // A line that feeds no line (the closing carriage return) stays behind
@@ -260,9 +263,9 @@ TEST_F(Writer, NeedBreaksThePageWhenTheLinesWouldNotFit) {
   ASSERT_TRUE(r.need(4).ok());  // opens the report; an empty page is not broken
   r.print(l.set("T", "a"));
   r.print(l.set("T", "b"));
-  r.need(2);                    // two more fit: nothing happens
+  r.need(2);  // two more fit: nothing happens
   r.print(l.set("T", "c"));
-  r.need(2);                    // one line is left: a new page
+  r.need(2);  // one line is left: a new page
   r.print(l.set("T", "H"));
   r.print(l.set("T", "d"));
   ASSERT_TRUE(r.close().ok());
@@ -273,23 +276,23 @@ TEST_F(Writer, NeedBreaksThePageWhenTheLinesWouldNotFit) {
 }
 
 TEST_F(Writer, ANumberTooWideReachesLeftOverBlanksKeepingItsRightEdge) {
-  const LineDef row{.rows = 1, .items = {
-      {.row = 1, .col = 1, .name = "NM", .width = 8},
-      {.row = 1, .col = 10, .name = "CUR", .width = 6, .fmt = kMoney, .reach = 3},
-      {.row = 1, .col = 17, .name = "YTD", .width = 8, .fmt = kMoney, .reach = 3}}};
+  const LineDef row{.rows = 1,
+                    .items = {{.row = 1, .col = 1, .name = "NM", .width = 8},
+                              {.row = 1, .col = 10, .name = "CUR", .width = 6, .fmt = kMoney, .reach = 3},
+                              {.row = 1, .col = 17, .name = "YTD", .width = 8, .fmt = kMoney, .reach = 3}}};
   struct Case {
     const char* nm;
     double cur, ytd;
     const char* want;
   };
   const Case cases[] = {
-      {"LOAN", 200, 2350, "LOAN     200.00 2,350.00\r\n"},            // both fit
-      {"LOAN", 1200, 2350, "LOAN   1,200.00 2,350.00\r\n"},          // into the name's blanks
-      {"INSURANC", 1200, 2350, "INSURANC ****** 2,350.00\r\n"},        // no room left: asterisks
-      {"HEALTH", 1200, 2350, "HEALTH 1,200.00 2,350.00\r\n"},        // one blank stays
-      {"HEALTH1", 1200, 2350, "HEALTH1  ****** 2,350.00\r\n"},         // ... or none is taken
-      {"LOAN", 200, 12350, "LOAN     200.00 ********\r\n"},          // a neighbour's figure is no room
-      {"LOAN", 200, 123456789, "LOAN     200.00 ********\r\n"},      // more than the reach
+      {"LOAN", 200, 2350, "LOAN     200.00 2,350.00\r\n"},       // both fit
+      {"LOAN", 1200, 2350, "LOAN   1,200.00 2,350.00\r\n"},      // into the name's blanks
+      {"INSURANC", 1200, 2350, "INSURANC ****** 2,350.00\r\n"},  // no room left: asterisks
+      {"HEALTH", 1200, 2350, "HEALTH 1,200.00 2,350.00\r\n"},    // one blank stays
+      {"HEALTH1", 1200, 2350, "HEALTH1  ****** 2,350.00\r\n"},   // ... or none is taken
+      {"LOAN", 200, 12350, "LOAN     200.00 ********\r\n"},      // a neighbour's figure is no room
+      {"LOAN", 200, 123456789, "LOAN     200.00 ********\r\n"},  // more than the reach
   };
   for (const Case& c : cases) {
     Line l(row);
@@ -302,10 +305,11 @@ TEST_F(Writer, ANumberTooWideReachesLeftOverBlanksKeepingItsRightEdge) {
 }
 
 TEST_F(Writer, LabelsStayUntilChangedAndComeBackOnClear) {
-  const LineDef row{.rows = 1, .end = "\f", .items = {
-      {.row = 1, .col = 1, .text = "REG. PAY", .name = "LABEL", .width = 8},
-      {.row = 1, .col = 11, .name = "HRS", .width = 6, .fmt = kAmount},
-      {.row = 1, .col = 18, .width = 3, .fmt = kCount, .shows = Shows::Lines}}};
+  const LineDef row{.rows = 1,
+                    .end = "\f",
+                    .items = {{.row = 1, .col = 1, .text = "REG. PAY", .name = "LABEL", .width = 8},
+                              {.row = 1, .col = 11, .name = "HRS", .width = 6, .fmt = kAmount},
+                              {.row = 1, .col = 18, .width = 3, .fmt = kCount, .shows = Shows::Lines}}};
   Line l(row);
   EXPECT_EQ(l.line_count(), 1);
   EXPECT_EQ(l.text(1, 7), "REG. PAY    0.00   7\r\n\f");
@@ -332,7 +336,8 @@ TEST_F(Writer, LayoutFaultsAreFoundWhenTheLineIsBuilt) {
       {.rows = 1, .items = {{.row = 2, .col = 1, .text = "below the line"}}},
       {.rows = 1, .items = {{.row = 1, .col = 0, .text = "left of column 1"}}},
       {.rows = 1, .items = {{.row = 1, .col = 1, .name = "W"}}},
-      {.rows = 1, .items = {{.row = 1, .col = 1, .name = "A", .width = 2}, {.row = 1, .col = 5, .name = "A", .width = 2}}},
+      {.rows = 1,
+       .items = {{.row = 1, .col = 1, .name = "A", .width = 2}, {.row = 1, .col = 5, .name = "A", .width = 2}}},
       {.rows = 1, .items = {{.row = 1, .col = 1, .text = "tab\there"}}},
   };
   for (const LineDef& d : bad) EXPECT_THROW(Line{d}, std::invalid_argument);

@@ -10,8 +10,8 @@ Binding bind(std::string& s, size_t width) {
             v.resize(width, ' ');
             return v;
           },
-          [&s, width](std::string_view v) { s = std::string(v.substr(0, std::min(v.size(), width))); },
-          nullptr, nullptr};
+          [&s, width](std::string_view v) { s = std::string(v.substr(0, std::min(v.size(), width))); }, nullptr,
+          nullptr};
 }
 
 std::string one_of_text(std::string_view letters) {
@@ -95,8 +95,8 @@ int EntryLoop::edit(int i) {
       if (closed == kCtrlEsc) return kCtrlEsc;
       continue;
     }
-    bool ends = k == kEnter || k == kTab || k == kDown || k == kEsc || k == kUp || k == kShiftTab ||
-                k == kCtrlEnter || k == kCtrlEsc;
+    bool ends = k == kEnter || k == kTab || k == kDown || k == kEsc || k == kUp || k == kShiftTab || k == kCtrlEnter ||
+                k == kCtrlEsc;
     for (auto& a : armed_) ends = ends || a.first == k;
     if (ends) return k;
     if (f.options & kLookOnly) {

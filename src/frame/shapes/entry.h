@@ -128,20 +128,20 @@ class EntryLoop {
   End run(int first_field = 0, int floor = 0);
 
   // For checks and handlers.
-  int key() const { return key_; }                // the key that ended the field's input
+  int key() const { return key_; }  // the key that ended the field's input
   bool in_ctrl_enter() const { return ctrl_enter_; }
   int current() const { return cur_; }
   Ui& ui() { return ui_; }
   Window& window() { return win_; }
   std::vector<Field>& fields() { return fields_; }
-  void show(int field);     // redraws a field from its value
+  void show(int field);  // redraws a field from its value
   void show_all();
   // Every field shown on screen into its value (what Ctrl-Enter does).
   void screen_to_values();
 
  private:
-  int edit(int field);      // returns the key that ended the input
-  bool accept(int field);   // editor text into the value; false when refused
+  int edit(int field);     // returns the key that ended the input
+  bool accept(int field);  // editor text into the value; false when refused
   Verdict run_check(int field);
   int next_entry(int from) const;  // next enterable field after `from`, or size
   int prev_entry(int from) const;  // or -1
@@ -155,7 +155,7 @@ class EntryLoop {
   std::function<void()> before_input_, after_key_;
   std::function<void(std::string_view)> on_refusal_;
   void refused(const Verdict& v);  // beeps; the reason shows at the next input
-  std::string refused_;  // why the last entry was refused, until the next key
+  std::string refused_;            // why the last entry was refused, until the next key
   bool refusal_shown_ = false;
   std::function<Verdict(EntryLoop&)> on_complete_;
   std::optional<LineEditor> editor_;

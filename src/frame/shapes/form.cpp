@@ -88,7 +88,7 @@ Verdict Form::save() {
     file_.hold();
     file_.get(recno_);
     if (file_.error() == kRecordNotFound) {
-      req = kAdd;  // deleted meanwhile (or never written): add it
+      req = kAdd;       // deleted meanwhile (or never written): add it
       file_.release();  // the hold asked for was never taken: the next read must not take it
       set_bytes(edited);
     } else if (file_.error()) {

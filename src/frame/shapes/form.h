@@ -32,8 +32,8 @@ namespace pay {
 struct FormLayout {
   int row, col, height, width;
   Frame frame = Frame::Single;
-  std::string title;   // in the top border
-  int title_col = 0;   // 0: centred
+  std::string title;  // in the top border
+  int title_col = 0;  // 0: centred
   std::string help;
   int msg_row = 2, msg_col = 2, msg_width = 33;  // the message field
   // "... will be Added", "... will be Changed", "... will be Deleted".

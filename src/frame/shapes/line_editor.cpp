@@ -12,8 +12,7 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-LineEditor::LineEditor(Picture picture, LineEditorOptions options)
-    : picture_(std::move(picture)), options_(options) {
+LineEditor::LineEditor(Picture picture, LineEditorOptions options) : picture_(std::move(picture)), options_(options) {
   insert_ = options_.insert_mode.value_or(picture_.kind() == Picture::Kind::Text);
   set(std::string_view{});
 }
@@ -85,16 +84,13 @@ void LineEditor::clear() {
 
 bool LineEditor::accepts_char(unsigned char c) const {
   switch (picture_.kind()) {
-    case Picture::Kind::Text:
-      return c >= 32 && c <= 254;
+    case Picture::Kind::Text: return c >= 32 && c <= 254;
     case Picture::Kind::Number:
       // A minus is taken also where the picture has none, so that the
       // entry is refused as a whole instead of losing its sign.
       return is_digit(c) || c == '.' || c == ',' || c == ' ' || c == '-';
-    case Picture::Kind::Pattern:
-      return is_digit(c) || c == ' ';
-    case Picture::Kind::Date:
-      return is_digit(c) || c == ' ' || c == '/';
+    case Picture::Kind::Pattern: return is_digit(c) || c == ' ';
+    case Picture::Kind::Date: return is_digit(c) || c == ' ' || c == '/';
   }
   return false;
 }

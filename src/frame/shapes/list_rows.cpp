@@ -4,9 +4,7 @@
 
 namespace pay {
 
-void ListRows::blank(Window& w, int i) const {
-  w.fill(first_ + i - 1, bar_col_, 1, bar_width_, ' ', colours::kWindow);
-}
+void ListRows::blank(Window& w, int i) const { w.fill(first_ + i - 1, bar_col_, 1, bar_width_, ' ', colours::kWindow); }
 
 void ListRows::note(Window& w, int i, const std::string& text) const {
   blank(w, i);

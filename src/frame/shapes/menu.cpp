@@ -73,12 +73,8 @@ int Menu::run() {
         if (nb >= 0) next = nb;
         break;
       }
-      case kF1:
-        ui_.show_help(help_);
-        continue;
-      default:
-        ui_.con.beep();
-        continue;
+      case kF1: ui_.show_help(help_); continue;
+      default: ui_.con.beep(); continue;
     }
     if (next != current) {
       paint(current, false);

@@ -136,14 +136,10 @@ std::optional<Picture> Picture::from_notation(std::string_view n) {
 
 std::string Picture::notation() const {
   switch (kind_) {
-    case Kind::Text:
-      return "text(" + std::to_string(width_) + ")";
-    case Kind::Number:
-      return "number(" + mask_ + ")" + (blank_when_zero_ ? " blank" : "");
-    case Kind::Pattern:
-      return "pattern(" + mask_ + ")";
-    case Kind::Date:
-      return "date";
+    case Kind::Text: return "text(" + std::to_string(width_) + ")";
+    case Kind::Number: return "number(" + mask_ + ")" + (blank_when_zero_ ? " blank" : "");
+    case Kind::Pattern: return "pattern(" + mask_ + ")";
+    case Kind::Date: return "date";
   }
   return {};
 }
@@ -262,8 +258,7 @@ std::optional<double> Picture::read_number(std::string_view typed, Refusal& why)
     } else if (c == ',') {
       // A thousands separator: only in a picture that has them, after a
       // digit, and three digits before the next one or the point.
-      if (!has_separators || seen_point || !any_digit || (since_comma >= 0 && since_comma != 3))
-        misplaced_comma = true;
+      if (!has_separators || seen_point || !any_digit || (since_comma >= 0 && since_comma != 3)) misplaced_comma = true;
       since_comma = 0;
     } else if (c == '.' && !seen_point) {
       if (since_comma >= 0 && since_comma != 3) misplaced_comma = true;
@@ -362,15 +357,12 @@ std::string Picture::show_date(std::string_view stored) const {
 
 std::string Picture::show(std::string_view stored) const {
   switch (kind_) {
-    case Kind::Text:
-      return pad(stored);
+    case Kind::Text: return pad(stored);
     case Kind::Number:
       if (auto v = parse(stored)) return format(*v);
       return pad(stored);
-    case Kind::Pattern:
-      return show_pattern(stored);
-    case Kind::Date:
-      return show_date(stored);
+    case Kind::Pattern: return show_pattern(stored);
+    case Kind::Date: return show_date(stored);
   }
   return pad(stored);
 }
@@ -434,8 +426,10 @@ std::optional<std::string> Picture::accept(std::string_view typed, Refusal& why)
             bool head_full = true, tail_blank = true;
             for (std::size_t i = 0; i < std::size_t(width_); ++i) {
               if (mask_[i] != '#') continue;
-              if (i < tail) head_full = head_full && is_digit(candidate[i]);
-              else tail_blank = tail_blank && candidate[i] == ' ';
+              if (i < tail)
+                head_full = head_full && is_digit(candidate[i]);
+              else
+                tail_blank = tail_blank && candidate[i] == ' ';
             }
             if (head_full && tail_blank) return candidate;
           }
@@ -492,11 +486,9 @@ bool Picture::is_slot(int i) const {
   if (i < 0 || i >= width_) return false;
   switch (kind_) {
     case Kind::Text:
-    case Kind::Number:
-      return true;
+    case Kind::Number: return true;
     case Kind::Pattern:
-    case Kind::Date:
-      return mask_[i] == '#';
+    case Kind::Date: return mask_[i] == '#';
   }
   return false;
 }

@@ -5,7 +5,11 @@
 namespace pay {
 
 RangeTable::RangeTable(Ui& ui, DataFile& file, Key key, RangeLayout layout, RangeOf range)
-    : ui_(ui), file_(file), key_(key), lay_(std::move(layout)), range_(std::move(range)),
+    : ui_(ui),
+      file_(file),
+      key_(key),
+      lay_(std::move(layout)),
+      range_(std::move(range)),
       view_(lay_.list_row, lay_.rows, lay_.bar_col, lay_.bar_width) {}
 
 void RangeTable::text(int row, int col, std::string text) { texts_.push_back({{row, col}, std::move(text)}); }

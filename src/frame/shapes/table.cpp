@@ -5,7 +5,10 @@
 namespace pay {
 
 Table::Table(Ui& ui, DataFile& file, Key key, TableLayout layout)
-    : ui_(ui), file_(file), key_(key), lay_(std::move(layout)),
+    : ui_(ui),
+      file_(file),
+      key_(key),
+      lay_(std::move(layout)),
       list_(lay_.list_row, lay_.rows, lay_.bar_col, lay_.bar_width) {}
 
 void Table::text(int row, int col, std::string text) { texts_.push_back({{row, col}, std::move(text)}); }
@@ -362,8 +365,7 @@ void Table::run() {
           file_.clear();
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   ui_.REQUEST = saved_request_;

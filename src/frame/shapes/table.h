@@ -41,8 +41,8 @@ struct TableLayout {
   std::string title;  // in the top border
   int title_col = 0;  // 0: centred
   std::string help;
-  int list_row;       // first list row, within the window
-  int rows;           // list rows (n)
+  int list_row;  // first list row, within the window
+  int rows;      // list rows (n)
   int bar_col, bar_width;
 };
 
@@ -61,7 +61,10 @@ class Table {
 
   void text(int row, int col, std::string text);
   void column(int col, Picture pic, Binding value);
-  void locator(Locator l) { loc_ = std::move(l); has_locator_ = true; }
+  void locator(Locator l) {
+    loc_ = std::move(l);
+    has_locator_ = true;
+  }
   // The update form, called with REQUEST set and the record in the buffer.
   void form(std::function<void()> f) { form_ = std::move(f); }
   // A key of the instance's own; the handler runs with the bar's record

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/help.h"
@@ -20,13 +20,13 @@ enum Request : int16_t { kBrowse = 0, kDone = 0, kAdd = 1, kChange = 2, kDelete 
 
 // Colours of the screens.
 namespace colours {
-inline constexpr uint8_t kWindow = attr(kWhite, kBlue);         // window face and prompts
-inline constexpr uint8_t kFrame = attr(kBrightWhite, kBlue);    // borders and titles
-inline constexpr uint8_t kField = attr(kYellow, kBlue);          // entry field, shown
-inline constexpr uint8_t kEditing = attr(kBlack, kCyan);         // entry field being typed into
-inline constexpr uint8_t kBar = attr(kBlack, kCyan);             // selector bar, menu highlight
-inline constexpr uint8_t kMessage = attr(kBrightRed, kBlue);     // the message field
-inline constexpr uint8_t kNotice = attr(kBrightWhite, kRed);     // a notice over the key legend
+inline constexpr uint8_t kWindow = attr(kWhite, kBlue);       // window face and prompts
+inline constexpr uint8_t kFrame = attr(kBrightWhite, kBlue);  // borders and titles
+inline constexpr uint8_t kField = attr(kYellow, kBlue);       // entry field, shown
+inline constexpr uint8_t kEditing = attr(kBlack, kCyan);      // entry field being typed into
+inline constexpr uint8_t kBar = attr(kBlack, kCyan);          // selector bar, menu highlight
+inline constexpr uint8_t kMessage = attr(kBrightRed, kBlue);  // the message field
+inline constexpr uint8_t kNotice = attr(kBrightWhite, kRed);  // a notice over the key legend
 inline constexpr uint8_t kMenu = attr(kWhite, kBlack);
 inline constexpr uint8_t kMenuTitle = attr(kBrightWhite, kBlack);
 }  // namespace colours
