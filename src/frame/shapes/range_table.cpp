@@ -32,7 +32,13 @@ void RangeTable::load() {
       list_.push_back({list_.empty() ? std::string() : list_.back().sort, file_.damaged_recno()});
       continue;
     }
-    if (file_.error() || !range_.in_range()) break;
+    if (file_.error()) {
+      // The end of the key order ends the list; any other error is said,
+      // never taken for the end (an employee would seem to have no records).
+      if (file_.error() != kEndOfFile) program_stop(ui_, file_.error_text());
+      break;
+    }
+    if (!range_.in_range()) break;
     list_.push_back({range_.sort_key(), file_.pointer()});
   }
   file_.clear();
