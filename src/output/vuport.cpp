@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "data/field.h"
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "output/output.h"
 
@@ -21,10 +22,9 @@ constexpr int kBarCol = 4, kBarWidth = 24;
 // The port names in key order; false when the file could not be read to its
 // end (what was read is kept, the error shown).
 bool port_names(Session& s, std::vector<std::string>* names) {
-  s.POR.clear();
-  s.POR.set_start(s.POR.PORT_KEY);
-  for (s.POR.next(); s.POR.error() == 0; s.POR.next()) names->push_back(s.POR.NAME.trimmed());
-  if (s.POR.error() == kEndOfFile) return true;
+  auto ports = file_cursor(s.POR, s.POR.PORT_KEY);
+  while (ports.next()) names->push_back(s.POR.NAME.trimmed());
+  if (ports.at_end()) return true;
   output_error(s, "The port names cannot all be read:", s.POR.error_text());
   return false;
 }
