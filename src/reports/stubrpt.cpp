@@ -161,7 +161,7 @@ std::vector<StubRow> group_rows(const std::vector<PayLine>& lines, size_t rows, 
     shown.insert(upper(lines[i].name));
   }
   if (fits) return out;
-  StubRow other{"OTHER", 0, 0};
+  StubRow other{.name = "OTHER"};
   for (size_t i = own; i < lines.size(); ++i) {
     other.current += lines[i].amount;
     if (shown.insert(upper(lines[i].name)).second) other.ytd += ytd.line(lines[i].name);
@@ -241,8 +241,8 @@ Stub sample_stub() {
   st.ssno = "XXXXXXXXXXX";
   st.name = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
   st.date = "XX/XX/XX";
-  st.additions.assign(3, StubRow{"XXXX", 0, 0});
-  st.deductions.assign(4, StubRow{"XXXX", 0, 0});
+  st.additions.assign(3, StubRow{.name = "XXXX"});
+  st.deductions.assign(4, StubRow{.name = "XXXX"});
   st.so_sec.name = "SO SEC";
   st.medi.name = "MEDI";
   st.state.name = "XXX";
