@@ -184,8 +184,8 @@ TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   fixture::percentage_method(s, "ZZZ");
   const W4 w{.new_form = true, .status = 'S', .extra = 5};
   Worksheet1A k;
-  std::string why;
-  ASSERT_EQ(worksheet_for(s, "ZZZ", w, 1000, "W", &k, &why), 0) << why;
+  const Status st = worksheet_for(s, "ZZZ", w, 1000, "W", &k);
+  ASSERT_TRUE(st.ok()) << st.text();
   EXPECT_FALSE(k.row_found);
   EXPECT_DOUBLE_EQ(k.l4b, 5.00);
   con.then([&] {
