@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "frame/procedures.h"
@@ -196,6 +197,86 @@ TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   });
   con.push(kEnter);
   W4SHEET(s, "ZZZ", w, 1000, "W");
+}
+
+// The open file of `prefix` ("MW4").
+DataFile& file_of(Session& s, std::string_view prefix) {
+  for (DataFile* f : s.all())
+    if (f->def().prefix == prefix) return *f;
+  ADD_FAILURE() << prefix;
+  return *s.all().front();
+}
+
+// A file the W-4 functions read cannot be read: each fails with the record
+// layer's code and the text the operator is shown.
+TEST_F(W4Test, AReadThatFailsIsTheFunctionsErrorWithItsText) {
+  fixture::percentage_method(s, "FED");
+  fixture::employee(s, "JD");
+  fixture::assign_tax(s, "JD", "FED");
+  fixture::w4_record(s, "JD", "FED", {.new_form = true, .status = 'S'});
+  s.TRN.clear();
+  s.TRN.CD = "JD";
+  s.TRN.DT = "12/22/26";
+  s.TRN.GROSS = 1000.0;
+  const W4 w{.new_form = true, .status = 'S'};
+  struct FailCase {
+    const char* what;
+    const char* closed;  // the file's prefix
+    std::function<Status()> call;
+    const char* text;
+  };
+  const FailCase cases[] = {
+      {"method", "TXM",
+       [&] {
+         TaxMethod m;
+         return tax_method(s, "FED", &m);
+       },
+       "TXM: FILE NOT OPEN"},
+      {"W-4", "MW4",
+       [&] {
+         W4 got;
+         return employee_w4(s, "JD", "FED", &got);
+       },
+       "MW4: FILE NOT OPEN"},
+      {"table", "TPC",
+       [&] {
+         std::vector<PctRow> rows;
+         return percentage_table(s, "FED", 'S', false, &rows);
+       },
+       "TPC: FILE NOT OPEN"},
+      {"worksheet, method", "TXM",
+       [&] {
+         Worksheet1A k;
+         return worksheet_for(s, "FED", w, 1000, "W", &k);
+       },
+       "TXM: FILE NOT OPEN"},
+      {"worksheet, table", "TPC",
+       [&] {
+         Worksheet1A k;
+         return worksheet_for(s, "FED", w, 1000, "W", &k);
+       },
+       "TPC: FILE NOT OPEN"},
+      {"delete", "MW4", [&] { return delete_w4(s, "JD", ""); }, "MW4: FILE NOT OPEN"},
+      {"start, method", "TXM", [&] { return start_w4(s, "JD", "FED"); }, "TXM: FILE NOT OPEN"},
+      {"start, W-4", "MW4", [&] { return start_w4(s, "JD", "FED"); }, "FILE NOT OPEN"},
+      {"taxable wages", "TAD",
+       [&] {
+         double wages = 0;
+         return taxable_wages_of_check(s, &wages);
+       },
+       "TAD: FILE NOT OPEN"},
+  };
+  for (const FailCase& c : cases) {
+    DataFile& f = file_of(s, c.closed);
+    f.close();
+    const Status st = c.call();
+    f.open();
+    ASSERT_EQ(f.error(), 0) << c.what;
+    EXPECT_EQ(st.code(), kNotOpen) << c.what;
+    EXPECT_EQ(st.text(), c.text) << c.what;
+  }
+  // Nothing was deleted or written on the way.
+  EXPECT_EQ(s.MW4.records(), 1);
 }
 
 // The W-4 record of an employee tax: NEWFORM + FSTATUS + STEP2, or "none".
