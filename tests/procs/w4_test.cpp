@@ -199,6 +199,65 @@ TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   W4SHEET(s, "ZZZ", w, 1000, "W");
 }
 
+// The worksheet of a check's tax line takes the check's gross without its
+// non-taxable earnings, whatever their sum: a check whose non-taxable lines
+// exceed its gross shows the worksheet of wages below 0.
+TEST_F(W4Test, TheWorksheetOfACheckLineTakesItsTaxableWages) {
+  fixture::percentage_method(s, "FED");
+  fixture::employee(s, "JD");
+  fixture::assign_tax(s, "JD", "FED");
+  fixture::w4_record(s, "JD", "FED", {.new_form = true, .status = 'S'});
+  s.ADJ.clear();
+  s.ADJ.NM = "TIPS";
+  s.ADJ.DEDUCTADD = "A";
+  s.ADJ.TAXABLE = "N";
+  s.ADJ.add();
+  ASSERT_EQ(s.ADJ.error(), 0);
+  struct SheetCase {
+    double gross, untaxed;
+    const char* wages;  // line 1a
+  };
+  const SheetCase cases[] = {{1000, 200, "800.00"}, {100, 150, "-50.00"}};
+  for (const SheetCase& c : cases) {
+    s.TAD.clear();
+    s.TAD.CD = "JD";
+    s.TAD.DT = "12/22/26";
+    s.TAD.DEDUCTADD = "E";
+    s.TAD.ADJNM = "TIPS";
+    s.TAD.get(s.TAD.TADKEY);
+    s.TAD.ADJAMT = c.untaxed;
+    if (s.TAD.error() == kRecordNotFound) {
+      s.TAD.add();
+    } else {
+      s.TAD.put();
+    }
+    ASSERT_EQ(s.TAD.error(), 0);
+    s.MST.clear();
+    s.MST.CD = "JD";
+    s.MST.get(s.MST.KEY);
+    s.TRN.clear();
+    s.TRN.CD = "JD";
+    s.TRN.DT = "12/22/26";
+    s.TRN.GROSS = c.gross;
+    s.TAD.clear();
+    s.TAD.CD = "JD";
+    s.TAD.DT = "12/22/26";
+    s.TAD.DEDUCTADD = "T";
+    s.TAD.ADJNM = "FED";
+    s.MESSAGE = "";
+    std::string shown = "(no worksheet)";
+    con.then([&] {
+      for (int row = 1; row <= 25; ++row) {
+        const std::string text = test::at(con, row, 10, 60);
+        if (text.find("1a Wages") != std::string::npos) shown = std::string(rtrim(text.substr(40)));
+      }
+    });
+    con.push(kEnter);
+    W4SHEET_OF_LINE(s);
+    EXPECT_EQ(shown.substr(shown.find_first_not_of(' ')), c.wages) << c.gross << " " << s.MESSAGE;
+  }
+}
+
 // The open file of `prefix` ("MW4").
 DataFile& file_of(Session& s, std::string_view prefix) {
   for (DataFile* f : s.all())
