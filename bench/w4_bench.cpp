@@ -92,10 +92,12 @@ int main(int argc, char** argv) {
     s.TXP.get(s.TXP.TXPKEY);
   });
   Worksheet1A k;
-  std::string why;
-  const double read_us = us_per_call(calls, [&](int i) { worksheet_for(s, "FED", w, 1000 + i % 500, "W", &k, &why); });
+  const double read_us = us_per_call(calls, [&](int i) { (void)worksheet_for(s, "FED", w, 1000 + i % 500, "W", &k); });
   std::vector<PctRow> rows;
-  percentage_table(s, "FED", 'S', false, &rows, &why);
+  if (Status st = percentage_table(s, "FED", 'S', false, &rows); !st.ok()) {
+    std::fprintf(stderr, "w4_bench: %s\n", st.text().c_str());
+    return 1;
+  }
   volatile double sink = 0;
   const double pure_us =
       us_per_call(calls * 50, [&](int i) { sink = sink + worksheet_1a(w, 1000 + i % 500, "W", rows, 8600).l4b; });

@@ -64,13 +64,12 @@ void MSTTAXFRM(Session& s) {
   // The tax's W-4 goes with it: deleted with the tax, and when the tax is
   // renamed; a new tax of the annual percentage method starts one.
   f.after_write([&] {
-    std::string why;
     const std::string cd = s.MTX.CD.str(), tax = s.MTX.TAXTYPE.str();
     const bool renamed = f.request() == kChange && upper(rtrim(opened_as)) != upper(rtrim(tax));
-    int rc = 0;
-    if (f.request() == kDelete || renamed) rc = delete_w4(s, cd, opened_as, &why);
-    if (rc == 0 && (f.request() == kAdd || renamed)) rc = start_w4(s, cd, tax, &why);
-    if (rc) program_stop(s, why);
+    Status st;
+    if (f.request() == kDelete || renamed) st = delete_w4(s, cd, opened_as);
+    if (st.ok() && (f.request() == kAdd || renamed)) st = start_w4(s, cd, tax);
+    if (!st.ok()) program_stop(s, st.text());
   });
   f.text(1, 13, "[");
   f.text(1, 46, "]");

@@ -200,8 +200,7 @@ void MSTFRM(Session& s) {
   f.after_write([&] {
     if (f.request() == kDelete) {
       // The card's Forms W-4 go with it.
-      std::string why;
-      if (delete_w4(s, s.MST.CD.str(), "", &why)) program_stop(s, why);
+      if (Status st = delete_w4(s, s.MST.CD.str(), ""); !st.ok()) program_stop(s, st.text());
       return;
     }
     if (f.request() != kAdd || s.MST.EMPCONT != "E") return;
@@ -216,8 +215,9 @@ void MSTFRM(Session& s) {
         s.MTX.CD = s.MST.CD;
         s.MTX.TAXTYPE = tax;
         s.MTX.add();
-        std::string why;
-        if (s.MTX.error() == 0 && start_w4(s, s.MST.CD.str(), tax, &why)) program_stop(s, why);
+        if (s.MTX.error() == 0) {
+          if (Status st = start_w4(s, s.MST.CD.str(), tax); !st.ok()) program_stop(s, st.text());
+        }
       }
       if (s.MTX.error()) program_stop(s, s.MTX.error_text());
     }

@@ -105,21 +105,17 @@ void W4TAXFRM(Session& s) {
 
 // A new employee tax under a tax name of the annual percentage method starts
 // with a W-4 of 2020 or later, its status from the card; under the
-// allowances method nothing is written. 0, or an error code with its text.
-int start_w4(Session& s, std::string_view employee, std::string_view tax, std::string* why) {
-  std::string method;
-  double joint = 0, other = 0;
-  if (int rc = tax_method(s, tax, &method, &joint, &other, why)) return rc;
-  if (method != kMethodPercentage) return 0;
+// allowances method nothing is written.
+Status start_w4(Session& s, std::string_view employee, std::string_view tax) {
+  TaxMethod m;
+  if (Status st = tax_method(s, tax, &m); !st.ok()) return st;
+  if (m.method != kMethodPercentage) return Status();
   s.MW4.clear();
   s.MW4.CD = employee;
   s.MW4.TAXTYPE = tax;
   s.MW4.get(s.MW4.KEY);
-  if (s.MW4.error() == 0) return 0;  // kept from before
-  if (s.MW4.error() != kRecordNotFound) {
-    *why = s.MW4.error_text();
-    return s.MW4.error();
-  }
+  if (s.MW4.error() == 0) return Status();  // kept from before
+  if (s.MW4.error() != kRecordNotFound) return Status::Error(s.MW4.error(), s.MW4.error_text());
   s.MW4.clear();
   s.MW4.CD = employee;
   s.MW4.TAXTYPE = tax;
@@ -127,11 +123,8 @@ int start_w4(Session& s, std::string_view employee, std::string_view tax, std::s
   s.MW4.FSTATUS = status_of_card(s.MST.rec());
   s.MW4.STEP2 = "N";
   s.MW4.add();
-  if (s.MW4.error()) {
-    *why = s.MW4.error_text();
-    return s.MW4.error();
-  }
-  return 0;
+  if (s.MW4.error()) return Status::Error(s.MW4.error(), s.MW4.error_text());
+  return Status();
 }
 
 }  // namespace pay

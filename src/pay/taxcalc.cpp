@@ -60,21 +60,20 @@ Status tax_of(Session& s, const std::string& name, const std::string& employee_c
               const std::string& period, double* out, bool* line) {
   *line = false;
   // A W-4 of 2020 or later under the annual percentage method.
-  std::string method, why;
-  double joint = 0, other = 0;
+  TaxMethod m;
   W4 w4;
-  int rc = tax_method(s, name, &method, &joint, &other, &why);
-  if (rc == 0 && method == kMethodPercentage) rc = employee_w4(s, employee_cd, name, &w4, &why);
-  if (rc == 0 && method == kMethodPercentage && w4.new_form) {
+  Status st = tax_method(s, name, &m);
+  if (st.ok() && m.method == kMethodPercentage) st = employee_w4(s, employee_cd, name, &w4);
+  if (st.ok() && m.method == kMethodPercentage && w4.new_form) {
     Worksheet1A k;
-    rc = worksheet_for(s, name, w4, gross, period, &k, &why);
-    if (rc == 0) {
+    st = worksheet_for(s, name, w4, gross, period, &k);
+    if (st.ok()) {
       *out = k.l4b;
       *line = true;
       return Status();
     }
   }
-  if (rc) return Status::Error(rc, why);
+  if (!st.ok()) return st;
   double wage = gross;
   double std_ded = s.MST.FILESTAT == "S" ? s.TXP.STDDEDS.value() : s.MST.FILESTAT == "M" ? s.TXP.STDDEDM.value() : 0;
   std_ded = cents(per_period(std_ded, period));

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "session/session.h"
 
 namespace pay {
@@ -76,33 +77,36 @@ int periods_a_year(std::string_view period);
 Worksheet1A worksheet_1a(const W4& w, double wages, std::string_view period, const std::vector<PctRow>& table,
                          double line1g);
 
-// The method of a tax name ("A" when it has no record). 0, or an error code
-// with its text in *why; reads TXM.
-int tax_method(Session& s, std::string_view tax, std::string* method, double* line1g_joint, double* line1g_other,
-               std::string* why);
+// The method of a tax name and its line 1g amounts.
+struct TaxMethod {
+  std::string method = kMethodAllowances;
+  double line1g_joint = 0;  // married filing jointly
+  double line1g_other = 0;  // every other status
+};
+
+// The method of a tax name ("A", no line 1g amounts, when it has no record).
+// Reads TXM; a failed read's text has the file's prefix in front.
+Status tax_method(Session& s, std::string_view tax, TaxMethod* out);
 
 // The employee tax's W-4; a "2019 or earlier" W-4 when there is no record.
-// 0, or an error code with its text in *why; reads MW4.
-int employee_w4(Session& s, std::string_view employee, std::string_view tax, W4* w, std::string* why);
+// Reads MW4; a failed read's text has the file's prefix in front.
+Status employee_w4(Session& s, std::string_view employee, std::string_view tax, W4* w);
 
-// The rows of one table, by "over". 0, or an error code with its text in
-// *why; reads TPC.
-int percentage_table(Session& s, std::string_view tax, char status, bool step2, std::vector<PctRow>* rows,
-                     std::string* why);
+// The rows of one table, by "over". Reads TPC; a failed read (never a short
+// table) has the file's prefix in front of its text.
+Status percentage_table(Session& s, std::string_view tax, char status, bool step2, std::vector<PctRow>* rows);
 
 // Worksheet 1A for one employee tax's W-4 from the tables of the tax name.
-// 0, or an error code with its text in *why.
-int worksheet_for(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period,
-                  Worksheet1A* out, std::string* why);
+Status worksheet_for(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period,
+                     Worksheet1A* out);
 
 // Deletes the W-4 records of an employee (every tax, when `tax` is empty).
-// 0, or an error code with its text in *why.
-int delete_w4(Session& s, std::string_view employee, std::string_view tax, std::string* why);
+Status delete_w4(Session& s, std::string_view employee, std::string_view tax);
 
 // A new employee tax: under a tax name of the annual percentage method, a
 // W-4 of 2020 or later with the card's status (MST buffer); nothing under
-// the allowances method. 0, or an error code with its text in *why.
-int start_w4(Session& s, std::string_view employee, std::string_view tax, std::string* why);
+// the allowances method.
+Status start_w4(Session& s, std::string_view employee, std::string_view tax);
 
 // W4TAXFRM: the W-4 of the employee tax in the MTX buffer (MST: its card).
 void W4TAXFRM(Session& s);
@@ -113,8 +117,8 @@ void W4SHEET(Session& s, std::string_view tax, const W4& w, double wages, std::s
 // its employee in MST, with the W-4 as it is now; beeps on any other line.
 void W4SHEET_OF_LINE(Session& s);
 // The taxable wages of the check in TRN: its gross without its non-taxable
-// earnings (read from its lines). -1 with the reason on a read error.
-double taxable_wages_of_check(Session& s, std::string* why);
+// earnings (read from its lines), in *wages.
+Status taxable_wages_of_check(Session& s, double* wages);
 // W4SHEETFRM: the worksheet for any wage, period and W-4 (tax tables menu).
 void W4SHEETFRM(Session& s);
 // TXMTBL and TXMFRM: the tax names' methods and line 1g amounts.

@@ -15,10 +15,9 @@ double cents(double v) { return round_to(v, 2); }
 
 bool same(std::string_view a, std::string_view b) { return upper(rtrim(a)) == upper(rtrim(b)); }
 
-int failed(const DataFile& f, std::string* why) {
-  if (why) *why = f.def().prefix + ": " + f.error_text();
-  return f.error();
-}
+// A failed read or write of `f`: its error with the file's prefix in front
+// ("TPC: ...").
+Status failed(const DataFile& f) { return Status::Error(f.error(), f.def().prefix + ": " + f.error_text()); }
 
 }  // namespace
 
@@ -66,29 +65,27 @@ Worksheet1A worksheet_1a(const W4& w, double wages, std::string_view period, con
   return k;
 }
 
-int tax_method(Session& s, std::string_view tax, std::string* method, double* line1g_joint, double* line1g_other,
-               std::string* why) {
+Status tax_method(Session& s, std::string_view tax, TaxMethod* out) {
   s.TXM.clear();
   s.TXM.TAXTYPE = tax;
   s.TXM.get(s.TXM.KEY);
-  *method = kMethodAllowances;
-  *line1g_joint = *line1g_other = 0;
-  if (s.TXM.error() == kRecordNotFound) return 0;
-  if (s.TXM.error()) return failed(s.TXM, why);
-  if (s.TXM.METHOD == kMethodPercentage) *method = kMethodPercentage;
-  *line1g_joint = s.TXM.LINE1GM;
-  *line1g_other = s.TXM.LINE1GO;
-  return 0;
+  *out = TaxMethod{};
+  if (s.TXM.error() == kRecordNotFound) return Status();
+  if (s.TXM.error()) return failed(s.TXM);
+  if (s.TXM.METHOD == kMethodPercentage) out->method = kMethodPercentage;
+  out->line1g_joint = s.TXM.LINE1GM;
+  out->line1g_other = s.TXM.LINE1GO;
+  return Status();
 }
 
-int employee_w4(Session& s, std::string_view employee, std::string_view tax, W4* w, std::string* why) {
+Status employee_w4(Session& s, std::string_view employee, std::string_view tax, W4* w) {
   *w = W4{};
   s.MW4.clear();
   s.MW4.CD = employee;
   s.MW4.TAXTYPE = tax;
   s.MW4.get(s.MW4.KEY);
-  if (s.MW4.error() == kRecordNotFound) return 0;
-  if (s.MW4.error()) return failed(s.MW4, why);
+  if (s.MW4.error() == kRecordNotFound) return Status();
+  if (s.MW4.error()) return failed(s.MW4);
   w->new_form = s.MW4.NEWFORM == "Y";
   w->status = s.MW4.FSTATUS.blank() ? 'S' : char(std::toupper(static_cast<unsigned char>(s.MW4.FSTATUS[0])));
   w->step2 = s.MW4.STEP2 == "Y";
@@ -96,11 +93,10 @@ int employee_w4(Session& s, std::string_view employee, std::string_view tax, W4*
   w->other_income = s.MW4.OTHINC;
   w->deductions = s.MW4.DEDUCT;
   w->extra = s.MW4.EXTRA;
-  return 0;
+  return Status();
 }
 
-int percentage_table(Session& s, std::string_view tax, char status, bool step2, std::vector<PctRow>* rows,
-                     std::string* why) {
+Status percentage_table(Session& s, std::string_view tax, char status, bool step2, std::vector<PctRow>* rows) {
   rows->clear();
   const std::string st(1, status);
   const char* variant = step2 ? "Y" : "N";
@@ -114,21 +110,22 @@ int percentage_table(Session& s, std::string_view tax, char status, bool step2, 
   });
   while (table.next())
     rows->push_back({s.TPC.OVER.value(), s.TPC.NOTOVER.value(), s.TPC.TENTATIVE.value(), s.TPC.PERCENT.value()});
-  return table.status().ok() ? 0 : failed(s.TPC, why);
+  return table.status().ok() ? Status() : failed(s.TPC);
 }
 
-int worksheet_for(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period,
-                  Worksheet1A* out, std::string* why) {
-  std::string method;
-  double joint = 0, other = 0;
-  if (int rc = tax_method(s, tax, &method, &joint, &other, why)) return rc;
+Status worksheet_for(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period,
+                     Worksheet1A* out) {
+  TaxMethod m;
+  if (Status st = tax_method(s, tax, &m); !st.ok()) return st;
   std::vector<PctRow> rows;
-  if (int rc = percentage_table(s, tax, w.status, w.step2, &rows, why)) return rc;
-  *out = worksheet_1a(w, wages, period, rows, w.status == 'M' ? joint : other);
-  return 0;
+  if (Status st = percentage_table(s, tax, w.status, w.step2, &rows); !st.ok()) return st;
+  *out = worksheet_1a(w, wages, period, rows, w.status == 'M' ? m.line1g_joint : m.line1g_other);
+  return Status();
 }
 
-int delete_w4(Session& s, std::string_view employee, std::string_view tax, std::string* why) {
+// Each W-4 of the range is read held from the range's start and deleted,
+// until none is left.
+Status delete_w4(Session& s, std::string_view employee, std::string_view tax) {
   for (;;) {
     s.MW4.clear();
     s.MW4.CD = employee;
@@ -136,14 +133,14 @@ int delete_w4(Session& s, std::string_view employee, std::string_view tax, std::
     s.MW4.set(s.MW4.KEY);
     s.MW4.hold();
     s.MW4.next();
-    if (s.MW4.error() == kEndOfFile) return 0;
-    if (s.MW4.error()) return failed(s.MW4, why);
+    if (s.MW4.error() == kEndOfFile) return Status();
+    if (s.MW4.error()) return failed(s.MW4);
     if (!same(s.MW4.CD.view(), employee) || (!tax.empty() && !same(s.MW4.TAXTYPE.view(), tax))) {
       s.MW4.release();
-      return 0;
+      return Status();
     }
     s.MW4.del();
-    if (s.MW4.error()) return failed(s.MW4, why);
+    if (s.MW4.error()) return failed(s.MW4);
   }
 }
 

@@ -27,13 +27,12 @@ const char* status_name(char c) {
 
 void W4SHEET(Session& s, std::string_view tax, const W4& w, double wages, std::string_view period) {
   Worksheet1A k;
-  std::string why;
-  const int rc = worksheet_for(s, tax, w, wages, period, &k, &why);
+  const Status st = worksheet_for(s, tax, w, wages, period, &k);
   Window win(s.con, 1, 9, 25, 62, Frame::Double, colours::kWindow, true);
   win.put(1, 15, "[ W O R K S H E E T   1 A :  " + std::string(rtrim(tax)) + " ]", colours::kFrame);
   win.put(2, 3, std::string(status_name(w.status)) + (w.step2 ? ", Step 2 Box" : "") + ", " + period_name(period));
-  if (rc) {
-    win.put(4, 3, why.substr(0, 56), colours::kMessage);
+  if (!st.ok()) {
+    win.put(4, 3, st.text().substr(0, 56), colours::kMessage);
   } else {
     const Picture money = Picture::number("-#,###,##9.99");
     struct Line {
@@ -166,7 +165,7 @@ void W4SHEETFRM(Session& s) {
   loop.run();
 }
 
-double taxable_wages_of_check(Session& s, std::string* why) {
+Status taxable_wages_of_check(Session& s, double* wages) {
   // The check's gross holds its non-taxable earnings too; its taxes were
   // computed without them.
   double untaxed = 0;
@@ -182,11 +181,9 @@ double taxable_wages_of_check(Session& s, std::string* why) {
     const TadRec line = s.TAD.rec();
     if (!category_taxable(s, line.ADJNM.view())) untaxed += line.ADJAMT.value();
   }
-  if (!lines.status().ok()) {
-    *why = "TAD: " + s.TAD.error_text();
-    return -1;
-  }
-  return round_to(check.GROSS.value() - untaxed, 2);
+  if (!lines.status().ok()) return Status::Error(lines.status().code(), "TAD: " + s.TAD.error_text());
+  *wages = round_to(check.GROSS.value() - untaxed, 2);
+  return Status();
 }
 
 void W4SHEET_OF_LINE(Session& s) {
@@ -195,23 +192,19 @@ void W4SHEET_OF_LINE(Session& s) {
     return;
   }
   const std::string tax = s.TAD.ADJNM.trimmed();
-  std::string why, method;
-  double joint = 0, other = 0;
+  TaxMethod m;
   W4 w;
-  if (tax_method(s, tax, &method, &joint, &other, &why) == 0 && employee_w4(s, s.TRN.CD.view(), tax, &w, &why) == 0 &&
-      (method != kMethodPercentage || !w.new_form)) {
+  Status st = tax_method(s, tax, &m);
+  if (st.ok()) st = employee_w4(s, s.TRN.CD.view(), tax, &w);
+  if (st.ok() && (m.method != kMethodPercentage || !w.new_form)) {
     s.MESSAGE = "Not A W-4 2020+ Tax";
     s.con.beep();
     return;
   }
-  if (!why.empty()) {
-    s.MESSAGE = why.substr(0, 30);
-    s.con.beep();
-    return;
-  }
-  const double wages = taxable_wages_of_check(s, &why);
-  if (wages < 0) {
-    s.MESSAGE = why.substr(0, 30);
+  double wages = 0;
+  if (st.ok()) st = taxable_wages_of_check(s, &wages);
+  if (!st.ok()) {
+    s.MESSAGE = st.text().substr(0, 30);
     s.con.beep();
     return;
   }

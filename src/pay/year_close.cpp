@@ -301,11 +301,8 @@ Status start_new_year(Session& s, const std::string& folder) {
     if (s.MST.RESIGNED == "N") {
       // The card's Forms W-4 go first: after a stop in between the card is
       // still there, and the new year's completion deletes both.
-      std::string why;
-      if (int rc = delete_w4(s, s.MST.CD.str(), "", &why)) {
-        st = Status::Error(rc, why);
-        break;
-      }
+      st = delete_w4(s, s.MST.CD.str(), "");
+      if (!st.ok()) break;
       s.MST.del();
     } else if (s.MST.GROSS_TODT.scaled() != 0) {
       s.MST.GROSS_TODT = 0.0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "frame/procedures.h"
@@ -184,8 +185,8 @@ TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   fixture::percentage_method(s, "ZZZ");
   const W4 w{.new_form = true, .status = 'S', .extra = 5};
   Worksheet1A k;
-  std::string why;
-  ASSERT_EQ(worksheet_for(s, "ZZZ", w, 1000, "W", &k, &why), 0) << why;
+  const Status st = worksheet_for(s, "ZZZ", w, 1000, "W", &k);
+  ASSERT_TRUE(st.ok()) << st.text();
   EXPECT_FALSE(k.row_found);
   EXPECT_DOUBLE_EQ(k.l4b, 5.00);
   con.then([&] {
@@ -196,6 +197,145 @@ TEST_F(W4Test, NoTableRowWithholdsOnlyTheExtraAndTheWindowSaysSo) {
   });
   con.push(kEnter);
   W4SHEET(s, "ZZZ", w, 1000, "W");
+}
+
+// The worksheet of a check's tax line takes the check's gross without its
+// non-taxable earnings, whatever their sum: a check whose non-taxable lines
+// exceed its gross shows the worksheet of wages below 0.
+TEST_F(W4Test, TheWorksheetOfACheckLineTakesItsTaxableWages) {
+  fixture::percentage_method(s, "FED");
+  fixture::employee(s, "JD");
+  fixture::assign_tax(s, "JD", "FED");
+  fixture::w4_record(s, "JD", "FED", {.new_form = true, .status = 'S'});
+  s.ADJ.clear();
+  s.ADJ.NM = "TIPS";
+  s.ADJ.DEDUCTADD = "A";
+  s.ADJ.TAXABLE = "N";
+  s.ADJ.add();
+  ASSERT_EQ(s.ADJ.error(), 0);
+  struct SheetCase {
+    double gross, untaxed;
+    const char* wages;  // line 1a
+  };
+  const SheetCase cases[] = {{1000, 200, "800.00"}, {100, 150, "-50.00"}};
+  for (const SheetCase& c : cases) {
+    s.TAD.clear();
+    s.TAD.CD = "JD";
+    s.TAD.DT = "12/22/26";
+    s.TAD.DEDUCTADD = "E";
+    s.TAD.ADJNM = "TIPS";
+    s.TAD.get(s.TAD.TADKEY);
+    s.TAD.ADJAMT = c.untaxed;
+    if (s.TAD.error() == kRecordNotFound) {
+      s.TAD.add();
+    } else {
+      s.TAD.put();
+    }
+    ASSERT_EQ(s.TAD.error(), 0);
+    s.MST.clear();
+    s.MST.CD = "JD";
+    s.MST.get(s.MST.KEY);
+    s.TRN.clear();
+    s.TRN.CD = "JD";
+    s.TRN.DT = "12/22/26";
+    s.TRN.GROSS = c.gross;
+    s.TAD.clear();
+    s.TAD.CD = "JD";
+    s.TAD.DT = "12/22/26";
+    s.TAD.DEDUCTADD = "T";
+    s.TAD.ADJNM = "FED";
+    s.MESSAGE = "";
+    std::string shown = "(no worksheet)";
+    con.then([&] {
+      for (int row = 1; row <= 25; ++row) {
+        const std::string text = test::at(con, row, 10, 60);
+        if (text.find("1a Wages") != std::string::npos) shown = std::string(rtrim(text.substr(40)));
+      }
+    });
+    con.push(kEnter);
+    W4SHEET_OF_LINE(s);
+    EXPECT_EQ(shown.substr(shown.find_first_not_of(' ')), c.wages) << c.gross << " " << s.MESSAGE;
+  }
+}
+
+// The open file of `prefix` ("MW4").
+DataFile& file_of(Session& s, std::string_view prefix) {
+  for (DataFile* f : s.all())
+    if (f->def().prefix == prefix) return *f;
+  ADD_FAILURE() << prefix;
+  return *s.all().front();
+}
+
+// A file the W-4 functions read cannot be read: each fails with the record
+// layer's code and the text the operator is shown.
+TEST_F(W4Test, AReadThatFailsIsTheFunctionsErrorWithItsText) {
+  fixture::percentage_method(s, "FED");
+  fixture::employee(s, "JD");
+  fixture::assign_tax(s, "JD", "FED");
+  fixture::w4_record(s, "JD", "FED", {.new_form = true, .status = 'S'});
+  s.TRN.clear();
+  s.TRN.CD = "JD";
+  s.TRN.DT = "12/22/26";
+  s.TRN.GROSS = 1000.0;
+  const W4 w{.new_form = true, .status = 'S'};
+  struct FailCase {
+    const char* what;
+    const char* closed;  // the file's prefix
+    std::function<Status()> call;
+    const char* text;
+  };
+  const FailCase cases[] = {
+      {"method", "TXM",
+       [&] {
+         TaxMethod m;
+         return tax_method(s, "FED", &m);
+       },
+       "TXM: FILE NOT OPEN"},
+      {"W-4", "MW4",
+       [&] {
+         W4 got;
+         return employee_w4(s, "JD", "FED", &got);
+       },
+       "MW4: FILE NOT OPEN"},
+      {"table", "TPC",
+       [&] {
+         std::vector<PctRow> rows;
+         return percentage_table(s, "FED", 'S', false, &rows);
+       },
+       "TPC: FILE NOT OPEN"},
+      {"worksheet, method", "TXM",
+       [&] {
+         Worksheet1A k;
+         return worksheet_for(s, "FED", w, 1000, "W", &k);
+       },
+       "TXM: FILE NOT OPEN"},
+      {"worksheet, table", "TPC",
+       [&] {
+         Worksheet1A k;
+         return worksheet_for(s, "FED", w, 1000, "W", &k);
+       },
+       "TPC: FILE NOT OPEN"},
+      {"delete", "MW4", [&] { return delete_w4(s, "JD", ""); }, "MW4: FILE NOT OPEN"},
+      {"start, method", "TXM", [&] { return start_w4(s, "JD", "FED"); }, "TXM: FILE NOT OPEN"},
+      {"start, W-4", "MW4", [&] { return start_w4(s, "JD", "FED"); }, "FILE NOT OPEN"},
+      {"taxable wages", "TAD",
+       [&] {
+         double wages = 0;
+         return taxable_wages_of_check(s, &wages);
+       },
+       "TAD: FILE NOT OPEN"},
+  };
+  for (const FailCase& c : cases) {
+    DataFile& f = file_of(s, c.closed);
+    f.close();
+    const Status st = c.call();
+    f.open();
+    ASSERT_EQ(f.error(), 0) << c.what;
+    EXPECT_EQ(st.code(), kNotOpen) << c.what;
+    EXPECT_EQ(st.text(), c.text) << c.what;
+  }
+  // Nothing was deleted or written on the way.
+  EXPECT_EQ(s.MW4.records(), 1);
 }
 
 // The W-4 record of an employee tax: NEWFORM + FSTATUS + STEP2, or "none".
