@@ -80,42 +80,38 @@ bool payroll_target(const std::string& target, const std::string& data_dir) {
          holds_payroll(folder_of(folder));
 }
 
+Status refused(std::string why) { return Status::Error(kNameRefused, std::move(why)); }
+
 }  // namespace
 
-std::string FILEVALID(const Session& s, const std::string& typed, std::string* error) {
-  error->clear();
+Status FILEVALID(const Session& s, std::string* typed) {
   Env& env = *s.env;
-  std::string name(trim_blanks(typed));
+  *typed = std::string(trim_blanks(*typed));
+  const std::string& name = *typed;
   if (name.empty()) {
-    *error = "Type the name of a file";
-    return name;
+    return refused("Type the name of a file");
   }
   for (unsigned char c : name)
     if (c < 32 || c == 127) {
-      *error = "Not a usable file name";
-      return name;
+      return refused("Not a usable file name");
     }
   if (name.back() == '/') {
-    *error = "That is a folder, not a file";
-    return name;
+    return refused("That is a folder, not a file");
   }
   const std::string path = report_path(s, name);
   const size_t slash = path.rfind('/');
   const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
   const std::string base = path.substr(slash + 1);
   if (base == "." || base == "..") {
-    *error = "That is a folder, not a file";
-    return name;
+    return refused("That is a folder, not a file");
   }
   if (base.size() > NAME_MAX) {
-    *error = "The file name is too long";
-    return name;
+    return refused("The file name is too long");
   }
   const std::string real_folder = real(env, folder);
   FileInfo fst;
   if (real_folder.empty() || !env.stat(real_folder, &fst).ok() || !fst.is_dir) {
-    *error = "No such folder: " + folder;
-    return name;
+    return refused("No such folder: " + folder);
   }
 
   // Where the name leads: through a link to the file behind it.
@@ -125,30 +121,25 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
   if (exists) {
     target = real(env, path);
     if (st.is_dir) {
-      *error = "That is a folder, not a file";
-      return name;
+      return refused("That is a folder, not a file");
     }
     if (!st.is_file) {
-      *error = "Not a plain file: choose another name";
-      return name;
+      return refused("Not a plain file: choose another name");
     }
   } else if (env.lstat(path, &st).ok()) {
-    *error = "The name leads nowhere (a broken link)";
-    return name;
+    return refused("The name leads nowhere (a broken link)");
   }
 
   const std::string report = report_path(s, s.MEM.DEVICE.view());
   const std::string real_report = real(env, report);
   if ((exists && same_file(env, st, report)) || target == real_report || target == report) {
-    *error = "That is the report file itself";
-    return name;
+    return refused("That is the report file itself");
   }
   const std::string data_dir = real(env, s.dir);
   // The report file's own name in the data directory, where a station that
   // has no directory of its own writes its reports.
   if (upper(base) == "DEVICE.PRN" && real_folder == data_dir) {
-    *error = "The name of the report file: choose another";
-    return name;
+    return refused("The name of the report file: choose another");
   }
   bool payroll = payroll_target(target, data_dir);
   if (exists)
@@ -156,15 +147,13 @@ std::string FILEVALID(const Session& s, const std::string& typed, std::string* e
       for (const std::string& f : program_files())
         if (same_file(env, st, d + "/" + f)) payroll = true;
   if (payroll) {
-    *error = "A file of a payroll: choose another";
-    return name;
+    return refused("A file of a payroll: choose another");
   }
 
   if (exists ? !env.may_write(path, false) : !env.may_write(real_folder, true)) {
-    *error = exists ? "The file cannot be written" : "No file can be made in " + folder;
-    return name;
+    return refused(exists ? "The file cannot be written" : "No file can be made in " + folder);
   }
-  return name;
+  return Status();
 }
 
 }  // namespace pay

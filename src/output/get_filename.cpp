@@ -37,14 +37,13 @@ std::string GET_FILENAME(Session& s) {
     w.put(3, 3, centred(line.empty() ? std::string() : line[0], 47), colours::kMessage);
   };
   Prompt::End end = p.run(name, [&](std::string& v) {
-    std::string error;
-    v = FILEVALID(s, v, &error);
+    const Status valid = FILEVALID(s, &v);
     FileInfo st;
-    if (!error.empty())
-      message(error);
+    if (!valid.ok())
+      message(valid.text());
     else
       message(s.env->stat(report_path(s, v), &st).ok() ? "Replaces The Existing File" : "");
-    return error.empty();
+    return valid.ok();
   });
   s.REQUEST = kDone;
   return end == Prompt::End::Done ? name : std::string();

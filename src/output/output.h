@@ -67,11 +67,13 @@ uint8_t GET_CPY(Session& s);
 std::string GET_FILENAME(Session& s);
 // Control string `code` (1 to 35) of the current printer; empty otherwise.
 std::string GETCTLSTR(Session& s, int code);
-// The name as it is to be used (blanks around it dropped), with *error set
-// when it cannot be a copy of the report: empty, a folder, a file that
-// cannot be created or written, the report file itself or a file of the
-// payroll data. The file system is asked through the session's Env.
-std::string FILEVALID(const Session& s, const std::string& name, std::string* error);
+// Makes *name the name as it is to be used (blanks around it dropped), and
+// refuses it (kNameRefused, the reason as the text) when it cannot be a copy
+// of the report: empty, a folder, a file that cannot be created or written,
+// the report file itself or a file of the payroll data. The file system is
+// asked through the session's Env.
+inline constexpr int kNameRefused = 1104;
+Status FILEVALID(const Session& s, std::string* name);
 
 // A window with one message and "Press any key to continue...".
 void output_error(Ui& ui, const std::string& title, const std::string& text);

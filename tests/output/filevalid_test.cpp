@@ -12,10 +12,11 @@ namespace {
 
 class FileValidTest : public test::OutputTest {
  protected:
-  std::string check(const std::string& name) {
-    std::string error;
-    FILEVALID(s, name, &error);
-    return error;
+  // The reason a name is refused; empty when it is not.
+  std::string check(std::string name) {
+    const Status st = FILEVALID(s, &name);
+    EXPECT_TRUE(st.ok() || st.code() == kNameRefused) << st.code();
+    return st.text();
   }
 };
 
@@ -114,13 +115,11 @@ TEST_F(FileValidTest, AClosedYearCannotReachTheLivePayroll) {
   Session closed(con2, year);
   open_data_files(closed);
   for (const char* name : {"../MSTEMP.DAT", "../EMPTRN.IDX", "../STATIONS.LCK", "../PAY.HLP", "../NEWYEAR.RUN"}) {
-    std::string error;
-    FILEVALID(closed, name, &error);
-    EXPECT_EQ(error, "A file of a payroll: choose another") << name;
+    std::string typed = name;
+    EXPECT_EQ(FILEVALID(closed, &typed).text(), "A file of a payroll: choose another") << name;
   }
-  std::string error;
-  FILEVALID(closed, "../w2-2026.txt", &error);
-  EXPECT_EQ(error, "");
+  std::string typed = "../w2-2026.txt";
+  EXPECT_TRUE(FILEVALID(closed, &typed).ok());
 }
 
 TEST_F(FileValidTest, AcceptedNamesComeBackWithoutTheirBlanks) {
@@ -129,9 +128,9 @@ TEST_F(FileValidTest, AcceptedNamesComeBackWithoutTheirBlanks) {
   for (const std::string name : {"report.txt", "out.pdf", "old.txt", "sub/q3.txt", "MSTEMP.TXT"}) {
     EXPECT_EQ(check(name), "") << name;
   }
-  std::string error;
-  EXPECT_EQ(FILEVALID(s, "  q1 report.txt  ", &error), "q1 report.txt");
-  EXPECT_EQ(error, "");
+  std::string typed = "  q1 report.txt  ";
+  EXPECT_TRUE(FILEVALID(s, &typed).ok());
+  EXPECT_EQ(typed, "q1 report.txt");
 }
 
 }  // namespace
