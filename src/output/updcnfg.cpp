@@ -71,8 +71,11 @@ void UPDCNFG(Session& s) {
       sl.shown = s.POR.NAME.trimmed();
       return true;
     }
-    std::string why;
-    for (const std::string& q : ports.queues(&why)) {
+    // A spooler that cannot be asked has no queue of that name: the name is
+    // then refused below as any unknown port is.
+    std::vector<std::string> queues;
+    (void)ports.queues(&queues);
+    for (const std::string& q : queues) {
       if (upper(q) != upper(name)) continue;
       std::string port;
       IoStatus st = ports.port_for_queue(q, &port);

@@ -36,8 +36,11 @@ bool choose_port(Session& s, const std::string& from, std::string* chosen) {
   port_names(s, &rows);
   const size_t ports = rows.size();
   std::unique_ptr<PrinterPorts> own;
-  std::string why;
-  for (const std::string& q : port_service(s, &own).queues(&why))
+  // Without a spooler to ask, the list holds the port names alone, and the
+  // window says why.
+  std::vector<std::string> queues;
+  const Status spooler = port_service(s, &own).queues(&queues);
+  for (const std::string& q : queues)
     if (std::none_of(rows.begin(), rows.end(), [&](const std::string& r) { return upper(r) == upper(q); }))
       rows.push_back(q);
   if (rows.empty()) return false;
@@ -64,7 +67,7 @@ bool choose_port(Session& s, const std::string& from, std::string* chosen) {
   w.put(13, 9, "ENTER", colours::kFrame);
   w.put(13, 15, "Select");
   // The spooler that could not be asked says so under the list.
-  const std::vector<std::string> note = fit_words(why, 28);
+  const std::vector<std::string> note = fit_words(spooler.text(), 28);
   if (!note.empty()) w.put(11, 2, centred(note[0], 28), colours::kMessage);
   s.con.hide_cursor();
   for (;;) {

@@ -263,18 +263,17 @@ class SystemPorts : public PrinterPorts {
     return decode_lp_status(status);
   }
 
-  std::vector<std::string> queues(std::string* error) override {
-    error->clear();
+  Status queues(std::vector<std::string>* names) override {
+    names->clear();
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    std::vector<std::string> names;
     for (int i = 0; i < n; ++i)
-      if (!dests[i].instance) names.push_back(dests[i].name);
+      if (!dests[i].instance) names->push_back(dests[i].name);
     cupsFreeDests(n, dests);
-    if (n == 0 && !spooler_running()) *error = "The print service is not running";
-    std::sort(names.begin(), names.end(),
+    std::sort(names->begin(), names->end(),
               [](const std::string& a, const std::string& b) { return upper_ascii(a) < upper_ascii(b); });
-    return names;
+    if (n == 0 && !spooler_running()) return Status::Error(kSpoolerNotRunning, "The print service is not running");
+    return Status();
   }
 
   std::string queue_of(const std::string& port) override {

@@ -83,17 +83,20 @@ class PrinterOutput {
   virtual IoStatus finish() = 0;
 };
 
+// The spooler could not be asked for its queues (it is not running).
+inline constexpr int kSpoolerNotRunning = 1201;
+
 class PrinterPorts {
  public:
   virtual ~PrinterPorts() = default;
   virtual PrinterStatus status(const std::string& port) = 0;
   // `title` names a spooler job.
   virtual IoStatus open(const std::string& port, const std::string& title, std::unique_ptr<PrinterOutput>* out) = 0;
-  // The spooler's queues on this computer, by name; none, with *error
-  // saying why, when the spooler cannot be asked.
-  virtual std::vector<std::string> queues(std::string* error) {
-    error->clear();
-    return {};
+  // The spooler's queues on this computer, by name, into *names; none, and
+  // a failure saying why, when the spooler cannot be asked.
+  virtual Status queues(std::vector<std::string>* names) {
+    names->clear();
+    return Status();
   }
   // The spooler queue a port leads to by name; "" for a device, the
   // spooler's default destination, or nothing.

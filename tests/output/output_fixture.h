@@ -46,9 +46,9 @@ class FakePorts : public PrinterPorts {
   std::map<std::string, std::string> queue_ports;  // port name -> queue
   int jobs = 0;
 
-  std::vector<std::string> queues(std::string* error) override {
-    error->clear();
-    return spool_queues;
+  Status queues(std::vector<std::string>* names) override {
+    *names = spool_queues;
+    return Status();
   }
   std::string queue_of(const std::string& port) override {
     auto it = queue_ports.find(port);
