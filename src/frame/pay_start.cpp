@@ -35,14 +35,14 @@ void open_as_archive(Session& s) {
 }  // namespace
 
 void PAY(Session& s, const StartUpSteps& steps) {
+  while (!steps.complete()) program_stop(s, "Start-up steps not installed");
   // The report file is the station's own: "device.prn" in a directory of its
   // own, so that stations sharing the data directory never mix reports. It
   // goes with the program. The path leaves room for the "+" of a report
-  // being written.
-  while (!steps.complete()) program_stop(s, "Start-up steps not installed");
-  std::string why;
+  // being written. Where no such directory can be made, the report file is
+  // the data directory's "device.prn", as for a single station.
   PrivateDir scratch;
-  const bool own = scratch.make(s.MEM.DEVICE.width - 1 - std::string("/device.prn").size(), &why);
+  const bool own = scratch.make(s.MEM.DEVICE.width - 1 - std::string("/device.prn").size()).ok();
   s.MEM.DEVICE = own ? scratch.path() + "/device.prn" : std::string("device.prn");
   s.con.clear();
   {

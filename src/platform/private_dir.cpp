@@ -61,12 +61,12 @@ void PrivateDir::remove() {
   path_.clear();
 }
 
-bool PrivateDir::make(size_t max_len, std::string* error) {
+Status PrivateDir::make(size_t max_len) {
   remove();
   std::vector<std::string> bases;
   if (const char* t = std::getenv("TMPDIR"); t && *t) bases.emplace_back(t);
   bases.emplace_back("/tmp");
-  error->clear();
+  std::string error;
   for (std::string base : bases) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string tmpl = base + "/" + kPrefix + "XXXXXX";
@@ -75,23 +75,23 @@ bool PrivateDir::make(size_t max_len, std::string* error) {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!::mkdtemp(buf.data())) {  // mode 0700
-      *error = base + ": " + std::strerror(errno);
+      error = base + ": " + std::strerror(errno);
       continue;
     }
     const std::string dir(buf.data());
     int fd = ::open((dir + kHeld).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || !lock(fd, F_RDLCK)) {
-      *error = dir + ": " + std::strerror(errno);
+      error = dir + ": " + std::strerror(errno);
       if (fd >= 0) ::close(fd);
       remove_private_dir(dir);
       continue;
     }
     path_ = dir;
     held_ = fd;
-    return true;
+    return Status();
   }
-  if (error->empty()) *error = "no directory for scratch files";
-  return false;
+  // A file system error (the record layer's 90) with the reason.
+  return Status::FromIo(IoStatus{.err = ENOENT, .msg = error.empty() ? "no directory for scratch files" : error});
 }
 
 void remove_private_dir(const std::string& dir) {

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/env.h"
+
 namespace pay {
 
 class PrivateDir {
@@ -21,9 +23,9 @@ class PrivateDir {
   PrivateDir& operator=(const PrivateDir&) = delete;
 
   // Makes the directory under $TMPDIR (or /tmp when that is unset or would
-  // give a path longer than max_len). False, with the reason, when none
+  // give a path longer than max_len); a failure with the reason when none
   // could be made.
-  bool make(size_t max_len, std::string* error);
+  Status make(size_t max_len);
   const std::string& path() const { return path_; }
   // Removes the directory now (the destructor does it otherwise).
   void remove();

@@ -160,8 +160,8 @@ class OutputTest : public ::testing::Test {
     s.CFG.clear();
     s.CFG.add();
     s.printer_ports = &ports_;
-    std::string why;
-    EXPECT_TRUE(scratch_dir.make(18, &why)) << why;
+    const Status made = scratch_dir.make(18);
+    EXPECT_TRUE(made.ok()) << made.text();
     scratch = scratch_dir.path();
     report = scratch + "/device.prn";
     s.MEM.DEVICE = report;

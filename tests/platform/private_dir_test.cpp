@@ -39,8 +39,8 @@ TEST_F(PrivateDirTest, PrivateAndGoneWhenDone) {
   std::string dir;
   {
     PrivateDir d;
-    std::string why;
-    ASSERT_TRUE(d.make(64, &why)) << why;
+    const Status made = d.make(64);
+    ASSERT_TRUE(made.ok()) << made.text();
     dir = d.path();
     EXPECT_EQ(std::filesystem::path(dir).parent_path(), std::filesystem::path(base));
     struct stat st;
@@ -58,8 +58,7 @@ TEST_F(PrivateDirTest, AKilledProgramsDirectoryGoesWithTheNextStart) {
   pid_t pid = ::fork();
   if (pid == 0) {
     auto* d = new PrivateDir;  // never destroyed
-    std::string why;
-    d->make(64, &why);
+    (void)d->make(64);         // the parent finds out from the path it reads
     std::ofstream(d->path() + "/device.prn") << "half a report";
     ssize_t n = ::write(pipefd[1], d->path().data(), d->path().size());
     (void)n;
@@ -75,13 +74,12 @@ TEST_F(PrivateDirTest, AKilledProgramsDirectoryGoesWithTheNextStart) {
   ASSERT_TRUE(std::filesystem::exists(dead + "/device.prn"));
 
   PrivateDir running;
-  std::string why;
-  ASSERT_TRUE(running.make(64, &why)) << why;
+  ASSERT_TRUE(running.make(64).ok());
   const std::string fresh = base + "/pay-abcdef";  // being made this moment: no lock file yet
   std::filesystem::create_directory(fresh);
 
   PrivateDir next;
-  ASSERT_TRUE(next.make(64, &why)) << why;
+  ASSERT_TRUE(next.make(64).ok());
   EXPECT_FALSE(std::filesystem::exists(dead));           // nobody holds it
   EXPECT_TRUE(std::filesystem::exists(running.path()));  // held by a running program
   EXPECT_TRUE(std::filesystem::exists(fresh));
@@ -90,8 +88,7 @@ TEST_F(PrivateDirTest, AKilledProgramsDirectoryGoesWithTheNextStart) {
 TEST_F(PrivateDirTest, ALongTmpdirFallsBackToTmp) {
   ::setenv("TMPDIR", (base + "/" + std::string(40, 'x')).c_str(), 1);
   PrivateDir d;
-  std::string why;
-  ASSERT_TRUE(d.make(18, &why)) << why;
+  ASSERT_TRUE(d.make(18).ok());
   EXPECT_EQ(d.path().rfind("/tmp/pay-", 0), 0u);
   EXPECT_LE(d.path().size(), 18u);
 }
