@@ -1,7 +1,6 @@
 // MAIN, the main menu, and TIMEDATE, its clock.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,14 +165,20 @@ std::string backup_command_line(const Session& s, const std::string& command) {
 }
 
 // The last error the backup command wrote, cut at a word to fit `width`;
-// "" when it wrote none.
+// "" when it wrote none (or its file cannot be read: the window shows the
+// command's exit status then).
 std::string last_backup_error(const Session& s, size_t width) {
   const std::string path = backup_errors_path(s);
   if (path.empty()) return {};
-  std::ifstream in(path);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!line.empty()) last = line;
+  std::string text;
+  if (!read_whole_file(*s.env, path, &text).ok()) return {};
+  std::string last;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) last = text.substr(at, end - at);
+    at = end + 1;
+  }
   if (last.size() > width) {
     const size_t cut = last.rfind(' ', width - 3);
     last = last.substr(0, cut == std::string::npos || cut == 0 ? width - 3 : cut) + "...";

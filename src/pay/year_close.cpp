@@ -1,6 +1,5 @@
 #include "pay/year_close.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -207,13 +206,13 @@ IoStatus mark_new_year(Session& s, const std::string& folder) {
 NewYearMark read_new_year_mark(Session& s) {
   NewYearMark m;
   const std::string path = path_in(s, kNewYearMark);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return m;  // no marker
+  FileInfo st;
+  if (!s.env->lstat(path, &st).ok()) return m;  // no marker
   m.state = NewYearMark::State::kForeign;
   m.why = std::string(kNewYearMark) + " is not this program's: nothing done";
-  if (!S_ISREG(st.st_mode) || st.st_size > 4096) return m;
+  if (!st.is_file || st.size > 4096) return m;
   ReadOnlyFile in;
-  std::string text(size_t(st.st_size), '\0');
+  std::string text(size_t(st.size), '\0');
   size_t got = 0;
   if (IoStatus io = in.open(path); !io.ok() || !(io = in.read(0, text.data(), text.size(), &got)).ok()) {
     m.why = std::string(kNewYearMark) + ": " + (io.err ? std::strerror(io.err) : io.msg);
@@ -255,9 +254,9 @@ IoStatus place_closed_year(Session& s, const std::string& folder) {
 Status start_new_year(Session& s, const std::string& folder) {
   // Never empty what the closed year does not hold.
   for (DataFile* f : {static_cast<DataFile*>(&s.TRN), static_cast<DataFile*>(&s.TAD)}) {
-    struct stat st;
+    FileInfo st;
     const std::string copy = path_in(s, folder) + "/" + f->def().file_name;
-    if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!s.env->lstat(copy, &st).ok() || !st.is_file)
       return Status::Error(kSystemError, folder + " lacks " + f->def().file_name + ": nothing emptied");
   }
   auto close_cards = [&s] {
