@@ -135,7 +135,8 @@ constexpr Field kStateWages{.pos = 276, .len = 11};
 constexpr Field kStateTax{.pos = 287, .len = 11};
 }  // namespace rs
 
-// RT: total record, the sums of the RW records since the RE.
+// RT: total record, the sums of the RW records since the RE. Its totals
+// do not follow the order of the RW amounts everywhere.
 namespace rt {
 constexpr Field kId{.pos = 1, .len = 2};
 constexpr Field kCount{.pos = 3, .len = 7};
@@ -156,17 +157,20 @@ constexpr Field kNonqual457{.pos = 235, .len = 15};
 constexpr Field kHsa{.pos = 250, .len = 15};
 constexpr Field kNonqualNot457{.pos = 265, .len = 15};
 constexpr Field kCombatPay{.pos = 280, .len = 15};
+constexpr Field kHealthCoverage{.pos = 295, .len = 15};
 constexpr Field kGroupTermLife{.pos = 310, .len = 15};
-constexpr Field kStockOptions{.pos = 325, .len = 15};
-constexpr Field k409a{.pos = 340, .len = 15};
-constexpr Field kRoth401k{.pos = 355, .len = 15};
-constexpr Field kRoth403b{.pos = 370, .len = 15};
-constexpr Field kHealthCoverage{.pos = 385, .len = 15};
+// The tax a third party withheld from sick pay: a total of its own, with no
+// RW field behind it.
+constexpr Field kSickPayTax{.pos = 325, .len = 15};
+constexpr Field kStockOptions{.pos = 340, .len = 15};
+constexpr Field k409a{.pos = 355, .len = 15};
+constexpr Field kRoth401k{.pos = 370, .len = 15};
+constexpr Field kRoth403b{.pos = 385, .len = 15};
 constexpr Field kQsehra{.pos = 400, .len = 15};
-constexpr Field kZeroAmounts[] = {kSoSecTips, kDependentCare,  k401k,         k403b, k408k6,
-                                  k457b,      k501c18d,        kNonqual457,   kHsa,  kNonqualNot457,
-                                  kCombatPay, kGroupTermLife,  kStockOptions, k409a, kRoth401k,
-                                  kRoth403b,  kHealthCoverage, kQsehra};
+constexpr Field kZeroAmounts[] = {kSoSecTips, kDependentCare,  k401k,          k403b,       k408k6,
+                                  k457b,      k501c18d,        kNonqual457,    kHsa,        kNonqualNot457,
+                                  kCombatPay, kHealthCoverage, kGroupTermLife, kSickPayTax, kStockOptions,
+                                  k409a,      kRoth401k,       kRoth403b,      kQsehra};
 }  // namespace rt
 
 // RV: state total record. The publication fixes only its identifier and

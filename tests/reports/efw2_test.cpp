@@ -227,6 +227,8 @@ TEST(Efw2Test, FieldsAtThePublishedPositions) {
       {6, 10, 15, "000000008210055"},
       {6, 25, 15, "000000000723456"},
       {6, 115, 15, ""},
+      {6, 220, 15, ""},
+      {6, 295, 120, std::string(120, '0')},
       {6, 415, 98, ""},
       // RV, RF
       {7, 3, 510, ""},
@@ -245,12 +247,12 @@ TEST(Efw2Test, FieldsAtThePublishedPositions) {
 }
 
 TEST(Efw2Test, TotalsAreTheSumsOfTheWageRecords) {
-  // Each RW amount (11 wide) and its RT total (15 wide), in the order both
-  // records keep them.
+  // Each RW amount (11 wide) and its RT total (15 wide); the RT keeps the
+  // health coverage (RW 463) before the group-term life (RW 408).
   const int rw_pos[] = {188, 199, 210, 221, 232, 243, 254, 276, 287, 298, 309, 320,
-                        331, 353, 364, 375, 386, 408, 419, 430, 441, 452, 463, 474};
+                        331, 353, 364, 375, 386, 463, 408, 419, 430, 441, 452, 474};
   const int rt_pos[] = {10,  25,  40,  55,  70,  85,  100, 130, 145, 160, 175, 190,
-                        205, 235, 250, 265, 280, 310, 325, 340, 355, 370, 385, 400};
+                        205, 235, 250, 265, 280, 295, 310, 340, 355, 370, 385, 400};
   std::vector<Efw2Employee> ps = people();
   Efw2Employee c = ps[0];
   c.ssn = "345678901";
