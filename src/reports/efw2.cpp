@@ -307,6 +307,15 @@ class Writer {
     }
     r.put(f, in);
   }
+  // Digits filling the field, or nothing (a field left blank).
+  void whole(Record& r, Field f, std::string_view in, const char* field) {
+    if (!st_.ok()) return;
+    if (!in.empty() && (!all_digits(in) || static_cast<int>(in.size()) != f.len)) {
+      st_ = refused(who_ + ", " + field + ": \"" + std::string(in) + "\" is not " + std::to_string(f.len) + " digits");
+      return;
+    }
+    r.put(f, in);
+  }
   void amount(Record& r, Field f, Cents c, const char* field) {
     if (!st_.ok()) return;
     if (!r.put_number(f, c))
@@ -320,8 +329,8 @@ class Writer {
     text(r, del, a.delivery, TextKind::kGeneral, "delivery address");
     text(r, city, a.city, TextKind::kGeneral, "city");
     text(r, state, a.state, TextKind::kGeneral, "state");
-    digits(r, zip, a.zip, "ZIP code");
-    digits(r, zip4, a.zip4, "ZIP code extension");
+    whole(r, zip, a.zip, "ZIP code");
+    whole(r, zip4, a.zip4, "ZIP code extension");
   }
   const Status& status() const { return st_; }
 
@@ -361,7 +370,10 @@ Status write_ra(const Efw2Submitter& sub, std::string* file) {
   w.digits(r, ra::kEin, sub.ein, "EIN");
   w.text(r, ra::kUserId, sub.user_id, TextKind::kGeneral, "user ID");
   r.put(ra::kResub, sub.resubmission ? "1" : "0");
-  if (sub.resubmission) w.text(r, ra::kResubWfid, sub.resub_wfid, TextKind::kGeneral, "resubmission WFID");
+  if (sub.resubmission) {
+    if (sub.resub_wfid.empty()) w.check(refused("a resubmission needs the WFID of the file it replaces"));
+    w.text(r, ra::kResubWfid, sub.resub_wfid, TextKind::kGeneral, "resubmission WFID");
+  }
   r.put(ra::kSoftwareCode, "98");  // the employer's own program
   w.text(r, ra::kCompanyName, sub.name, TextKind::kGeneral, "name");
   w.address(r, ra::kCompanyLocation, ra::kCompanyDelivery, ra::kCompanyCity, ra::kCompanyState, ra::kCompanyZip,

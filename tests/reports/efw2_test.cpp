@@ -246,6 +246,26 @@ TEST(Efw2Test, FieldsAtThePublishedPositions) {
   }
 }
 
+TEST(Efw2Test, ResubmissionIndicatorAndWfid) {
+  struct Case {
+    bool resub;
+    const char* wfid;
+    const char* indicator;  // RA 29
+    const char* field;      // RA 30-35
+  };
+  const Case cases[] = {{false, "", "0", "      "}, {false, "ABC123", "0", "      "}, {true, "abc123", "1", "ABC123"}};
+  for (const Case& c : cases) {
+    Efw2Submitter s = submitter();
+    s.resubmission = c.resub;
+    s.resub_wfid = c.wfid;
+    std::string file;
+    Status st = write_efw2(s, employer(), people(), &file);
+    ASSERT_TRUE(st.ok()) << st.text();
+    EXPECT_EQ(field(file, 29, 1), c.indicator) << c.wfid;
+    EXPECT_EQ(field(file, 30, 6), c.field) << c.wfid;
+  }
+}
+
 TEST(Efw2Test, TotalsAreTheSumsOfTheWageRecords) {
   // Each RW amount (11 wide) and its RT total (15 wide); the RT keeps the
   // health coverage (RW 463) before the group-term life (RW 408).
@@ -391,6 +411,13 @@ TEST(Efw2Test, RefusalsNameWhatCannotBeFiled) {
        "user ID"},
       {"ZIP code", [](Efw2Submitter&, Efw2Employer&, std::vector<Efw2Employee>& p) { p[0].address.zip = "6160A"; },
        "ZIP code"},
+      {"short ZIP code", [](Efw2Submitter&, Efw2Employer& e, std::vector<Efw2Employee>&) { e.address.zip = "6160"; },
+       "ZIP code"},
+      {"short ZIP code extension",
+       [](Efw2Submitter&, Efw2Employer&, std::vector<Efw2Employee>& p) { p[1].address.zip4 = "01"; },
+       "ZIP code extension"},
+      {"resubmission without WFID",
+       [](Efw2Submitter& s, Efw2Employer&, std::vector<Efw2Employee>&) { s.resubmission = true; }, "WFID"},
       {"no employees", [](Efw2Submitter&, Efw2Employer&, std::vector<Efw2Employee>& p) { p.clear(); }, "no employees"},
   };
   for (const Case& c : cases) {
