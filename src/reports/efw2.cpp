@@ -534,12 +534,12 @@ Status write_efw2(const Efw2Submitter& sub, const Efw2Employer& er, const std::v
     std::string who = "employee " + person_name(p);
     if (Status s = check_ssn(p.ssn); !s.ok()) return s.with_context(who);
     Names n;
-    const std::pair<const std::string*, std::string*> parts[] = {
+    const std::pair<const std::string*, std::string*> name_fields[] = {
         {&p.first, &n.first}, {&p.middle, &n.middle}, {&p.last, &n.last}, {&p.suffix, &n.suffix}};
-    const char* part_names[] = {"first name", "middle name", "last name", "suffix"};
+    const char* field_names[] = {"first name", "middle name", "last name", "suffix"};
     for (size_t i = 0; i < 4; ++i)
-      if (Status s = clean_text(*parts[i].first, TextKind::kPersonName, parts[i].second); !s.ok())
-        return s.with_context(who + ", " + part_names[i]);
+      if (Status s = clean_text(*name_fields[i].first, TextKind::kPersonName, name_fields[i].second); !s.ok())
+        return s.with_context(who + ", " + field_names[i]);
     if (n.first.empty() || n.last.empty()) return refused(who + ": the first and last names are needed");
     if (Status s = write_rw(p, n, &out); !s.ok()) return s;
     // Each RS follows its RW.
