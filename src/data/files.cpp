@@ -144,6 +144,28 @@ std::vector<FileDesc> make_catalog() {
           true}}},
        {FLD(TpcRec, "TPC", TAXTYPE), FLD(TpcRec, "TPC", FSTATUS), FLD(TpcRec, "TPC", STEP2), FLD(TpcRec, "TPC", OVER),
         FLD(TpcRec, "TPC", NOTOVER), FLD(TpcRec, "TPC", TENTATIVE), FLD(TpcRec, "TPC", PERCENT)}});
+  c.push_back(
+      {{"LGN", "EMPNAME.DAT", sizeof(LgnRec), {{"LGN:KEY", {TXT_PART(LgnRec, CD)}, true, false}}},
+       {FLD(LgnRec, "LGN", CD), FLD(LgnRec, "LGN", FIRST), FLD(LgnRec, "LGN", MIDDLE), FLD(LgnRec, "LGN", LAST),
+        FLD(LgnRec, "LGN", SUFFIX), FLD(LgnRec, "LGN", LOCATION), FLD(LgnRec, "LGN", DELIVERY),
+        FLD(LgnRec, "LGN", CITY), FLD(LgnRec, "LGN", STATE), FLD(LgnRec, "LGN", ZIP), FLD(LgnRec, "LGN", ZIP4)}});
+  c.push_back(
+      {{"SUB", "SUBMIT.DAT", sizeof(SubRec), {}},
+       {FLD(SubRec, "SUB", USERID), FLD(SubRec, "SUB", CONTACT), FLD(SubRec, "SUB", PHONE),
+        FLD(SubRec, "SUB", PHONEEXT), FLD(SubRec, "SUB", EMAIL), FLD(SubRec, "SUB", RESUB), FLD(SubRec, "SUB", WFID),
+        FLD(SubRec, "SUB", KINDEMP), FLD(SubRec, "SUB", STATECODE), FLD(SubRec, "SUB", STATEID)}});
+  c.push_back({{"BNK", "BANKSET.DAT", sizeof(BnkRec), {}},
+               {FLD(BnkRec, "BNK", DESTRTN), FLD(BnkRec, "BNK", DESTNAME), FLD(BnkRec, "BNK", ORIGIN),
+                FLD(BnkRec, "BNK", COMPID), FLD(BnkRec, "BNK", COMPNAME), FLD(BnkRec, "BNK", ODFI),
+                FLD(BnkRec, "BNK", BALANCE), FLD(BnkRec, "BNK", BALRTN), FLD(BnkRec, "BNK", BALACCT),
+                FLD(BnkRec, "BNK", BALTYPE), FLD(BnkRec, "BNK", PRENOTES)}});
+  c.push_back({{"DDA", "EMPBANK.DAT", sizeof(DdaRec), {{"DDA:KEY", {TXT_PART(DdaRec, CD)}, true, false}}},
+               {FLD(DdaRec, "DDA", CD), FLD(DdaRec, "DDA", RTN1), FLD(DdaRec, "DDA", ACCT1), FLD(DdaRec, "DDA", TYPE1),
+                FLD(DdaRec, "DDA", PRENOTE1), FLD(DdaRec, "DDA", RTN2), FLD(DdaRec, "DDA", ACCT2),
+                FLD(DdaRec, "DDA", TYPE2), FLD(DdaRec, "DDA", PRENOTE2), FLD(DdaRec, "DDA", AMT2)}});
+  c.push_back({{"ACH", "ACHLOG.DAT", sizeof(AchRec), {{"ACH:KEY", {TXT_PART(AchRec, DT)}, true, false}}},
+               {FLD(AchRec, "ACH", DT), FLD(AchRec, "ACH", EFFDT), FLD(AchRec, "ACH", WRITTEN),
+                FLD(AchRec, "ACH", ENTRIES), FLD(AchRec, "ACH", TOTAL)}});
   return c;
 }
 
@@ -223,9 +245,15 @@ PorFile::PorFile() : RecordFile(def_of("POR")) {}
 Mw4File::Mw4File() : RecordFile(def_of("MW4")) {}
 TxmFile::TxmFile() : RecordFile(def_of("TXM")) {}
 TpcFile::TpcFile() : RecordFile(def_of("TPC")) {}
+LgnFile::LgnFile() : RecordFile(def_of("LGN")) {}
+SubFile::SubFile() : RecordFile(def_of("SUB")) {}
+BnkFile::BnkFile() : RecordFile(def_of("BNK")) {}
+DdaFile::DdaFile() : RecordFile(def_of("DDA")) {}
+AchFile::AchFile() : RecordFile(def_of("ACH")) {}
 
 std::vector<DataFile*> PayFiles::all() {
-  return {&PRM, &TXP, &TAX, &ADJ, &MST, &MTX, &MAD, &TRN, &TAD, &CFG, &PRN, &POR, &MW4, &TXM, &TPC};
+  return {&PRM, &TXP, &TAX, &ADJ, &MST, &MTX, &MAD, &TRN, &TAD, &CFG,
+          &PRN, &POR, &MW4, &TXM, &TPC, &LGN, &SUB, &BNK, &DDA, &ACH};
 }
 
 void PayFiles::set_options(const FileOptions& o) {

@@ -1,7 +1,8 @@
 // The data files of the payroll: their records, field by field, and keys.
 // The twelve files of the payroll come first; after them the files of the
-// withholding for Forms W-4 from 2020 on (a directory without them opens and
-// computes as before: they are created empty at start-up).
+// withholding for Forms W-4 from 2020 on, then the legal names and submitter
+// of the W-2 e-file and the direct deposit files (a directory without them
+// opens and computes as before: they are created empty at start-up).
 #pragma once
 
 #include <cstddef>
@@ -194,6 +195,80 @@ struct TpcRec {
   Decimal<6, 3> PERCENT;
 };
 
+// The employee's legal name and address as the W-2 e-file carries them, keyed
+// by employee code. No record: taken from the card (its name's last word is
+// the last name, the rest first and middle) until the operator stores one.
+struct LgnRec {
+  Text<3> CD;
+  Text<15> FIRST;
+  Text<15> MIDDLE;
+  Text<20> LAST;
+  Text<4> SUFFIX;     // JR, SR, III ...
+  Text<22> LOCATION;  // suite, apartment, attention line
+  Text<22> DELIVERY;  // street or post office box
+  Text<22> CITY;
+  Text<2> STATE;
+  Text<5> ZIP;
+  Text<4> ZIP4;
+};
+
+// The submitter of the W-2 e-file: one record, record number 1. The name,
+// address and EIN are the company's (PRM).
+struct SubRec {
+  Text<8> USERID;     // the user ID of the SSA's upload service
+  Text<27> CONTACT;   // contact name
+  Text<15> PHONE;     // contact phone
+  Text<5> PHONEEXT;   // its extension
+  Text<40> EMAIL;     // contact e-mail
+  Text<1> RESUB;      // "Y": the file replaces one sent before
+  Text<6> WFID;       // the wage file identifier of the file it replaces
+  Text<1> KINDEMP;    // kind of employer: F, S, T, Y or N
+  Text<2> STATECODE;  // the state's two-digit numeric code for the RS record; blank: none
+  Text<20> STATEID;   // the employer's state account number
+};
+
+// The company's bank for direct deposit: one record, record number 1.
+struct BnkRec {
+  Text<9> DESTRTN;    // immediate destination: the bank's routing number
+  Text<23> DESTNAME;  // the bank's name
+  Text<10> ORIGIN;    // immediate origin, as the bank assigns it
+  Text<10> COMPID;    // company identification, as the bank assigns it
+  Text<16> COMPNAME;  // the company's name as the bank shows it
+  Text<9> ODFI;       // the originating bank's routing number
+  Text<1> BALANCE;    // "Y": the file carries a balancing debit
+  Text<9> BALRTN;     // the company account's routing number, for that debit
+  Text<17> BALACCT;   // the company account's number
+  Text<1> BALTYPE;    // "C" checking, "S" savings
+  Text<1> PRENOTES;   // "Y": a new or changed account is sent as a prenote first
+};
+
+// An employee's direct deposit accounts, keyed by employee code. The second
+// account (when ACCT2 is not blank) takes AMT2 of each net pay, the first the
+// rest. PRENOTE1/2 "Y": a prenote of that account is owed, and the employee
+// is paid by paper check until a file has carried it.
+struct DdaRec {
+  Text<3> CD;
+  Text<9> RTN1;
+  Text<17> ACCT1;
+  Text<1> TYPE1;  // "C" checking, "S" savings
+  Text<1> PRENOTE1;
+  Text<9> RTN2;
+  Text<17> ACCT2;
+  Text<1> TYPE2;
+  Text<1> PRENOTE2;
+  Decimal<9, 2> AMT2;
+};
+
+// The direct deposit files written, keyed by pay date: a second file for a
+// pay date is written only when the operator says so.
+struct AchRec {
+  Text<8> DT;            // the pay date, as the checks store it
+  Text<8> EFFDT;         // the effective entry date
+  Text<8> WRITTEN;       // the day the file was written
+  Long ENTRIES;          // entries in the file
+  Decimal<11, 2> TOTAL;  // its credits
+};
+
 // Field descriptions, for the data tool and the layout tests.
 struct FieldDesc {
   const char* name;  // "MST:CD"
@@ -279,6 +354,24 @@ struct TpcFile : RecordFile<TpcRec> {
   TpcFile();
   Key KEY{this, 0};
 };
+struct LgnFile : RecordFile<LgnRec> {
+  LgnFile();
+  Key KEY{this, 0};
+};
+struct SubFile : RecordFile<SubRec> {
+  SubFile();
+};
+struct BnkFile : RecordFile<BnkRec> {
+  BnkFile();
+};
+struct DdaFile : RecordFile<DdaRec> {
+  DdaFile();
+  Key KEY{this, 0};
+};
+struct AchFile : RecordFile<AchRec> {
+  AchFile();
+  Key KEY{this, 0};
+};
 
 // All the files of one station.
 struct PayFiles {
@@ -297,6 +390,11 @@ struct PayFiles {
   Mw4File MW4;
   TxmFile TXM;
   TpcFile TPC;
+  LgnFile LGN;
+  SubFile SUB;
+  BnkFile BNK;
+  DdaFile DDA;
+  AchFile ACH;
   // In start-up order.
   std::vector<DataFile*> all();
   void set_options(const FileOptions& o);

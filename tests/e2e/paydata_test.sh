@@ -21,7 +21,7 @@ out=$("$tool" -d "$tmp" check MST 2>&1); rc=$?
 check "a garbage file is refused" test "$rc" -ne 0
 check "... as an invalid data file" grep -q "INVALID DATA FILE" <<<"$out"
 rm -f "$tmp/MSTEMP.DAT"
-check "list shows the twelve files and the three of the W-4 withholding" bash -c "[ \$('$tool' list | grep -c '\.DAT') -eq 15 ]"
+check "list shows the twelve files, the W-4 withholding, e-file and direct deposit files" bash -c "[ \$('$tool' list | grep -c '\.DAT') -eq 20 ]"
 
 # Files the program made on its first run: no access for others, and check
 # says so when a file has it.
