@@ -16,8 +16,10 @@
 #include "output/report_file.h"
 #include "platform/memory_console.h"
 #include "reports/reconcile.h"
+#include "reports/tax_common.h"
 #include "tax_fixture.h"
 #include "../data/test_util.h"
+#include "../procs/screen_util.h"
 
 namespace pay {
 namespace {
@@ -210,6 +212,29 @@ TEST_F(ReconcileTest, MismatchesArePrintedWithTheirEmployeeAndDate) {
   // The check of August is not of the second quarter; the card is.
   EXPECT_EQ(got.find(" 8/15/26"), std::string::npos);
   EXPECT_NE(got.find("Figures that do not agree:      2"), std::string::npos);
+}
+
+TEST_F(ReconcileTest, TheQuarterWindowTakesZeroForTheYear) {
+  struct Case {
+    std::vector<int> keys;
+    std::optional<int> quarter;
+    int beeps;
+  };
+  const Case cases[] = {
+      {{'0', kEnter}, 0, 0},     {{kEnter}, 0, 0},  // nothing typed is 0: the year
+      {{'4', kEnter}, 4, 0},     {{'5', kEnter, '2', kEnter}, 2, 1},
+      {{kEsc}, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    MemoryConsole screen;
+    Session st(screen, dir.path());
+    bool shown = false;
+    screen.then([&] { shown = test::at(screen, 7, 23, 33) == "Enter the quarter, 0 for the year"; });
+    for (int k : c.keys) screen.push(k);
+    EXPECT_EQ(ask_quarter(st, 6, 21, true), c.quarter) << c.keys.size();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(screen.beeps(), c.beeps) << c.keys.size();
+  }
 }
 
 TEST_F(ReconcileTest, ADifferenceWithinACentPerCheckIsRounding) {
