@@ -4,6 +4,8 @@
 // and their difference, a section at a time: the forms' figures all, the
 // checks' and the cards' only where they do not agree, then how many checks
 // and cards were tied, and the verdict. One report, no page breaks.
+#include <algorithm>
+
 #include "frame/procedures.h"
 #include "output/report_steps.h"
 #include "reports/reconcile.h"

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "data/claims.h"
 #include "data/range_cursor.h"
 #include "data/record_format.h"
 #include "frame/procedures.h"
@@ -200,6 +201,16 @@ TEST_F(ReconcileTest, EachPlantedFaultIsNamed) {
     ASSERT_TRUE(r.status.ok()) << r.status.text();
     EXPECT_EQ(mismatches(r), c.named);
   }
+}
+
+TEST_F(ReconcileTest, LinesOfACheckBeingCalculatedElsewhereAreNoFault) {
+  agreeing_year();
+  fx.line("DAN", TaxFixture::date(6, 15), "E", "BONUS", 10.00);
+  Claims station(nullptr, dir.path());  // another station, calculating that check
+  ASSERT_TRUE(station.take("DAN", TaxFixture::date(6, 15)).ok());
+  EXPECT_EQ(mismatches(reconcile(s, 2)), std::vector<std::string>{});
+  station.release("DAN", TaxFixture::date(6, 15));
+  EXPECT_EQ(mismatches(reconcile(s, 2)), std::vector<std::string>{"1 pay line(s)|DAN| 6/15/26"});
 }
 
 TEST_F(ReconcileTest, MismatchesArePrintedWithTheirEmployeeAndDate) {
