@@ -26,7 +26,8 @@ struct PayrollFindings {
   std::string error;                  // a file could not be read: why (then problems is incomplete)
   int error_code = 0;                 // ... and the record layer's code
   // The pay lines of no stored check (among the problems too), one entry per
-  // employee and date, in key order: codes and dates as stored.
+  // employee and date, by employee code and then date text; codes and dates
+  // as stored.
   struct LooseLines {
     std::string cd, dt;
     std::vector<int32_t> records;

@@ -8,9 +8,10 @@
 // lines (TRNADJ.DAT) and the employee cards (MSTEMP.DAT) in key order, so a
 // fault in the shared sums shows up as a difference instead of hiding in
 // both sides. The year and the quarters follow the tax reports: the year of
-// the first check stored (report_year), dates compared as dates, contractors
-// (cards of kind "C") left out of the 941, the W-2s and the unemployment
-// reports, and out of the WRS-2 and the 940 too.
+// the first check stored (report_year), dates compared as dates; the 941,
+// the W-2s and the unemployment reports take the checks of employees (cards
+// of kind "E"), the WRS-2 and the 940 those of everyone but contractors
+// (kind "C"), a check whose card is missing among them.
 //
 // What is tied, for a quarter (and for every quarter of the year):
 //   - the 941's wages (line 2), income tax (line 3), social security and
@@ -33,7 +34,8 @@
 //     so already out of the gross) added back;
 //   - pay lines that belong to no stored check (found as the data tool
 //     finds them, data/payroll_check.h; a pair that another station is
-//     calculating right now is not one);
+//     calculating right now is not one): those dated in the quarter, or for
+//     the year all of them, whatever their date;
 //   - every card's year-to-date gross (MST:GROSS_TODT) against the gross of
 //     its stored checks: all of them, since the year-to-date grows with each
 //     check stored and goes back to 0 only when the year is closed.
