@@ -34,8 +34,8 @@ if [ "${1:-}" == test ]; then
   # cannot be had): a registry package, pinned.
   ach_dir=/usr/local/lib/pay-test
   if [ ! -d "$ach_dir/node_modules/@midlandsbank/node-nacha" ]; then
-    command -v npm >/dev/null || apt-get install -y -q npm
-    npm install --prefix "$ach_dir" --no-audit --no-fund --no-save @midlandsbank/node-nacha@0.4.0 ||
+    command -v npm >/dev/null || apt-get install -y -q npm || true
+    timeout 300 npm install --prefix "$ach_dir" --no-audit --no-fund --no-save @midlandsbank/node-nacha@0.4.0 ||
       echo "warning: the NACHA parser could not be installed; its test is skipped" >&2
   fi
 fi
