@@ -158,7 +158,7 @@ Status ach_file(Session& s, std::string_view pay_date, std::string_view effectiv
       r.prenoted.push_back(code);
       continue;
     }
-    if (!paid_by_deposit(acct, *date)) continue;
+    if (!paid_by_deposit(acct, *date, prenotes)) continue;
     if (net <= 0) {
       r.not_positive.push_back(name);
       continue;

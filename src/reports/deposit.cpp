@@ -63,8 +63,9 @@ std::vector<DepositLeg> deposit_legs(const DdaRec& a, Cents net) {
   return legs;
 }
 
-bool paid_by_deposit(const DdaRec& a, std::string_view pay_date) {
+bool paid_by_deposit(const DdaRec& a, std::string_view pay_date, bool prenotes) {
   if (a.ACCT1.blank()) return false;
+  if (!prenotes) return true;
   if (a.PRENOTE1 == "Y" || (!a.ACCT2.blank() && a.PRENOTE2 == "Y")) return false;
   if (!a.PNDT.blank() && trim_blanks(a.PNDT.view()) == trim_blanks(pay_date)) return false;
   return true;

@@ -44,9 +44,11 @@ struct DepositLeg {
 std::vector<DepositLeg> deposit_legs(const DdaRec& accounts, Cents net);
 
 // Whether the check of `pay_date` is paid by direct deposit rather than by
-// paper: the first account has a number, no prenote is owed, and the
-// prenote last sent did not go in that pay date's file. (A net pay that is
-// not positive is not deposited either: see deposit_legs.)
-bool paid_by_deposit(const DdaRec& accounts, std::string_view pay_date);
+// paper: the first account has a number and, when the company's bank setup
+// asks for prenotes (`prenotes`), no prenote is owed and the prenote last
+// sent did not go in that pay date's file. Without prenotes every account is
+// paid from its first file on, whatever its flags say. (A net pay that is not
+// positive is not deposited either: see deposit_legs.)
+bool paid_by_deposit(const DdaRec& accounts, std::string_view pay_date, bool prenotes);
 
 }  // namespace pay

@@ -315,8 +315,13 @@ Status deposits_of(Session& s, const CheckSums& c, std::vector<DepositAdvice>* o
   s.DDA.get(s.DDA.KEY);
   if (s.DDA.error() == kRecordNotFound) return Status();
   if (s.DDA.error() != kOk) return status_of(s.DDA);
-  const DdaRec& accounts = s.DDA.rec();
-  if (!paid_by_deposit(accounts, c.trn.DT.view())) return Status();
+  const DdaRec accounts = s.DDA.rec();
+  // The file of the pay date sends prenotes only when the bank setup asks
+  // for them; the stub follows the same rule.
+  s.BNK.get(1);
+  if (s.BNK.error() != kOk && s.BNK.error() != kRecordNotFound && s.BNK.error() != kEndOfFile) return status_of(s.BNK);
+  const bool prenotes = s.BNK.error() == kOk && s.BNK.PRENOTES == "Y";
+  if (!paid_by_deposit(accounts, c.trn.DT.view(), prenotes)) return Status();
   for (const DepositLeg& leg : deposit_legs(accounts, cents_of(c.trn.NETAMT)))
     out->push_back({.account = masked_account(leg.number), .type = leg.type, .amount = leg.amount});
   return Status();

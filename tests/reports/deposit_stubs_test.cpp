@@ -117,7 +117,11 @@ TEST_F(DepositStubsTest, DepositedSlipsListTheAccountsBelowTheNetPay) {
 }
 
 TEST_F(DepositStubsTest, APaperCheckWhileAPrenoteIsOwedOrWithoutAccountsPrintsAsBefore) {
-  // Both owe a prenote (Bob's second account, Alice's first): paper.
+  // Both owe a prenote (Bob's second account, Alice's first) to a bank that
+  // takes prenotes: paper.
+  s.BNK.clear();
+  s.BNK.PRENOTES = "Y";
+  s.BNK.add();
   s.DDA.clear();
   s.DDA.CD = "BS";
   s.DDA.get(s.DDA.KEY);
@@ -139,6 +143,12 @@ TEST_F(DepositStubsTest, APaperCheckWhileAPrenoteIsOwedOrWithoutAccountsPrintsAs
   s.DDA.get(s.DDA.KEY);
   s.DDA.del();
   expect_golden("stubs_dotmatrix.prn", stubs(true, 1));
+  // A bank that takes no prenotes is paid from the first file on, as the
+  // file of the pay date pays it.
+  s.BNK.get(1);
+  s.BNK.PRENOTES = "N";
+  s.BNK.put();
+  EXPECT_NE(stubs(true, 1).find("DIRECT DEPOSIT - NON-NEGOTIABLE"), std::string::npos);
 }
 
 TEST_F(DepositStubsTest, ANetPayThatIsNotPositiveIsNotDeposited) {

@@ -67,18 +67,24 @@ TEST(Deposit, NetPaySplitOverTwoAccounts) {
 
 TEST(Deposit, PaperWhileAPrenoteIsOwedOrWentInThatDatesFile) {
   DdaRec a{};
-  EXPECT_FALSE(paid_by_deposit(a, " 7/01/26"));
+  EXPECT_FALSE(paid_by_deposit(a, " 7/01/26", true));
   a.ACCT1 = "1111";
-  EXPECT_TRUE(paid_by_deposit(a, " 7/01/26"));
+  EXPECT_TRUE(paid_by_deposit(a, " 7/01/26", true));
   a.PRENOTE1 = "Y";
-  EXPECT_FALSE(paid_by_deposit(a, " 7/01/26"));
+  EXPECT_FALSE(paid_by_deposit(a, " 7/01/26", true));
   a.PRENOTE1 = "N";
   a.PNDT = " 7/01/26";
-  EXPECT_FALSE(paid_by_deposit(a, " 7/01/26"));
-  EXPECT_TRUE(paid_by_deposit(a, " 7/08/26"));
+  EXPECT_FALSE(paid_by_deposit(a, " 7/01/26", true));
+  EXPECT_TRUE(paid_by_deposit(a, " 7/08/26", true));
   a.ACCT2 = "2222";
   a.PRENOTE2 = "Y";
-  EXPECT_FALSE(paid_by_deposit(a, " 7/08/26"));
+  EXPECT_FALSE(paid_by_deposit(a, " 7/08/26", true));
+  // A bank that takes no prenotes: the flags do not matter.
+  EXPECT_TRUE(paid_by_deposit(a, " 7/08/26", false));
+  a.PNDT = " 7/08/26";
+  EXPECT_TRUE(paid_by_deposit(a, " 7/08/26", false));
+  a.ACCT1 = "";
+  EXPECT_FALSE(paid_by_deposit(a, " 7/08/26", false));
 }
 
 }  // namespace
