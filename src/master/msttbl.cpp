@@ -4,8 +4,30 @@
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
 #include "pay/w4.h"
+#include "reports/efw2.h"
 
 namespace pay {
+
+namespace {
+
+// The card's SSN as the e-file checks it: blank, or nine digits the SSA
+// issues. The reason is put in the few words the card's message line holds.
+Verdict ssn_check(std::string_view shown) {
+  std::string digits;
+  for (char c : shown)
+    if (c != '-' && c != ' ') digits += c;
+  if (digits.empty() || check_ssn(digits).ok()) return Verdict::next();
+  if (digits.size() != 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return Verdict::refuse("SSN Must Be Nine Digits");
+  const std::string area = digits.substr(0, 3);
+  if (area == "000" || area == "666") return Verdict::refuse("No SSN Begins With " + area);
+  if (area[0] == '9') return Verdict::refuse("No SSN Begins With 9");
+  if (digits.substr(3, 2) == "00") return Verdict::refuse("No SSN Has 00 In The Middle");
+  if (digits.substr(5) == "0000") return Verdict::refuse("No SSN Ends With 0000");
+  return Verdict::refuse("SSN Is Never Issued");
+}
+
+}  // namespace
 
 void MSTTBL(Session& s) {
   TableLayout lay{.row = 2,
@@ -138,7 +160,12 @@ void MSTFRM(Session& s) {
            .pic = Picture::pattern("(###) ###-####"),
            .help = "MSPHONE",
            .value = bind(s.MST.MSTPHONE)});
-  f.field({.row = 8, .col = 33, .pic = Picture::pattern("###-##-####"), .help = "MSSSNO", .value = bind(s.MST.SSNO)});
+  f.field({.row = 8,
+           .col = 33,
+           .pic = Picture::pattern("###-##-####"),
+           .help = "MSSSNO",
+           .value = bind(s.MST.SSNO),
+           .check = [&](EntryLoop&) { return ssn_check(s.MST.SSNO.view()); }});
   f.field({.row = 9, .col = 33, .pic = Picture::text(15), .help = "MSDESG", .value = bind(s.MST.DESIGNATION)});
   f.field({.row = 10, .col = 33, .pic = Picture::date(), .help = "MSJNDT", .value = bind(s.MST.JOINDT)});
   const int kAnnualHourly = 13;
