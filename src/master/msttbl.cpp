@@ -1,5 +1,7 @@
-// MSTTBL and MSTFRM: the employee cards. F2, F3 and F4 open the employee's
-// taxes, standing earnings and deductions, and pay history.
+// MSTTBL and MSTFRM: the employee cards. F2, F3, F4 and F5 open the
+// employee's taxes, standing earnings and deductions, pay history, and legal
+// name.
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
@@ -27,12 +29,22 @@ Verdict ssn_check(std::string_view shown) {
   return Verdict::refuse("SSN Is Never Issued");
 }
 
+// The legal name of a card deleted goes with it.
+Status delete_legal_name(Session& s, const std::string& cd) {
+  s.LGN.clear();
+  s.LGN.CD = cd;
+  s.LGN.get(s.LGN.KEY);
+  if (s.LGN.error() == kRecordNotFound) return Status();
+  if (s.LGN.error() == 0) s.LGN.del();
+  return status_of(s.LGN);
+}
+
 }  // namespace
 
 void MSTTBL(Session& s) {
   TableLayout lay{.row = 2,
                   .col = 20,
-                  .height = 18,
+                  .height = 19,
                   .width = 42,
                   .frame = Frame::Double,
                   .title = "[ E M P L O Y E E   C A R D S ]",
@@ -50,6 +62,7 @@ void MSTTBL(Session& s) {
   t.text(15, 1, line);
   t.text(16, 3, "F1 - Help      F3 - Earnings/Deductions");
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
+  t.text(18, 3, "F5 - Legal Name");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));
   t.locator({.row = 14,
@@ -80,6 +93,7 @@ void MSTTBL(Session& s) {
   t.extra(kF2, with_card(MSTTAXTBL, false));
   t.extra(kF3, with_card(MSTADJTBL, false));
   t.extra(kF4, with_card(CALPAYFRM1, true));
+  t.extra(kF5, with_card(LGNFRM, false));
   t.run();
 }
 
@@ -226,8 +240,9 @@ void MSTFRM(Session& s) {
   });
   f.after_write([&] {
     if (f.request() == kDelete) {
-      // The card's Forms W-4 go with it.
+      // The card's Forms W-4 and its legal name go with it.
       if (Status st = delete_w4(s, s.MST.CD.str(), ""); !st.ok()) program_stop(s, st.text());
+      if (Status st = delete_legal_name(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
       return;
     }
     if (f.request() != kAdd || s.MST.EMPCONT != "E") return;
