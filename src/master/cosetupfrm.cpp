@@ -14,7 +14,7 @@ Verdict ein_check(std::string_view shown) {
   for (char c : shown)
     if (c != '-' && c != ' ') digits += c;
   if (digits.empty() || check_ein(digits).ok()) return Verdict::next();
-  return Verdict::refuse("Employer ID Must Be Nine Digits");
+  return Verdict::refuse("Employer ID Needs Nine Digits");
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ TEST_F(EfileNumbersTest, TheCompanySetupRefusesAnEinNotNineDigits) {
     const char* why;  // nullptr: saved
   };
   const Case cases[] = {
-      {"12-34567  ", "Employer ID Must Be Nine Digits"},
-      {"12-3456A89", "Employer ID Must Be Nine Digits"},
+      {"12-34567  ", "Employer ID Needs Nine Digits"},
+      {"12-3456A89", "Employer ID Needs Nine Digits"},
       {"12-3456789", nullptr},
       {"123456789", nullptr},
       {"", nullptr},
