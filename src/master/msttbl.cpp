@@ -1,10 +1,11 @@
 // MSTTBL and MSTFRM: the employee cards. F2, F3, F4 and F5 open the
 // employee's taxes, standing earnings and deductions, pay history, and legal
-// name.
+// name; F6 the direct deposit accounts.
 #include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
+#include "master/ddafrm.h"
 #include "pay/w4.h"
 #include "reports/efw2.h"
 
@@ -63,6 +64,7 @@ void MSTTBL(Session& s) {
   t.text(16, 3, "F1 - Help      F3 - Earnings/Deductions");
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
   t.text(18, 3, "F5 - Legal Name");
+  t.text(18, 18, "F6 - Direct Deposit");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));
   t.locator({.row = 14,
@@ -94,6 +96,7 @@ void MSTTBL(Session& s) {
   t.extra(kF3, with_card(MSTADJTBL, false));
   t.extra(kF4, with_card(CALPAYFRM1, true));
   t.extra(kF5, with_card(LGNFRM, false));
+  t.extra(kF6, with_card(DDAFRM, false));
   t.run();
 }
 
@@ -240,9 +243,11 @@ void MSTFRM(Session& s) {
   });
   f.after_write([&] {
     if (f.request() == kDelete) {
-      // The card's Forms W-4 and its legal name go with it.
+      // The card's Forms W-4, its legal name and its direct deposit
+      // accounts go with it.
       if (Status st = delete_w4(s, s.MST.CD.str(), ""); !st.ok()) program_stop(s, st.text());
       if (Status st = delete_legal_name(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
+      if (Status st = delete_accounts(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
       return;
     }
     if (f.request() != kAdd || s.MST.EMPCONT != "E") return;
