@@ -45,6 +45,7 @@ void ADJTBL(Session& s);       // the earning and deduction categories
 void ADJFRM(Session& s);       // one earning or deduction category, added or changed
 void MSTTBL(Session& s);       // the employee cards; from a card its taxes, standing lines and history
 void MSTFRM(Session& s);       // one employee card, added or changed
+void LGNFRM(Session& s);       // the legal name and address of the card's employee, for the W-2 e-file
 void MSTTAXTBL(Session& s);    // the taxes withheld from one employee
 void MSTTAXFRM(Session& s);    // one of an employee's taxes, added or changed
 void MSTADJTBL(Session& s);    // an employee's standing earnings and deductions, put on each check

@@ -2,8 +2,22 @@
 // FUTA rates). Saving makes sure the state income tax category exists.
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
+#include "reports/efw2.h"
 
 namespace pay {
+
+namespace {
+
+// The employer ID number as the e-file checks it: blank, or nine digits.
+Verdict ein_check(std::string_view shown) {
+  std::string digits;
+  for (char c : shown)
+    if (c != '-' && c != ' ') digits += c;
+  if (digits.empty() || check_ein(digits).ok()) return Verdict::next();
+  return Verdict::refuse("Employer ID Needs Nine Digits");
+}
+
+}  // namespace
 
 void COSETUPFRM(Session& s) {
   FormLayout lay{.row = 6,
@@ -40,8 +54,12 @@ void COSETUPFRM(Session& s) {
            .options = kUpper});
   f.field(
       {.row = 7, .col = 46, .pic = Picture::pattern("#####-####", true), .help = "PRMZIP", .value = bind(s.PRM.ZIP)});
-  f.field(
-      {.row = 9, .col = 27, .pic = Picture::pattern("##-#######"), .help = "EMPIDNO", .value = bind(s.PRM.EMPIDNO)});
+  f.field({.row = 9,
+           .col = 27,
+           .pic = Picture::pattern("##-#######"),
+           .help = "EMPIDNO",
+           .value = bind(s.PRM.EMPIDNO),
+           .check = [&s](EntryLoop&) { return ein_check(s.PRM.EMPIDNO.view()); }});
   f.field({.row = 10, .col = 27, .pic = Picture::number("#9.999"), .help = "PRMSUTAR", .value = bind(s.PRM.SUTARATE)});
   f.field({.row = 11, .col = 27, .pic = Picture::number("#9.999"), .help = "PRMFUTAR", .value = bind(s.PRM.FUTARATE)});
   f.after_write([&s] {

@@ -1,13 +1,46 @@
-// MSTTBL and MSTFRM: the employee cards. F2, F3 and F4 open the employee's
-// taxes, standing earnings and deductions, and pay history; F6 the direct
-// deposit accounts.
+// MSTTBL and MSTFRM: the employee cards. F2, F3, F4 and F5 open the
+// employee's taxes, standing earnings and deductions, pay history, and legal
+// name; F6 the direct deposit accounts.
+#include "data/range_cursor.h"
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
 #include "master/ddafrm.h"
 #include "pay/w4.h"
+#include "reports/efw2.h"
 
 namespace pay {
+
+namespace {
+
+// The card's SSN as the e-file checks it: blank, or nine digits the SSA
+// issues. The reason is put in the few words the card's message line holds.
+Verdict ssn_check(std::string_view shown) {
+  std::string digits;
+  for (char c : shown)
+    if (c != '-' && c != ' ') digits += c;
+  if (digits.empty() || check_ssn(digits).ok()) return Verdict::next();
+  if (digits.size() != 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return Verdict::refuse("SSN Must Be Nine Digits");
+  const std::string area = digits.substr(0, 3);
+  if (area == "000" || area == "666") return Verdict::refuse("No SSN Begins With " + area);
+  if (area[0] == '9') return Verdict::refuse("No SSN Begins With 9");
+  if (digits.substr(3, 2) == "00") return Verdict::refuse("No SSN Has 00 In The Middle");
+  if (digits.substr(5) == "0000") return Verdict::refuse("No SSN Ends With 0000");
+  return Verdict::refuse("SSN Is Never Issued");
+}
+
+// The legal name of a card deleted goes with it.
+Status delete_legal_name(Session& s, const std::string& cd) {
+  s.LGN.clear();
+  s.LGN.CD = cd;
+  s.LGN.get(s.LGN.KEY);
+  if (s.LGN.error() == kRecordNotFound) return Status();
+  if (s.LGN.error() == 0) s.LGN.del();
+  return status_of(s.LGN);
+}
+
+}  // namespace
 
 void MSTTBL(Session& s) {
   TableLayout lay{.row = 2,
@@ -30,6 +63,7 @@ void MSTTBL(Session& s) {
   t.text(15, 1, line);
   t.text(16, 3, "F1 - Help      F3 - Earnings/Deductions");
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
+  t.text(18, 3, "F5 - Legal Name");
   t.text(18, 18, "F6 - Direct Deposit");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));
@@ -61,6 +95,7 @@ void MSTTBL(Session& s) {
   t.extra(kF2, with_card(MSTTAXTBL, false));
   t.extra(kF3, with_card(MSTADJTBL, false));
   t.extra(kF4, with_card(CALPAYFRM1, true));
+  t.extra(kF5, with_card(LGNFRM, false));
   t.extra(kF6, with_card(DDAFRM, false));
   t.run();
 }
@@ -142,7 +177,12 @@ void MSTFRM(Session& s) {
            .pic = Picture::pattern("(###) ###-####"),
            .help = "MSPHONE",
            .value = bind(s.MST.MSTPHONE)});
-  f.field({.row = 8, .col = 33, .pic = Picture::pattern("###-##-####"), .help = "MSSSNO", .value = bind(s.MST.SSNO)});
+  f.field({.row = 8,
+           .col = 33,
+           .pic = Picture::pattern("###-##-####"),
+           .help = "MSSSNO",
+           .value = bind(s.MST.SSNO),
+           .check = [&](EntryLoop&) { return ssn_check(s.MST.SSNO.view()); }});
   f.field({.row = 9, .col = 33, .pic = Picture::text(15), .help = "MSDESG", .value = bind(s.MST.DESIGNATION)});
   f.field({.row = 10, .col = 33, .pic = Picture::date(), .help = "MSJNDT", .value = bind(s.MST.JOINDT)});
   const int kAnnualHourly = 13;
@@ -203,9 +243,10 @@ void MSTFRM(Session& s) {
   });
   f.after_write([&] {
     if (f.request() == kDelete) {
-      // The card's Forms W-4 go with it,
+      // The card's Forms W-4, its legal name and its direct deposit
+      // accounts go with it.
       if (Status st = delete_w4(s, s.MST.CD.str(), ""); !st.ok()) program_stop(s, st.text());
-      // And its direct deposit accounts.
+      if (Status st = delete_legal_name(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
       if (Status st = delete_accounts(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
       return;
     }
