@@ -151,16 +151,17 @@ void CsvTable::rows(const Line& line, std::string& out) {
       std::vector<std::string> cells(n + 2);
       std::vector<bool> own(n, false);
       cells[0] = part.kind.empty() ? kind_ : std::string(part.kind);
-      bool any = false;
+      bool any = false, items = false;
       for (const Line::CsvCell& c : line.cells_) {
         if (c.part != static_cast<int>(p)) continue;
+        items = true;
         bool number = false;
         const size_t at = column(c.column);
         cells[1 + at] = value(c, &number);
         own[at] = true;
         any = any || holds(cells[1 + at], number);
       }
-      if (part.skip_empty && !any) continue;
+      if (!items || (part.skip_empty && !any)) continue;
       for (size_t i = 0; i < n; ++i) {
         if (!own[i]) cells[1 + i] = context_[i];
       }

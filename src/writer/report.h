@@ -141,7 +141,8 @@ struct CsvPart {
   // the kind of the rows that follow without one of their own.
   std::string_view kind = {};
   // Row: left out when none of its fields holds anything (blank texts, zero
-  // figures): the unused places of a stub's row.
+  // figures): the unused places of a stub's row. A part without items makes
+  // no row.
   bool skip_empty = false;
 };
 

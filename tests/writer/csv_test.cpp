@@ -25,7 +25,8 @@ void write_file(const std::string& path, const std::string& data) {
 
 // A little stub: a page header and footer (never in the CSV), the
 // employee and date as the context, a row of an earning and a deduction,
-// the net as a single figure, and the report's total as its own.
+// the net as a single figure, and the report's total as its own. The pay
+// row has a part without items, which makes no row.
 const LineDef kPageHead{
     .rows = 1, .items = {{.col = 1, .name = "CONM", .width = 20, .csv = "Name"}}, .csv = {{CsvRole::Summary}}};
 const LineDef kPageFoot{
@@ -37,13 +38,14 @@ const LineDef kHeading{.rows = 2,
                                  {.row = 2, .col = 1, .name = "NM", .width = 20, .csv = "Employee"},
                                  {.row = 2, .col = 22, .name = "DT", .width = 8, .csv = "Date", .date = true}},
                        .csv = {{CsvRole::Context}}};
-const LineDef kPayRow{.rows = 1,
-                      .items = {{.col = 1, .text = "REG. PAY", .csv = "Name"},
-                                {.col = 10, .name = "HRS", .width = 6, .fmt = kAmount.blank_if_zero(), .csv = "Hours"},
-                                {.col = 17, .name = "AMT", .width = 8, .fmt = kMoney, .csv = "Amount"},
-                                {.col = 27, .name = "DEDNM", .width = 8, .csv = "Name", .part = 1},
-                                {.col = 36, .name = "DEDAMT", .width = 8, .fmt = kMoney, .csv = "Amount", .part = 1}},
-                      .csv = {{CsvRole::Row, "Earning"}, {CsvRole::Row, "Deduction", true}}};
+const LineDef kPayRow{
+    .rows = 1,
+    .items = {{.col = 1, .text = "REG. PAY", .csv = "Name"},
+              {.col = 10, .name = "HRS", .width = 6, .fmt = kAmount.blank_if_zero(), .csv = "Hours"},
+              {.col = 17, .name = "AMT", .width = 8, .fmt = kMoney, .csv = "Amount"},
+              {.col = 27, .name = "DEDNM", .width = 8, .csv = "Name", .part = 1},
+              {.col = 36, .name = "DEDAMT", .width = 8, .fmt = kMoney, .csv = "Amount", .part = 1}},
+    .csv = {{CsvRole::Row, "Earning"}, {CsvRole::Row, "Deduction", true}, {CsvRole::Row, "No items"}}};
 const LineDef kNet{
     .rows = 1,
     .items = {{.col = 1, .text = "NET"}, {.col = 10, .name = "NET", .width = 9, .fmt = kMoney, .csv = "Net pay"}},
