@@ -11,6 +11,7 @@
 #include "golden.h"
 #include "platform/memory_console.h"
 #include "reports/mthlyrpt.h"
+#include "reports/reconcile.h"
 #include "reports/stubs.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
@@ -449,6 +450,34 @@ TEST_F(TaxReportCsvTest, TheYearEndStatementsAndTheirSummaries) {
     }
     EXPECT_EQ(csv.figure("Total state income tax"), money(sums.state));
   }
+}
+
+TEST_F(TaxReportCsvTest, TheReconciliation) {
+  // A pay line of no stored check: a tie that does not agree.
+  fx.line("DAN", test::TaxFixture::date(6, 15), "E", "BONUS", 10.00);
+  written("recon", REPORT_RECON, [&](writer::Report& r) { return print_recon(s, r, 0); });
+  const Reconciliation rec = reconcile(s, 0);
+  ASSERT_TRUE(rec.status.ok());
+  EXPECT_EQ(csv.header, (Header{"Row", "Section", "What", "Figure", "Must equal", "Difference", "Note", "Value"}));
+  const auto ties = csv.of("Tie");
+  ASSERT_EQ(ties.size(), rec.ties.size());
+  for (size_t i = 0; i < ties.size(); ++i) {
+    const Tie& t = rec.ties[i];
+    SCOPED_TRACE(t.what);
+    EXPECT_EQ(ties[i].at("Section"), trim(t.section));
+    EXPECT_TRUE(ties[i].at("What").ends_with(t.what)) << ties[i].at("What");
+    EXPECT_EQ(ties[i].at("Figure"), money(t.figure));
+    EXPECT_EQ(ties[i].at("Must equal"), money(t.must_equal));
+    EXPECT_EQ(ties[i].at("Difference"), money(t.difference()));
+    EXPECT_EQ(ties[i].at("Note"), t.agreement == Agreement::Ok         ? ""
+                                  : t.agreement == Agreement::Rounding ? "rounding"
+                                                                       : "MISMATCH");
+  }
+  EXPECT_EQ(csv.figure("Pay checks tied"), std::to_string(rec.checks));
+  EXPECT_EQ(csv.figure("Employee cards tied"), std::to_string(rec.cards));
+  ASSERT_GT(rec.mismatches(), 0);
+  EXPECT_EQ(csv.figure("Figures that do not agree"), std::to_string(rec.mismatches()));
+  EXPECT_EQ(csv.of("Verdict").size(), 0u);
 }
 
 }  // namespace
