@@ -318,9 +318,10 @@ TEST_F(TaxReportCsvTest, TheWrs2) {
   expect_golden("wrs2_q1.prn", written("wrs2", REPORT_WRS2, [&](writer::Report& r) { return print_wrs2(s, r, 1); }));
   const SumsWrs2 sums = sums_wrs2(s, quarter_of(1, year));
   EXPECT_EQ(csv.header, (Header{"Row", "SSN", "Name", "Gross wages", "Value"}));
-  ASSERT_EQ(csv.of("Employee").size(), sums.lines.size());
+  const auto employees = csv.of("Employee");
+  ASSERT_EQ(employees.size(), sums.lines.size());
   for (size_t i = 0; i < sums.lines.size(); ++i) {
-    const auto& r = csv.of("Employee")[i];
+    const auto& r = employees[i];
     EXPECT_EQ(r.at("Name"), trim(sums.lines[i].nm));
     EXPECT_EQ(r.at("Gross wages"), money(sums.lines[i].gross));
   }
