@@ -1,6 +1,7 @@
 #include "writer/csv.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>

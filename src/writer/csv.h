@@ -13,7 +13,8 @@
 //   - a Row part makes one row: its kind (or, without one, the kind of the
 //     context) under "Row", each item's value in its column (Item::csv). A
 //     line may hold several: a stub's printed row holds an earning, a tax
-//     and a deduction, each a row of its own;
+//     and a deduction, each a row of its own, left out where the stub's
+//     place is unused (CsvPart::skip_empty);
 //   - a Context part makes no row: its values fill their columns in the
 //     rows that follow, until set again (a stub's employee and date before
 //     its pay lines), where those rows leave them empty; its kind becomes
@@ -24,10 +25,13 @@
 //   - a Summary part does the same without the context (the W-3 after the
 //     W-2s).
 // A line without parts, and every page header and footer, is not in the CSV.
+// The header row starts the file, unless the report is appended ("+name.csv")
+// to a file that holds something already.
 //
-//   W-2 rows:    Row,SSN,Name,...,Wages,Federal income tax withheld,...,Value
-//                W-2,123-45-6789,"DOE, JANE",...,1234.50,123.45,...,
-//                Total wages,,,...,,,...,98765.43
+//   Row,SSN,Name,...,Federal income tax withheld,"Wages, tips, other compensation",...,Value
+//   W-2,123-45-6789,"DOE, JANE",...,123.45,1234.50,...,
+//   Employer name,,,...,,,...,ACME TOOL AND DIE
+//   "Total wages, tips, other compensation",,,...,,,...,98765.43
 //
 // Values: a figure is a plain number (no thousands separators, a point for
 // decimals, a minus for negatives), with its format's decimals (money 2, a
