@@ -6,14 +6,15 @@
 #                         GoogleTest, Google Benchmark, SQLite (the
 #                         benchmarks' yardstick), tmux, the CUPS spooler,
 #                         poppler (reading PDF copies back), FUSE (two
-#                         machines on one directory), and node with an npm
-#                         NACHA parser that reads the direct deposit files
-#                         back (in /usr/local/lib/pay-test)
+#                         machines on one directory), Python (reading the
+#                         reports' CSV back with its csv module), and node
+#                         with an npm NACHA parser that reads the direct
+#                         deposit files back (in /usr/local/lib/pay-test)
 # tools/run.sh calls it with "run", tools/test.sh with "test".
 set -euo pipefail
 run=(build-essential cmake pkg-config libncurses-dev ncurses-base libssl-dev libcups2-dev libhpdf-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev clang-format tmux
-      cups poppler-utils libfuse3-dev fuse3 nodejs)
+      cups poppler-utils libfuse3-dev fuse3 python3 nodejs)
 case "${1:-}" in
   run) pkgs=("${run[@]}") ;;
   test) pkgs=("${run[@]}" "${test[@]}") ;;

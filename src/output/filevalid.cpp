@@ -130,15 +130,18 @@ Status FILEVALID(const Session& s, std::string* typed) {
     return refused("The name leads nowhere (a broken link)");
   }
 
-  const std::string report = report_path(s, s.MEM.DEVICE.view());
-  const std::string real_report = real(env, report);
-  if ((exists && same_file(env, st, report)) || target == real_report || target == report) {
-    return refused("That is the report file itself");
+  // The report file and its CSV beside it.
+  const std::string report_file = report_path(s, s.MEM.DEVICE.view());
+  for (const std::string& report : {report_file, csv_beside(report_file)}) {
+    const std::string real_report = real(env, report);
+    if ((exists && same_file(env, st, report)) || target == real_report || target == report) {
+      return refused("That is the report file itself");
+    }
   }
   const std::string data_dir = real(env, s.dir);
   // The report file's own name in the data directory, where a station that
   // has no directory of its own writes its reports.
-  if (upper(base) == "DEVICE.PRN" && real_folder == data_dir) {
+  if ((upper(base) == "DEVICE.PRN" || upper(base) == "DEVICE.CSV") && real_folder == data_dir) {
     return refused("The name of the report file: choose another");
   }
   bool payroll = payroll_target(target, data_dir);

@@ -11,4 +11,14 @@ std::string report_path(const Session& s, std::string_view name) {
   return s.dir + "/" + n;
 }
 
+std::string csv_beside(std::string_view device) {
+  while (!device.empty() && device.front() == ' ') device.remove_prefix(1);
+  while (!device.empty() && device.back() == ' ') device.remove_suffix(1);
+  std::string n(device);
+  const size_t dot = n.rfind('.');
+  const size_t slash = n.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) n.resize(dot);
+  return n + ".csv";
+}
+
 }  // namespace pay

@@ -2,6 +2,7 @@
 
 #include "frame/procedures.h"
 #include "frame/shapes/ui.h"
+#include "output/report_file.h"
 #include "platform/message_window.h"
 
 namespace pay {
@@ -13,7 +14,8 @@ writer::Place place_of(Session& s) {
                        .dir = s.dir,
                        .device = [&s] { return s.MEM.DEVICE.str(); },
                        .lines = &s.MEM.RPTLINES,
-                       .pages = &s.MEM.RPTPAGES};
+                       .pages = &s.MEM.RPTPAGES,
+                       .also = [&s] { return csv_beside(s.MEM.DEVICE.view()); }};
 }
 
 }  // namespace
@@ -40,8 +42,9 @@ ReportSteps::~ReportSteps() {
 }
 
 void ReportSteps::remove_file() {
-  if (report_.path().empty()) return;
-  s_.env->remove(report_.path());
+  for (const std::string* path : {&report_.path(), &report_.also_path()}) {
+    if (!path->empty()) s_.env->remove(*path);
+  }
 }
 
 void ReportSteps::restore_device() {

@@ -3,7 +3,8 @@
 //   1. the "Building report ...." window;
 //   2. a "+" in front of MEM.DEVICE (when it has none), so the report is
 //      appended to the report file;
-//   3. open the report;           4. print its lines;
+//   3. open the report, and its CSV beside it (output/report_file.h);
+//   4. print its lines;
 //   5. close it, and take the "+" off again if step 2 put it there;
 //   6. close the window and hand MEM.DEVICE to ROUTE_FILE.
 //
@@ -17,8 +18,8 @@
 // that cannot be created), or that the procedure could not build (finish
 // given the failed Status of its sums: a record that could not be read), is
 // not routed: finish() shows the error window with the reason, deletes the
-// incomplete report file so no later report is appended to it, and returns
-// false. Leaving before finish() (the program
+// incomplete report file (and its CSV) so no later report is appended to it,
+// and returns false. Leaving before finish() (the program
 // ended from a stop window) closes the window, deletes the unfinished report
 // file unless it was another report's to append to, and restores MEM.DEVICE.
 #pragma once

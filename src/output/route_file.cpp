@@ -1,6 +1,7 @@
 // ROUTE_FILE: the routing window. The finished report goes to the screen, to
 // the current printer in copies, or into a disk file, as often as the
-// operator likes; the report file is deleted whenever the window returns.
+// operator likes (a disk file named *.csv takes the report's CSV); the
+// report file and its CSV are deleted whenever the window returns.
 // The window names the current printer and where it prints; F4 opens the
 // printer setup, where another can be made current.
 #include "frame/procedures.h"
@@ -43,11 +44,15 @@ void printer_setup(Session& s) {
 void ROUTE_FILE(Session& s, const std::string& file) {
   const std::string path = report_path(s, file);
   // Whatever way the window is left (Esc, a cancelled print, the program
-  // ending), the report file goes: the next report must not follow it.
+  // ending), the report file and its CSV go: the next report must not
+  // follow them.
   struct RemoveReport {
     Env& env;
     const std::string& path;
-    ~RemoveReport() { env.remove(path); }
+    ~RemoveReport() {
+      env.remove(path);
+      env.remove(csv_beside(path));
+    }
   } remove_report{*s.env, path};
 
   Window w(s.con, 9, 16, 7, 49, Frame::Double, colours::kWindow, true);

@@ -6,7 +6,9 @@
 #include "frame/procedures.h"
 #include "output/output.h"
 #include "output/pdf_report.h"
+#include "output/report_file.h"
 #include "platform/message_window.h"
+#include "writer/csv.h"
 
 namespace pay {
 
@@ -140,9 +142,16 @@ Status print_report(Session& s, const std::string& path) {
 
 namespace {
 
-// The report (at `path`) as the disk copy `name` holds it: a PDF for a name
-// ending in .pdf, else the text with the printer's control strings.
+// The report (at `path`) as the disk copy `name` holds it: its CSV, written
+// beside it, for a name ending in .csv; a PDF for a name ending in .pdf;
+// else the text with the printer's control strings.
 Status write_copy(Session& s, const std::string& path, const std::string& name, ReportSink& out) {
+  if (writer::is_csv_name(name)) {
+    // Figures without control markers, copied whole: a spreadsheet has no
+    // use for a part of them.
+    return copy_report(
+        *s.env, csv_beside(path), out, [](int) { return std::string(); }, [] { return false; });
+  }
   auto cancel = [&s] { return esc_pressed(s); };
   if (!ends_with_pdf(name)) {
     auto control = [&s](int code) { return GETCTLSTR(s, code); };

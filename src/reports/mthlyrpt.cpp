@@ -39,90 +39,131 @@ const LineDef kColumnHeadings{
               {.row = 4, .col = 24, .text = "SO SEC.   MEDICARE   FED. TAX     STATE TAX    CITY TAX"},
               {.row = 5, .col = 1, .text = kDashes}}};
 
-const LineDef kEmployee{.rows = 4,
-                        .items = {{.row = 2, .col = 1, .name = "NM", .width = 30},
-                                  {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney},
-                                  {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
-                                  {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney},
-                                  {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
-                                  {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney},
-                                  {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney},
-                                  {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
-                                  {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney},
-                                  {.row = 3, .col = 70, .name = "CITY", .width = 10, .fmt = kMoney}}};
+const LineDef kEmployee{
+    .rows = 4,
+    .items = {{.row = 2, .col = 1, .name = "NM", .width = 30, .csv = "Name"},
+              {.row = 2, .col = 33, .name = "REG", .width = 10, .fmt = kMoney, .csv = "Regular pay"},
+              {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney, .csv = "Other pay"},
+              {.row = 2, .col = 58, .name = "DED", .width = 9, .fmt = kMoney, .csv = "Deductions"},
+              {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney, .csv = "Net pay"},
+              {.row = 3, .col = 22, .name = "SOSEC", .width = 10, .fmt = kMoney, .csv = "Social security"},
+              {.row = 3, .col = 33, .name = "MEDI", .width = 10, .fmt = kMoney, .csv = "Medicare"},
+              {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney, .csv = "Federal tax"},
+              {.row = 3, .col = 58, .name = "STATE", .width = 9, .fmt = kMoney, .csv = "State tax"},
+              {.row = 3, .col = 70, .name = "CITY", .width = 10, .fmt = kMoney, .csv = "City tax"}},
+    .csv = {{CsvRole::Row, "Employee"}}};
 
 // The totals block; the "Earnings :" heading that ends it is a line of its
 // own (kEarningsHead), kept on one page with the first line it heads.
-const LineDef kTotals{.rows = 23,
-                      .items = {{.row = 1, .col = 1, .text = kDashes},
-                                {.row = 2, .col = 17, .text = "Totals   :"},
-                                {.row = 2, .col = 32, .name = "REG", .width = 10, .fmt = kMoney},
-                                {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney},
-                                {.row = 2, .col = 57, .name = "DED", .width = 10, .fmt = kMoney},
-                                {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney},
-                                {.row = 3, .col = 20, .name = "SOSEC", .width = 10, .fmt = kMoney},
-                                {.row = 3, .col = 32, .name = "MEDI", .width = 10, .fmt = kMoney},
-                                {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney},
-                                {.row = 3, .col = 57, .name = "STATE", .width = 10, .fmt = kMoney},
-                                {.row = 3, .col = 70, .name = "LOCAL", .width = 10, .fmt = kMoney},
-                                {.row = 4, .col = 1, .text = kEquals},
-                                {.row = 5, .col = 1, .text = "Total regular wages   ="},
-                                {.row = 5, .col = 28, .name = "TREG", .width = 10, .fmt = kMoney},
-                                {.row = 6, .col = 1, .text = "Total other wages     ="},
-                                {.row = 6, .col = 28, .name = "TOTHER", .width = 10, .fmt = kMoney},
-                                {.row = 7, .col = 1, .text = "Total Wages           ="},
-                                {.row = 7, .col = 28, .name = "TWAGES", .width = 10, .fmt = kMoney},
-                                {.row = 8, .col = 1, .text = "1099 Wages            ="},
-                                {.row = 8, .col = 28, .name = "T1099", .width = 10, .fmt = kMoney},
-                                {.row = 9, .col = 1, .text = "Taxable Wages         ="},
-                                {.row = 9, .col = 28, .name = "TTAXABLE", .width = 10, .fmt = kMoney},
-                                {.row = 11, .col = 1, .text = "Social Security tax withheld"},
-                                {.row = 11, .col = 49, .name = "SSWH", .width = 9, .fmt = kMoney},
-                                {.row = 12, .col = 1, .text = "Company Social security"},
-                                {.row = 12, .col = 49, .name = "SSCO", .width = 9, .fmt = kMoney},
-                                {.row = 13, .col = 1, .text = "Medicare  tax withheld"},
-                                {.row = 13, .col = 49, .name = "MEWH", .width = 9, .fmt = kMoney},
-                                {.row = 14, .col = 1, .text = "Company Medicare"},
-                                {.row = 14, .col = 49, .name = "MECO", .width = 9, .fmt = kMoney},
-                                {.row = 15, .col = 1, .text = "Federal Tax Deposit"},
-                                {.row = 15, .col = 48, .name = "FEDDEP", .width = 10, .fmt = kMoney},
-                                {.row = 16, .col = 48, .text = kRule},
-                                {.row = 17, .col = 1, .text = "Total Federal tax liability"},
-                                {.row = 17, .col = 48, .name = "FEDLIAB", .width = 10, .fmt = kMoney},
-                                {.row = 19, .col = 1, .text = "Total State   tax liability"},
-                                {.row = 19, .col = 48, .name = "STLIAB", .width = 10, .fmt = kMoney},
-                                {.row = 20, .col = 1, .text = "Total Disability tax"},
-                                {.row = 20, .col = 48, .name = "DIS", .width = 10, .fmt = kMoney},
-                                {.row = 22, .col = 1, .text = "Total Local   tax liability"},
-                                {.row = 22, .col = 48, .name = "LOCLIAB", .width = 10, .fmt = kMoney}}};
+const LineDef kTotals{
+    .rows = 23,
+    .items =
+        {{.row = 1, .col = 1, .text = kDashes},
+         {.row = 2, .col = 17, .text = "Totals   :"},
+         {.row = 2, .col = 32, .name = "REG", .width = 10, .fmt = kMoney, .csv = "Regular pay"},
+         {.row = 2, .col = 45, .name = "OTHER", .width = 10, .fmt = kMoney, .csv = "Other pay"},
+         {.row = 2, .col = 57, .name = "DED", .width = 10, .fmt = kMoney, .csv = "Deductions"},
+         {.row = 2, .col = 70, .name = "NET", .width = 10, .fmt = kMoney, .csv = "Net pay"},
+         {.row = 3, .col = 20, .name = "SOSEC", .width = 10, .fmt = kMoney, .csv = "Social security"},
+         {.row = 3, .col = 32, .name = "MEDI", .width = 10, .fmt = kMoney, .csv = "Medicare"},
+         {.row = 3, .col = 45, .name = "FED", .width = 10, .fmt = kMoney, .csv = "Federal tax"},
+         {.row = 3, .col = 57, .name = "STATE", .width = 10, .fmt = kMoney, .csv = "State tax"},
+         {.row = 3, .col = 70, .name = "LOCAL", .width = 10, .fmt = kMoney, .csv = "City tax"},
+         {.row = 4, .col = 1, .text = kEquals},
+         {.row = 5, .col = 1, .text = "Total regular wages   ="},
+         {.row = 5, .col = 28, .name = "TREG", .width = 10, .fmt = kMoney, .csv = "Total regular wages", .part = 1},
+         {.row = 6, .col = 1, .text = "Total other wages     ="},
+         {.row = 6, .col = 28, .name = "TOTHER", .width = 10, .fmt = kMoney, .csv = "Total other wages", .part = 1},
+         {.row = 7, .col = 1, .text = "Total Wages           ="},
+         {.row = 7, .col = 28, .name = "TWAGES", .width = 10, .fmt = kMoney, .csv = "Total wages", .part = 1},
+         {.row = 8, .col = 1, .text = "1099 Wages            ="},
+         {.row = 8, .col = 28, .name = "T1099", .width = 10, .fmt = kMoney, .csv = "1099 wages", .part = 1},
+         {.row = 9, .col = 1, .text = "Taxable Wages         ="},
+         {.row = 9, .col = 28, .name = "TTAXABLE", .width = 10, .fmt = kMoney, .csv = "Taxable wages", .part = 1},
+         {.row = 11, .col = 1, .text = "Social Security tax withheld"},
+         {.row = 11,
+          .col = 49,
+          .name = "SSWH",
+          .width = 9,
+          .fmt = kMoney,
+          .csv = "Social security tax withheld",
+          .part = 1},
+         {.row = 12, .col = 1, .text = "Company Social security"},
+         {.row = 12, .col = 49, .name = "SSCO", .width = 9, .fmt = kMoney, .csv = "Company social security", .part = 1},
+         {.row = 13, .col = 1, .text = "Medicare  tax withheld"},
+         {.row = 13, .col = 49, .name = "MEWH", .width = 9, .fmt = kMoney, .csv = "Medicare tax withheld", .part = 1},
+         {.row = 14, .col = 1, .text = "Company Medicare"},
+         {.row = 14, .col = 49, .name = "MECO", .width = 9, .fmt = kMoney, .csv = "Company Medicare", .part = 1},
+         {.row = 15, .col = 1, .text = "Federal Tax Deposit"},
+         {.row = 15, .col = 48, .name = "FEDDEP", .width = 10, .fmt = kMoney, .csv = "Federal tax deposit", .part = 1},
+         {.row = 16, .col = 48, .text = kRule},
+         {.row = 17, .col = 1, .text = "Total Federal tax liability"},
+         {.row = 17,
+          .col = 48,
+          .name = "FEDLIAB",
+          .width = 10,
+          .fmt = kMoney,
+          .csv = "Total federal tax liability",
+          .part = 1},
+         {.row = 19, .col = 1, .text = "Total State   tax liability"},
+         {.row = 19,
+          .col = 48,
+          .name = "STLIAB",
+          .width = 10,
+          .fmt = kMoney,
+          .csv = "Total state tax liability",
+          .part = 1},
+         {.row = 20, .col = 1, .text = "Total Disability tax"},
+         {.row = 20, .col = 48, .name = "DIS", .width = 10, .fmt = kMoney, .csv = "Total disability tax", .part = 1},
+         {.row = 22, .col = 1, .text = "Total Local   tax liability"},
+         {.row = 22,
+          .col = 48,
+          .name = "LOCLIAB",
+          .width = 10,
+          .fmt = kMoney,
+          .csv = "Total local tax liability",
+          .part = 1}},
+    .csv = {{CsvRole::Row, "Totals"}, {CsvRole::Figures}}};
 
-const LineDef kEarningsHead{.rows = 1, .items = {{.col = 1, .text = "Earnings     :"}}};
+const LineDef kEarningsHead{
+    .rows = 1, .items = {{.col = 1, .text = "Earnings     :"}}, .csv = {{CsvRole::Context, "Earning"}}};
 
-const LineDef kCategory{
-    .rows = 1, .items = {{.col = 5, .name = "NM", .width = 8}, {.col = 24, .name = "AMT", .width = 10, .fmt = kMoney}}};
+const LineDef kCategory{.rows = 1,
+                        .items = {{.col = 5, .name = "NM", .width = 8, .csv = "Name"},
+                                  {.col = 24, .name = "AMT", .width = 10, .fmt = kMoney, .csv = "Amount"}},
+                        .csv = {{CsvRole::Row}}};
 
 // The earnings total block; its "Deductions :" heading, like the earnings',
 // is a line of its own.
-const LineDef kEarningsTotal{.rows = 4,
-                             .items = {{.row = 1, .col = 23, .text = kRule},
-                                       {.row = 2, .col = 1, .text = "Total Earnings :"},
-                                       {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
-                                       {.row = 3, .col = 23, .text = kRule}}};
+const LineDef kEarningsTotal{
+    .rows = 4,
+    .items = {{.row = 1, .col = 23, .text = kRule},
+              {.row = 2, .col = 1, .text = "Total Earnings :"},
+              {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney, .csv = "Total earnings"},
+              {.row = 3, .col = 23, .text = kRule}},
+    .csv = {{CsvRole::Figures}}};
 
-const LineDef kDeductionsHead{.rows = 1, .items = {{.col = 1, .text = "Deductions  :"}}};
+const LineDef kDeductionsHead{
+    .rows = 1, .items = {{.col = 1, .text = "Deductions  :"}}, .csv = {{CsvRole::Context, "Deduction"}}};
 
-const LineDef kDeductionsTotal{.rows = 3,
-                               .items = {{.row = 1, .col = 23, .text = kRule},
-                                         {.row = 2, .col = 1, .text = "Total deductions :"},
-                                         {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney},
-                                         {.row = 3, .col = 23, .text = kRule}}};
+const LineDef kDeductionsTotal{
+    .rows = 3,
+    .items = {{.row = 1, .col = 23, .text = kRule},
+              {.row = 2, .col = 1, .text = "Total deductions :"},
+              {.row = 2, .col = 24, .name = "SUM", .width = 10, .fmt = kMoney, .csv = "Total deductions"},
+              {.row = 3, .col = 23, .text = kRule}},
+    .csv = {{CsvRole::Figures}}};
 
 const LineDef kPageFooter{.rows = 2,
                           .end = "\f",
                           .items = {{.row = 2, .col = 35, .text = "Page #:"},
                                     {.row = 2, .col = 43, .width = 3, .fmt = kCount, .shows = Shows::Pages}}};
 
-const ReportDef kSummaryReport{.page_length = 53, .header = &kPageHeader, .footer = &kPageFooter};
+const ReportDef kSummaryReport{.page_length = 53,
+                               .header = &kPageHeader,
+                               .footer = &kPageFooter,
+                               .csv = {"Name", "Regular pay", "Other pay", "Deductions", "Net pay", "Social security",
+                                       "Medicare", "Federal tax", "State tax", "City tax", "Amount"}};
 
 }  // namespace
 

@@ -12,51 +12,62 @@ using namespace writer;
 
 constexpr std::string_view kRule = "-------------------------------------------";  // 43
 
-// The head of a slip: the company, the employee, the regular pay.
-const LineDef kSlipHead{.rows = 10,
-                        .items = {{.row = 1, .col = 8, .name = "CONM", .width = 25},
-                                  {.row = 2, .col = 8, .name = "ADD1", .width = 30},
-                                  {.row = 3, .col = 8, .name = "CITY", .width = 15},
-                                  {.row = 3, .col = 24, .name = "STATE", .width = 2},
-                                  {.row = 3, .col = 27, .name = "ZIP", .width = 10, .fmt = kZip},
-                                  {.row = 7, .col = 8, .text = "Pay Stub of  :"},
-                                  {.row = 7, .col = 23, .name = "NM", .width = 30},
-                                  {.row = 8, .col = 8, .text = "Pay Date     :"},
-                                  {.row = 8, .col = 23, .name = "DT", .width = 8, .fmt = kDate},
-                                  {.row = 9, .col = 8, .text = "Hours Worked :"},
-                                  {.row = 9, .col = 23, .name = "HRS", .width = 5, .fmt = kAmount},
-                                  {.row = 10, .col = 8, .text = "Regular Pay  :"},
-                                  {.row = 10, .col = 23, .name = "REG", .width = 10, .fmt = kMoney}}};
+// The head of a slip: the company, the employee, the regular pay. In the
+// CSV the employee and date lead the slip's rows, the regular pay the first.
+const LineDef kSlipHead{
+    .rows = 10,
+    .items = {{.row = 1, .col = 8, .name = "CONM", .width = 25},
+              {.row = 2, .col = 8, .name = "ADD1", .width = 30},
+              {.row = 3, .col = 8, .name = "CITY", .width = 15},
+              {.row = 3, .col = 24, .name = "STATE", .width = 2},
+              {.row = 3, .col = 27, .name = "ZIP", .width = 10, .fmt = kZip},
+              {.row = 7, .col = 8, .text = "Pay Stub of  :"},
+              {.row = 7, .col = 23, .name = "NM", .width = 30, .csv = "Employee"},
+              {.row = 8, .col = 8, .text = "Pay Date     :"},
+              {.row = 8, .col = 23, .name = "DT", .width = 8, .fmt = kDate, .csv = "Date"},
+              {.row = 9, .col = 8, .text = "Hours Worked :"},
+              {.row = 9, .col = 23, .name = "HRS", .width = 5, .fmt = kAmount, .csv = "Hours", .part = 1},
+              {.row = 10, .col = 8, .text = "Regular Pay  :"},
+              {.row = 10, .col = 23, .name = "REG", .width = 10, .fmt = kMoney, .csv = "Amount", .part = 1}},
+    .csv = {{CsvRole::Context}, {CsvRole::Row, "Regular pay"}}};
 
 const LineDef kAdditionsHead{.rows = 4,
                              .items = {{.row = 1, .col = 8, .text = kRule},
                                        {.row = 2, .col = 13, .text = "Additions           Amount"},
-                                       {.row = 3, .col = 8, .text = kRule}}};
+                                       {.row = 3, .col = 8, .text = kRule}},
+                             .csv = {{CsvRole::Context, "Addition"}}};
 
 const LineDef kDeductionsHead{.rows = 4,
                               .items = {{.row = 1, .col = 8, .text = kRule},
                                         {.row = 2, .col = 13, .text = "Deductions          Amount"},
-                                        {.row = 3, .col = 8, .text = kRule}}};
+                                        {.row = 3, .col = 8, .text = kRule}},
+                              .csv = {{CsvRole::Context, "Deduction"}}};
 
-// One pay line.
-const LineDef kSlipLine{
-    .rows = 1,
-    .items = {{.col = 13, .name = "NM", .width = 8}, {.col = 30, .name = "AMT", .width = 10, .fmt = kMoney}}};
+// One pay line: an addition or a deduction, as its heading says.
+const LineDef kSlipLine{.rows = 1,
+                        .items = {{.col = 13, .name = "NM", .width = 8, .csv = "Name"},
+                                  {.col = 30, .name = "AMT", .width = 10, .fmt = kMoney, .csv = "Amount"}},
+                        .csv = {{CsvRole::Row}}};
 
-const LineDef kAdditionsTotal{.rows = 3,
-                              .items = {{.row = 1, .col = 8, .text = kRule},
-                                        {.row = 2, .col = 10, .text = "Total Additions  ="},
-                                        {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney}}};
+const LineDef kAdditionsTotal{
+    .rows = 3,
+    .items = {{.row = 1, .col = 8, .text = kRule},
+              {.row = 2, .col = 10, .text = "Total Additions  ="},
+              {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney, .csv = "Total additions"}},
+    .csv = {{CsvRole::Figures}}};
 
-const LineDef kDeductionsTotal{.rows = 3,
-                               .items = {{.row = 1, .col = 8, .text = kRule},
-                                         {.row = 2, .col = 10, .text = "Total Deduction  ="},
-                                         {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney}}};
+const LineDef kDeductionsTotal{
+    .rows = 3,
+    .items = {{.row = 1, .col = 8, .text = kRule},
+              {.row = 2, .col = 10, .text = "Total Deduction  ="},
+              {.row = 2, .col = 30, .name = "SUM", .width = 10, .fmt = kMoney, .csv = "Total deductions"}},
+    .csv = {{CsvRole::Figures}}};
 
-const LineDef kNetPay{
-    .rows = 1,
-    .end = "\f",
-    .items = {{.col = 10, .text = "Net Pay          ="}, {.col = 30, .name = "NET", .width = 10, .fmt = kMoney}}};
+const LineDef kNetPay{.rows = 1,
+                      .end = "\f",
+                      .items = {{.col = 10, .text = "Net Pay          ="},
+                                {.col = 30, .name = "NET", .width = 10, .fmt = kMoney, .csv = "Net pay"}},
+                      .csv = {{CsvRole::Figures}}};
 
 // A slip paid by direct deposit: the net pay, then the accounts.
 const LineDef kNetPayDeposited{
@@ -72,7 +83,8 @@ const LineDef kFormFeed{.rows = 0, .end = "\f"};
 const LineDef kEmptyLine{.rows = 1};
 const LineDef kLoneCr{.rows = 0, .end = "\r"};
 
-const ReportDef kSlipReport{.page_length = 59, .header = &kEmptyLine};
+const ReportDef kSlipReport{
+    .page_length = 59, .header = &kEmptyLine, .csv = {"Employee", "Date", "Name", "Hours", "Amount"}};
 
 void print_lines(Report& out, const std::vector<PayLine>& lines) {
   for (const PayLine& l : lines) {

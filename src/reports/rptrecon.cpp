@@ -29,37 +29,46 @@ const LineDef HEAD{.rows = 5,
                        {.row = 5, .col = 62, .text = "Difference"},
                    }};
 
-const LineDef SECTION{.rows = 2, .items = {{.row = 2, .col = 1, .name = "SECTION", .width = 40}}};
+const LineDef SECTION{.rows = 2,
+                      .items = {{.row = 2, .col = 1, .name = "SECTION", .width = 40, .csv = "Section"}},
+                      .csv = {{CsvRole::Context}}};
 
 // The label (an employee code and a date before it, for a check's or a
 // card's tie), the two figures and the difference, and what the difference
 // is when there is one ("rounding", "MISMATCH").
 const std::vector<Item> kTieItems = {
-    {.row = 1, .col = 3, .name = "WHAT", .width = 30},
-    {.row = 1, .col = 33, .name = "FIGURE", .width = 13, .fmt = kMoney},
-    {.row = 1, .col = 47, .name = "EQUAL", .width = 13, .fmt = kMoney},
-    {.row = 1, .col = 61, .name = "DIFF", .width = 11, .fmt = kMoney, .reach = 2},
+    {.row = 1, .col = 3, .name = "WHAT", .width = 30, .csv = "What"},
+    {.row = 1, .col = 33, .name = "FIGURE", .width = 13, .fmt = kMoney, .csv = "Figure"},
+    {.row = 1, .col = 47, .name = "EQUAL", .width = 13, .fmt = kMoney, .csv = "Must equal"},
+    {.row = 1, .col = 61, .name = "DIFF", .width = 11, .fmt = kMoney, .reach = 2, .csv = "Difference"},
 };
-const LineDef TIE{.rows = 1, .items = kTieItems};
+const LineDef TIE{.rows = 1, .items = kTieItems, .csv = {{CsvRole::Row, "Tie"}}};
 LineDef with_note() {
-  LineDef l{.rows = 1, .items = kTieItems};
-  l.items.push_back({.row = 1, .col = 73, .name = "NOTE", .width = 8});
+  LineDef l{.rows = 1, .items = kTieItems, .csv = {{CsvRole::Row, "Tie"}}};
+  l.items.push_back({.row = 1, .col = 73, .name = "NOTE", .width = 8, .csv = "Note"});
   return l;
 }
 const LineDef TIE_NOTED = with_note();
 
-const LineDef COUNTS{.rows = 3,
-                     .items = {
-                         {.row = 2, .col = 3, .text = "Pay checks tied to their pay lines"},
-                         {.row = 2, .col = 50, .name = "CHECKS", .width = 10, .fmt = kCount},
-                         {.row = 3, .col = 3, .text = "Employee cards tied to their checks"},
-                         {.row = 3, .col = 50, .name = "CARDS", .width = 10, .fmt = kCount},
-                     }};
+const LineDef COUNTS{
+    .rows = 3,
+    .items =
+        {
+            {.row = 2, .col = 3, .text = "Pay checks tied to their pay lines"},
+            {.row = 2, .col = 50, .name = "CHECKS", .width = 10, .fmt = kCount, .csv = "Pay checks tied"},
+            {.row = 3, .col = 3, .text = "Employee cards tied to their checks"},
+            {.row = 3, .col = 50, .name = "CARDS", .width = 10, .fmt = kCount, .csv = "Employee cards tied"},
+        },
+    .csv = {{CsvRole::Summary}}};
 
-const LineDef AGREE{.rows = 2, .items = {{.row = 2, .col = 1, .text = "All figures agree"}}};
-const LineDef DISAGREE{.rows = 2,
-                       .items = {{.row = 2, .col = 1, .text = "Figures that do not agree:"},
-                                 {.row = 2, .col = 28, .name = "WRONG", .width = 6, .fmt = kCount}}};
+const LineDef AGREE{.rows = 2,
+                    .items = {{.row = 2, .col = 1, .text = "All figures agree", .csv = "Verdict"}},
+                    .csv = {{CsvRole::Summary}}};
+const LineDef DISAGREE{
+    .rows = 2,
+    .items = {{.row = 2, .col = 1, .text = "Figures that do not agree:"},
+              {.row = 2, .col = 28, .name = "WRONG", .width = 6, .fmt = kCount, .csv = "Figures that do not agree"}},
+    .csv = {{CsvRole::Summary}}};
 
 std::string label(const Tie& t) {
   if (t.employee.empty() && t.date.empty()) return t.what;
@@ -74,7 +83,8 @@ std::string_view note(Agreement a) { return a == Agreement::Rounding ? "rounding
 
 }  // namespace
 
-const ReportDef REPORT_RECON{.page_length = 0, .header = &HEAD};
+const ReportDef REPORT_RECON{
+    .page_length = 0, .header = &HEAD, .csv = {"Section", "What", "Figure", "Must equal", "Difference", "Note"}};
 
 Status print_recon(Session& s, writer::Report& rpt, int quarter) {
   const Reconciliation r = reconcile(s, quarter);

@@ -33,19 +33,24 @@ const LineDef HEAD{
     }};
 
 const LineDef EMPLOYEE{.rows = 2,
-                       .items = {
-                           {.row = 1, .col = 6, .name = "SSNO", .width = 11, .fmt = kSsn},
-                           {.row = 1, .col = 24, .name = "NM", .width = 30},
-                           {.row = 1, .col = 66, .name = "GROSS", .width = 10, .fmt = kMoney},
-                       }};
+                       .items =
+                           {
+                               {.row = 1, .col = 6, .name = "SSNO", .width = 11, .fmt = kSsn, .csv = "SSN"},
+                               {.row = 1, .col = 24, .name = "NM", .width = 30, .csv = "Name"},
+                               {.row = 1, .col = 66, .name = "GROSS", .width = 10, .fmt = kMoney, .csv = "Gross wages"},
+                           },
+                       .csv = {{CsvRole::Row, "Employee"}}};
 
-const LineDef TOTALS{.rows = 4,
-                     .items = {
-                         {.row = 2, .col = 10, .text = "T o t a l   O f   G r o s s   S a l a r i e s    ="},
-                         {.row = 2, .col = 62, .name = "TOTAL", .width = 11, .fmt = kMoney},
-                         {.row = 3, .col = 10, .text = "T o t a l   N u m b e r   O f  E m p l o y e e s ="},
-                         {.row = 3, .col = 62, .name = "COUNT", .width = 4, .fmt = kCount},
-                     }};
+const LineDef TOTALS{
+    .rows = 4,
+    .items =
+        {
+            {.row = 2, .col = 10, .text = "T o t a l   O f   G r o s s   S a l a r i e s    ="},
+            {.row = 2, .col = 62, .name = "TOTAL", .width = 11, .fmt = kMoney, .csv = "Total gross wages"},
+            {.row = 3, .col = 10, .text = "T o t a l   N u m b e r   O f  E m p l o y e e s ="},
+            {.row = 3, .col = 62, .name = "COUNT", .width = 4, .fmt = kCount, .csv = "Number of employees"},
+        },
+    .csv = {{CsvRole::Figures}}};
 
 const LineDef FOOT{.rows = 3,
                    .end = "\f",
@@ -56,7 +61,7 @@ const LineDef FOOT{.rows = 3,
 
 }  // namespace
 
-const ReportDef REPORT_WRS2{.page_length = 44, .header = &HEAD, .footer = &FOOT};
+const ReportDef REPORT_WRS2{.page_length = 44, .header = &HEAD, .footer = &FOOT, .csv = {"SSN", "Name", "Gross wages"}};
 
 Status print_wrs2(Session& s, writer::Report& rpt, int q) {
   return print_quarterly(s, q, sums_wrs2, kSumsAsFigures, [&](const SumsWrs2& sums) {

@@ -42,31 +42,51 @@ constexpr int kDeductionReach = 2;
 // Layout A: the heading of a stub.
 const LineDef kHeading{
     .rows = 7,
-    .items = {
-        {.row = 1, .col = 1, .text = "SOC. SEC. NO.                     EMPLOYEE NAME                        DATE"},
-        {.row = 2, .col = 2, .name = "SSNO", .width = 11},
-        {.row = 2, .col = 27, .name = "NM", .width = 30},
-        {.row = 2, .col = 70, .name = "DT", .width = 8},
-        {.row = 3, .col = 1, .text = kDashes},
-        {.row = 4, .col = 12, .text = "EARNINGS"},
-        {.row = 4, .col = 31, .text = "|"},
-        {.row = 4, .col = 41, .text = "TAXES"},
-        {.row = 4, .col = 55, .text = "|"},
-        {.row = 4, .col = 61, .text = "MISC. DEDUCTIONS"},
-        {.row = 5, .col = 1, .text = kDashes},
-        {.row = 6, .col = 1, .text = "TYPE  - HOURS - RATE - AMOUNT"},
-        {.row = 6, .col = 31, .text = "|"},
-        {.row = 6, .col = 33, .text = "TYPE - CURRENT -  YTD"},
-        {.row = 6, .col = 55, .text = "|"},
-        {.row = 6, .col = 57, .text = "TYPE - CURRENT -    YTD"},
-        {.row = 7, .col = 1, .text = kDashes}}};
+    .items = {{.row = 1,
+               .col = 1,
+               .text = "SOC. SEC. NO.                     EMPLOYEE NAME                        DATE"},
+              {.row = 2, .col = 2, .name = "SSNO", .width = 11, .csv = "SSN"},
+              {.row = 2, .col = 27, .name = "NM", .width = 30, .csv = "Employee"},
+              {.row = 2, .col = 70, .name = "DT", .width = 8, .csv = "Date", .date = true},
+              {.row = 3, .col = 1, .text = kDashes},
+              {.row = 4, .col = 12, .text = "EARNINGS"},
+              {.row = 4, .col = 31, .text = "|"},
+              {.row = 4, .col = 41, .text = "TAXES"},
+              {.row = 4, .col = 55, .text = "|"},
+              {.row = 4, .col = 61, .text = "MISC. DEDUCTIONS"},
+              {.row = 5, .col = 1, .text = kDashes},
+              {.row = 6, .col = 1, .text = "TYPE  - HOURS - RATE - AMOUNT"},
+              {.row = 6, .col = 31, .text = "|"},
+              {.row = 6, .col = 33, .text = "TYPE - CURRENT -  YTD"},
+              {.row = 6, .col = 55, .text = "|"},
+              {.row = 6, .col = 57, .text = "TYPE - CURRENT -    YTD"},
+              {.row = 7, .col = 1, .text = kDashes}},
+    .csv = {{CsvRole::Context}}};
 
-// The tax and deduction columns of rows 1 to 5.
-constexpr Item kTaxCurrent{.col = 39, .name = "TAXCUR", .width = 6, .fmt = kFigure, .reach = kTaxReach};
-constexpr Item kTaxYtd{.col = 46, .name = "TAXYTD", .width = 9, .fmt = kFigure};
-constexpr Item kDedName{.col = 56, .name = "DEDNM", .width = 8};
-constexpr Item kDedCurrent{.col = 65, .name = "DEDCUR", .width = 6, .fmt = kCurrent, .reach = kDeductionReach};
-constexpr Item kDedYtd{.col = 72, .name = "DEDYTD", .width = 9, .fmt = kCurrent};
+// The tax and deduction columns of rows 1 to 5. In the CSV each row of
+// the stub is an earning (part 0), a tax (1) and a deduction (2), each a
+// row of its own when it is there.
+constexpr int kTaxPart = 1, kDeductionPart = 2;
+constexpr Item kTaxCurrent{
+    .col = 39, .name = "TAXCUR", .width = 6, .fmt = kFigure, .reach = kTaxReach, .csv = "Current", .part = kTaxPart};
+constexpr Item kTaxYtd{.col = 46, .name = "TAXYTD", .width = 9, .fmt = kFigure, .csv = "YTD", .part = kTaxPart};
+constexpr Item kDedName{.col = 56, .name = "DEDNM", .width = 8, .csv = "Name", .part = kDeductionPart};
+constexpr Item kDedCurrent{.col = 65,
+                           .name = "DEDCUR",
+                           .width = 6,
+                           .fmt = kCurrent,
+                           .reach = kDeductionReach,
+                           .csv = "Current",
+                           .part = kDeductionPart};
+constexpr Item kDedYtd{.col = 72, .name = "DEDYTD", .width = 9, .fmt = kCurrent, .csv = "YTD", .part = kDeductionPart};
+// An earning, a tax and a deduction; only the regular pay, social security
+// and Medicare are always there.
+const std::vector<CsvPart> kPayParts = {
+    {CsvRole::Row, "Earning", true}, {CsvRole::Row, "Tax", true}, {CsvRole::Row, "Deduction", true}};
+const std::vector<CsvPart> kRow1Parts = {
+    {CsvRole::Row, "Earning"}, {CsvRole::Row, "Tax"}, {CsvRole::Row, "Deduction", true}};
+const std::vector<CsvPart> kRow2Parts = {
+    {CsvRole::Row, "Earning", true}, {CsvRole::Row, "Tax"}, {CsvRole::Row, "Deduction", true}};
 
 Item blank_if_zero(Item i) {
   i.fmt = i.fmt.blank_if_zero();
@@ -75,61 +95,68 @@ Item blank_if_zero(Item i) {
 
 // Layout B, row 1: the regular pay, social security, deduction 1.
 const LineDef kRow1{.rows = 1,
-                    .items = {{.col = 1, .text = "REG. PAY"},
-                              {.col = 10, .name = "HRS", .width = 6, .fmt = kHoursRate},
-                              {.col = 17, .name = "RATE", .width = 5, .fmt = kHoursRate},
-                              {.col = 23, .name = "AMT", .width = 8, .fmt = kFigure, .reach = 7},
-                              {.col = 32, .text = "SO SEC"},
+                    .items = {{.col = 1, .text = "REG. PAY", .csv = "Name"},
+                              {.col = 10, .name = "HRS", .width = 6, .fmt = kHoursRate, .csv = "Hours"},
+                              {.col = 17, .name = "RATE", .width = 5, .fmt = kHoursRate, .csv = "Rate"},
+                              {.col = 23, .name = "AMT", .width = 8, .fmt = kFigure, .reach = 7, .csv = "Current"},
+                              {.col = 32, .text = "SO SEC", .csv = "Name", .part = kTaxPart},
                               kTaxCurrent,
                               kTaxYtd,
                               kDedName,
                               kDedCurrent,
-                              kDedYtd}};
+                              kDedYtd},
+                    .csv = kRow1Parts};
 
 // Layout B, row 2: addition 1, Medicare, deduction 2.
 const LineDef kRow2{.rows = 1,
-                    .items = {{.col = 1, .name = "ADDNM", .width = 8},
-                              {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
-                              {.col = 32, .text = "MEDI"},
+                    .items = {{.col = 1, .name = "ADDNM", .width = 8, .csv = "Name"},
+                              {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent, .csv = "Current"},
+                              {.col = 32, .text = "MEDI", .csv = "Name", .part = kTaxPart},
                               kTaxCurrent,
                               kTaxYtd,
                               kDedName,
                               kDedCurrent,
-                              kDedYtd}};
+                              kDedYtd},
+                    .csv = kRow2Parts};
 
 // Layout B, rows 3 and 4: additions 2 and 3, the state tax and FED,
 // deductions 3 and 4.
 const LineDef kRow34{.rows = 1,
-                     .items = {{.col = 1, .name = "ADDNM", .width = 8},
-                               {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent},
-                               {.col = 32, .name = "TAXNM", .width = 6},
+                     .items = {{.col = 1, .name = "ADDNM", .width = 8, .csv = "Name"},
+                               {.col = 21, .name = "ADDAMT", .width = 10, .fmt = kCurrent, .csv = "Current"},
+                               {.col = 32, .name = "TAXNM", .width = 6, .csv = "Name", .part = kTaxPart},
                                blank_if_zero(kTaxCurrent),
                                blank_if_zero(kTaxYtd),
                                kDedName,
                                kDedCurrent,
-                               kDedYtd}};
+                               kDedYtd},
+                     .csv = kPayParts};
 
 // Layout C: row 5, the other tax, and the captions of the totals.
 const LineDef kRow5{
     .rows = 3,
-    .items = {{.row = 1, .col = 32, .name = "TAXNM", .width = 6},
+    .items = {{.row = 1, .col = 32, .name = "TAXNM", .width = 6, .csv = "Name", .part = kTaxPart},
               blank_if_zero(kTaxCurrent),
               blank_if_zero(kTaxYtd),
-              {.row = 3, .col = 12, .text = "HOURS        AMOUNT             TAXES              MISC.DED   NET PAY"}}};
+              {.row = 3, .col = 12, .text = "HOURS        AMOUNT             TAXES              MISC.DED   NET PAY"}},
+    .csv = kPayParts};
 
 // Layout D: the totals, each ending under its caption.
 const LineDef kTotals{.rows = 1,
                       .items = {{.col = 1, .text = "TOTALS:"},
-                                {.col = 11, .name = "HRS", .width = 6, .fmt = kAmount},
-                                {.col = 21, .name = "EARN", .width = 10, .fmt = kFigure},
-                                {.col = 39, .name = "TAX", .width = 10, .fmt = kFigure},
-                                {.col = 60, .name = "DED", .width = 10, .fmt = kFigure},
-                                {.col = 71, .name = "NET", .width = 10, .fmt = kFigure}}};
+                                {.col = 11, .name = "HRS", .width = 6, .fmt = kAmount, .csv = "Total hours"},
+                                {.col = 21, .name = "EARN", .width = 10, .fmt = kFigure, .csv = "Total earnings"},
+                                {.col = 39, .name = "TAX", .width = 10, .fmt = kFigure, .csv = "Total taxes"},
+                                {.col = 60, .name = "DED", .width = 10, .fmt = kFigure, .csv = "Total deductions"},
+                                {.col = 71, .name = "NET", .width = 10, .fmt = kFigure, .csv = "Net pay"}},
+                      .csv = {{CsvRole::Figures}}};
 
 // Layout E: the gross year to date, under the earnings.
-const LineDef kGrossYtd{.rows = 3,
-                        .items = {{.row = 1, .col = 1, .text = "GROSS YTD:"},
-                                  {.row = 1, .col = 18, .name = "GROSS", .width = 13, .fmt = kFigure}}};
+const LineDef kGrossYtd{
+    .rows = 3,
+    .items = {{.row = 1, .col = 1, .text = "GROSS YTD:"},
+              {.row = 1, .col = 18, .name = "GROSS", .width = 13, .fmt = kFigure, .csv = "Gross YTD"}},
+    .csv = {{CsvRole::Figures}}};
 
 // Layout E of a check paid by direct deposit: the accounts and their
 // amounts beside the gross year to date, each amount under NET PAY; the
@@ -151,12 +178,14 @@ const LineDef kTwoEmptyLines{.rows = 2};
 // when they do not fit its 70 columns. The amount ends at column 78 as a
 // field of 11 at column 68 does; it may start two columns earlier, so a
 // net of a million or more ("$9,999,999.99") is printed whole.
-const LineDef kCheck{.rows = 21,
-                     .items = {{.row = 12, .col = 52, .name = "DT", .width = 8},
-                               {.row = 12, .col = 66, .name = "AMT", .width = 13, .fmt = kMoney.with_dollar()},
-                               {.row = 13, .col = 9, .name = "NM", .width = 30},
-                               {.row = 15, .col = 9, .name = "WORDS", .width = kWordsWidth},
-                               {.row = 16, .col = 9, .name = "WORDS2", .width = kWordsWidth}}};
+const LineDef kCheck{
+    .rows = 21,
+    .items = {{.row = 12, .col = 52, .name = "DT", .width = 8},
+              {.row = 12, .col = 66, .name = "AMT", .width = 13, .fmt = kMoney.with_dollar(), .csv = "Check amount"},
+              {.row = 13, .col = 9, .name = "NM", .width = 30},
+              {.row = 15, .col = 9, .name = "WORDS", .width = kWordsWidth},
+              {.row = 16, .col = 9, .name = "WORDS2", .width = kWordsWidth}},
+    .csv = {{CsvRole::Figures}}};
 
 // Layout F of a check paid by direct deposit: an advice. Where a check has
 // its figures and its payee, it says it is not to be cashed.
@@ -172,7 +201,9 @@ const LineDef kTopMargin{.rows = 3};
 const LineDef kFormFeed{.rows = 0, .end = "\f"};
 const LineDef kLoneCr{.rows = 0, .end = "\r"};
 
-const ReportDef kStubReport{.page_length = 42, .header = &kLoneCr};
+const ReportDef kStubReport{.page_length = 42,
+                            .header = &kLoneCr,
+                            .csv = {"SSN", "Employee", "Date", "Name", "Hours", "Rate", "Current", "YTD"}};
 
 // The rows of one group of lines: each line on a row of its own while they
 // fit; otherwise the last row shows "OTHER" with the rest.

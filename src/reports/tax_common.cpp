@@ -61,15 +61,16 @@ writer::LineDef statement_head(const StatementTexts& t) {
   for (const Item& i : employer_block(3)) l.items.push_back(i);
   l.items.insert(l.items.end(), {
                                     {.row = 11, .col = 1, .text = t.ssno},
-                                    {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn},
+                                    {.row = 12, .col = 1, .name = "SSNO", .width = 11, .fmt = kSsn, .csv = "SSN"},
                                     {.row = 14, .col = 1, .text = t.name},
-                                    {.row = 15, .col = 1, .name = "NM", .width = 30},
+                                    {.row = 15, .col = 1, .name = "NM", .width = 30, .csv = "Name"},
                                     {.row = 16, .col = 1, .text = t.address},
-                                    {.row = 17, .col = 1, .name = "MADD1", .width = 30},
-                                    {.row = 18, .col = 1, .name = "MCITY", .width = 15},
-                                    {.row = 18, .col = 17, .name = "MSTATE", .width = 2},
-                                    {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip},
+                                    {.row = 17, .col = 1, .name = "MADD1", .width = 30, .csv = "Address"},
+                                    {.row = 18, .col = 1, .name = "MCITY", .width = 15, .csv = "City"},
+                                    {.row = 18, .col = 17, .name = "MSTATE", .width = 2, .csv = "State"},
+                                    {.row = 18, .col = 20, .name = "MZIP", .width = 10, .fmt = kZip, .csv = "ZIP"},
                                 });
+  l.csv = {{CsvRole::Context}};
   return l;
 }
 
@@ -121,6 +122,29 @@ std::string_view box_name(Box b) {
   return "";
 }
 
+// A box's column in the CSV, and its total's label.
+std::string_view box_csv(Box b, bool total) {
+  switch (b) {
+    case Box::Fed: return total ? "Total federal income tax withheld" : "Federal income tax withheld";
+    case Box::Wages: return total ? "Total wages, tips, other compensation" : "Wages, tips, other compensation";
+    case Box::SoSec: return total ? "Total social security tax withheld" : "Social security tax withheld";
+    case Box::Medi: return total ? "Total Medicare tax withheld" : "Medicare tax withheld";
+    case Box::StateTax: return total ? "Total state income tax" : "State income tax";
+  }
+  return "";
+}
+
+// The employer block's figures in the CSV.
+std::string_view employer_csv(std::string_view field) {
+  static const std::pair<std::string_view, std::string_view> kLabels[] = {
+      {"CONM", "Employer name"},   {"ADD1", "Employer address"}, {"CITY", "Employer city"},
+      {"STATE", "Employer state"}, {"ZIP", "Employer ZIP"},      {"EMPIDNO", "Employer identification number"}};
+  for (const auto& [name, label] : kLabels) {
+    if (name == field) return label;
+  }
+  return {};
+}
+
 // One person's figure or the total of them all (both have the same sums).
 template <class Sums>
 Cents box_value(const Sums& sums, Box b) {
@@ -134,12 +158,17 @@ Cents box_value(const Sums& sums, Box b) {
   return 0;
 }
 
-// The boxes' labels and amounts added to `l`.
-writer::LineDef with_boxes(writer::LineDef l, const Boxes& b) {
+// The boxes' labels and amounts added to `l`: a statement's, or the totals
+// of the summary.
+writer::LineDef with_boxes(writer::LineDef l, const Boxes& b, bool totals) {
   for (const BoxAt& box : b.boxes) {
     l.items.push_back({.row = box.row, .col = 1, .text = box.label});
-    l.items.push_back(
-        {.row = box.row, .col = box.col, .name = box_name(box.box), .width = b.width, .fmt = writer::kMoney});
+    l.items.push_back({.row = box.row,
+                       .col = box.col,
+                       .name = box_name(box.box),
+                       .width = b.width,
+                       .fmt = writer::kMoney,
+                       .csv = box_csv(box.box, totals)});
   }
   return l;
 }
@@ -151,15 +180,27 @@ void set_boxes(writer::Line& line, const Boxes& b, const Sums& sums) {
 
 }  // namespace
 
+std::vector<std::string_view> statement_columns(const StatementForm& form) {
+  std::vector<std::string_view> columns = {"SSN", "Name", "Address", "City", "State", "ZIP"};
+  for (const BoxAt& box : form.amounts.boxes) columns.push_back(box_csv(box.box, false));
+  return columns;
+}
+
 Status print_statements(Session& s, writer::Report& rpt, const StatementForm& form) {
   using namespace writer;
   auto people = [&](Session& session, std::string_view year) { return sums_people(session, form.kind, year); };
   return print_annual(s, people, kSumsAsFigures, [&](const SumsPeople& sums) {
     const LineDef head_def = statement_head(form.head);
-    const LineDef amounts_def = with_boxes({.rows = form.amounts.rows, .end = "\f"}, form.amounts);
-    LineDef summary_def{.rows = form.summary.rows, .items = {{.row = 1, .col = 28, .text = form.summary_title}}};
-    for (const Item& i : employer_block(3)) summary_def.items.push_back(i);
-    summary_def = with_boxes(std::move(summary_def), form.summary);
+    const LineDef amounts_def = with_boxes(
+        {.rows = form.amounts.rows, .end = "\f", .csv = {{CsvRole::Row, form.csv_kind}}}, form.amounts, false);
+    LineDef summary_def{.rows = form.summary.rows,
+                        .items = {{.row = 1, .col = 28, .text = form.summary_title}},
+                        .csv = {{CsvRole::Summary}}};
+    for (Item i : employer_block(3)) {
+      i.csv = employer_csv(i.name);
+      summary_def.items.push_back(i);
+    }
+    summary_def = with_boxes(std::move(summary_def), form.summary, true);
 
     rpt.open();
     Line head(head_def), amounts(amounts_def);

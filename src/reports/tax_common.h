@@ -33,7 +33,7 @@ void set_employer(writer::Line& line, const PrmRec& prm);
 // the employer block from row 3, then the person's social security number,
 // name and address under their labels. Field names SSNO, NM, MADD1, MCITY,
 // MSTATE, MZIP. The texts are the report's own literals (a line keeps views
-// of them).
+// of them). In the CSV the person leads the statement's row.
 struct StatementTexts {
   std::string_view title, ssno, name, address;
 };
@@ -127,7 +127,11 @@ struct StatementForm {
   Boxes amounts;                   // under the head
   std::string_view summary_title;  // "(W3) Wage And Tax Statement"
   Boxes summary;                   // rows counted from the summary's first
+  std::string_view csv_kind;       // a statement's row in the CSV: "W-2"
 };
+// The CSV's columns of the statements (ReportDef::csv): the person's, then
+// the boxes of a statement. The summary's figures are rows of their own.
+std::vector<std::string_view> statement_columns(const StatementForm& form);
 // The statements and the summary of the report year (sums_people).
 Status print_statements(Session& s, writer::Report& rpt, const StatementForm& form);
 // The edges of every statement sheet: a carriage return at its top and at

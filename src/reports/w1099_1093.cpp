@@ -35,11 +35,13 @@ const StatementForm W1099{
                         {.box = Box::Wages, .row = 15, .label = "Wages, tips, other compensation :", .col = 35},
                         {.box = Box::StateTax, .row = 17, .label = "State Income Tax :", .col = 22},
                     }},
+    .csv_kind = "1099",
 };
 
 }  // namespace
 
-const writer::ReportDef REPORT_1099{.page_length = 66, .header = &kStatementEdge, .footer = &kStatementEdge};
+const writer::ReportDef REPORT_1099{
+    .page_length = 66, .header = &kStatementEdge, .footer = &kStatementEdge, .csv = statement_columns(W1099)};
 
 Status print_1099(Session& s, writer::Report& rpt) { return print_statements(s, rpt, W1099); }
 

@@ -36,11 +36,13 @@ const StatementForm W2{
                         {.box = Box::Wages, .row = 17, .label = "Wages, tips, other compensation :", .col = 35},
                         {.box = Box::StateTax, .row = 19, .label = "State Income Tax                :", .col = 35},
                     }},
+    .csv_kind = "W-2",
 };
 
 }  // namespace
 
-const writer::ReportDef REPORT_W2{.page_length = 60, .header = &kStatementEdge, .footer = &kStatementEdge};
+const writer::ReportDef REPORT_W2{
+    .page_length = 60, .header = &kStatementEdge, .footer = &kStatementEdge, .csv = statement_columns(W2)};
 
 Status print_w2(Session& s, writer::Report& rpt) { return print_statements(s, rpt, W2); }
 

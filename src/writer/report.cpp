@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "writer/csv.h"
+
 namespace pay::writer {
 
 namespace {
@@ -27,7 +29,7 @@ std::string item_name(const Item& it) {
 
 }  // namespace
 
-Line::Line(const LineDef& def) : end_(def.end) {
+Line::Line(const LineDef& def) : end_(def.end), parts_(def.csv) {
   if (def.rows < 0 || def.rows > kMaxRows) bad_layout("rows out of range");
   std::vector<std::string> rows(static_cast<size_t>(def.rows));
   for (const Item& it : def.items) {
@@ -36,6 +38,26 @@ Line::Line(const LineDef& def) : end_(def.end) {
     if (has_control(it.text)) bad_layout(item_name(it) + " has control characters in its text");
     std::string& row = rows[static_cast<size_t>(it.row - 1)];
     const size_t at = static_cast<size_t>(it.col - 1);
+    if (!it.csv.empty()) {
+      if (it.part < 0 || static_cast<size_t>(it.part) >= parts_.size())
+        bad_layout(item_name(it) + " is in a CSV part its line does not have");
+      if (it.shows != Shows::Value) bad_layout(item_name(it) + " shows a counter, which is not in the CSV");
+      const CsvRole role = parts_[static_cast<size_t>(it.part)].role;
+      if (role == CsvRole::Row || role == CsvRole::Context) {
+        for (const CsvCell& c : cells_) {
+          if (c.part == it.part && c.column == it.csv)
+            bad_layout("two items of one CSV row fill " + std::string(it.csv));
+        }
+      }
+      CsvCell c{.column = std::string(it.csv), .part = it.part, .date = it.date, .slot = -1, .text = {}};
+      if (it.is_field()) {
+        c.slot = static_cast<int>(slots_.size());
+      } else {
+        c.text = std::string(it.text);
+        if (it.width > 0) c.text.resize(static_cast<size_t>(it.width), ' ');
+      }
+      cells_.push_back(std::move(c));
+    }
     if (it.is_field()) {
       if (it.width < 1 || it.width > kMaxCol) bad_layout(item_name(it) + " is a field without a width");
       if (!it.name.empty()) {
@@ -157,9 +179,11 @@ Report::Report(const ReportDef& def, Place place) : def_(def), place_(std::move(
 Report::~Report() { abandon(); }
 
 void Report::abandon() {
-  if (file_) flush();
-  file_.reset();
-  buf_.clear();
+  if (is_open()) flush();
+  for (Output& o : out_) {
+    o.file.reset();
+    o.buf.clear();
+  }
 }
 
 Line& Report::header() {
@@ -172,31 +196,44 @@ Line& Report::footer() {
   return *footer_;
 }
 
-IoStatus Report::open() {
-  if (file_ || !status_.ok()) return status_;
-  std::string name = place_.device ? place_.device() : std::string();
-  name = std::string(rtrim(name));
+// Opens the file `device` names: "+name" appends to it, "name" writes it
+// afresh; a name ending in .csv takes the CSV, which begins with its header
+// row unless it is appended to a file that holds something already.
+IoStatus Report::open_output(const std::string& device, Output& out) {
+  std::string name(rtrim(device));
   bool append = false;
   if (!name.empty() && name.front() == '+') {
     append = true;
     size_t b = name.find_first_not_of(' ', 1);
     name = b == std::string::npos ? std::string() : name.substr(b);
   }
-  if (name.empty()) {
-    status_ = IoStatus{EINVAL, "no report file name"};
-    return status_;
-  }
-  path_ = (name.front() == '/' || place_.dir.empty()) ? name : place_.dir + "/" + name;
+  if (name.empty()) return IoStatus{EINVAL, "no report file name"};
+  out.path = (name.front() == '/' || place_.dir.empty()) ? name : place_.dir + "/" + name;
   Env* env = place_.env ? place_.env : posix_env();
   std::unique_ptr<EnvFile> f;
-  IoStatus st = env->open_or_create(path_, &f);
-  if (st.ok()) st = append ? f->size(&offset_) : f->truncate(0);
-  if (!st.ok()) {
-    status_ = st;
+  IoStatus st = env->open_or_create(out.path, &f);
+  out.offset = 0;
+  if (st.ok()) st = append ? f->size(&out.offset) : f->truncate(0);
+  if (!st.ok()) return st;
+  out.file = std::move(f);
+  out.csv = is_csv_name(name);
+  if (out.csv) {
+    if (!csv_) csv_ = std::make_unique<CsvTable>(def_.csv);
+    if (out.offset == 0) csv_->header(out.buf);
+  }
+  return IoStatus{};
+}
+
+IoStatus Report::open() {
+  if (is_open() || !status_.ok()) return status_;
+  status_ = open_output(place_.device ? place_.device() : std::string(), out_[0]);
+  const std::string also = place_.also ? place_.also() : std::string();
+  if (status_.ok() && !rtrim(also).empty()) status_ = open_output(also, out_[1]);
+  if (!status_.ok()) {
+    out_[0].file.reset();
+    out_[1].file.reset();
     return status_;
   }
-  if (!append) offset_ = 0;
-  file_ = std::move(f);
   page_count_ = 0;
   sheet_out_ = false;
   set_pages(0);
@@ -206,7 +243,7 @@ IoStatus Report::open() {
 }
 
 bool Report::ready() {
-  if (!file_ && !open().ok()) return false;
+  if (!is_open() && !open().ok()) return false;
   return status_.ok();
 }
 
@@ -241,14 +278,17 @@ IoStatus Report::need(int lines) {
 }
 
 IoStatus Report::close() {
-  if (!file_ && !open().ok()) return status_;
+  if (!is_open() && !open().ok()) return status_;
   if (!sheet_out_) footer_step();
   flush();
-  if (status_.ok()) {
-    IoStatus st = file_->sync();
-    if (!st.ok()) status_ = st;
+  for (Output& o : out_) {
+    if (!o.file) continue;
+    if (status_.ok()) {
+      IoStatus st = o.file->sync();
+      if (!st.ok()) status_ = st;
+    }
+    o.file.reset();
   }
-  file_.reset();
   return status_;
 }
 
@@ -256,7 +296,7 @@ void Report::new_page() {
   set_pages(pages_ + 1);
   set_lines(1);
   if (header_) {
-    emit(*header_);
+    emit(*header_, true);
     set_lines(header_->line_count() + 1);
   }
   page_count_ = 0;
@@ -267,30 +307,51 @@ void Report::footer_step() {
   if (!footer_) return;
   const int len = def_.page_length;
   const int fill = (len != 0 && page_count_ <= len) ? len - page_count_ : 0;
-  buf_ += '\r';
-  buf_.append(static_cast<size_t>(fill), '\n');
-  emit(*footer_);
+  for (Output& o : out_) {
+    if (!o.file || o.csv) continue;
+    o.buf += '\r';
+    o.buf.append(static_cast<size_t>(fill), '\n');
+  }
+  emit(*footer_, true);
   const int grow = fill + footer_->line_count();
   page_count_ += grow;
   set_lines(lines_ + grow);
 }
 
-void Report::emit(const Line& line) {
-  line.render(buf_, pages_, lines_);
-  if (buf_.size() >= kFlushAt) flush();
+void Report::emit(const Line& line, bool page_part) {
+  bool full = false;
+  bool csv_rows = false;
+  for (Output& o : out_) {
+    if (!o.file) continue;
+    if (!o.csv) {
+      line.render(o.buf, pages_, lines_);
+    } else if (!page_part) {
+      // The rows once, however many files take them.
+      if (!csv_rows) {
+        rows_.clear();
+        csv_->rows(line, rows_);
+        csv_rows = true;
+      }
+      o.buf += rows_;
+    }
+    full = full || o.buf.size() >= kFlushAt;
+  }
+  if (full) flush();
 }
 
 void Report::flush() {
-  if (buf_.empty()) return;
-  if (status_.ok() && file_) {
-    IoStatus st = file_->write(offset_, buf_.data(), buf_.size());
-    if (st.ok()) {
-      offset_ += buf_.size();
-    } else {
-      status_ = st;
+  for (Output& o : out_) {
+    if (o.buf.empty()) continue;
+    if (status_.ok() && o.file) {
+      IoStatus st = o.file->write(o.offset, o.buf.data(), o.buf.size());
+      if (st.ok()) {
+        o.offset += o.buf.size();
+      } else {
+        status_ = st;
+      }
     }
+    o.buf.clear();
   }
-  buf_.clear();
 }
 
 void Report::set_lines(int v) {

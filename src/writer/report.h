@@ -78,6 +78,14 @@
 //
 // Procedures do not build the Place themselves: the report steps of the
 // report output layer (output/report_steps.h) make it from the session.
+//
+// The same lines make a CSV of the report's figures (writer/csv.h): a device
+// named "*.csv" (any case) takes the CSV instead of the text, and the
+// place's `also` names a second file that takes the report beside the
+// device, as text or as CSV by its own name. Which items and lines the CSV
+// carries, and how, is said by their `csv` members (csv.h describes the
+// table). Paging runs the same for both; the CSV leaves out page headers,
+// footers and breaks.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +104,8 @@
 
 namespace pay::writer {
 
+class CsvTable;
+
 // What a field shows when the procedure does not store its value.
 enum class Shows { Value, Pages, Lines };  // its value; RPTPAGES; RPTLINES
 
@@ -108,14 +118,39 @@ struct Item {
   Format fmt = kText;
   Shows shows = Shows::Value;
   int reach = 0;  // a number field: columns it may take to its left (above)
+  // In the CSV (csv.h): the column its value goes into, or in a part of
+  // single figures the figure's label; none: not in the CSV. A fixed text
+  // with a column gives its text as the value.
+  std::string_view csv = {};
+  int part = 0;       // the CSV part of its line (LineDef::csv) it belongs to
+  bool date = false;  // a text field that holds a date: ISO 8601 in the CSV (kDate fields are)
 
   bool is_field() const { return !name.empty() || shows != Shows::Value; }
+};
+
+// What a part of a line gives the CSV (csv.h).
+enum class CsvRole {
+  Row,      // one row: its kind first, its items' values in their columns
+  Context,  // no row of its own: its values lead the rows that follow
+  Figures,  // a row per item: its label first, the value last, the context leading
+  Summary,  // as Figures, the report's own figures: no context
+};
+struct CsvPart {
+  CsvRole role = CsvRole::Row;
+  // Row: the row's first column (none: the kind of the context). Context:
+  // the kind of the rows that follow without one of their own.
+  std::string_view kind = {};
+  // Row: left out when none of its fields holds anything (blank texts, zero
+  // figures): the unused places of a stub's row. A part without items makes
+  // no row.
+  bool skip_empty = false;
 };
 
 struct LineDef {
   int rows = 1;               // rows printed, each ending in CR LF
   std::string_view end = {};  // bytes after the last row: "\f", "\r" ...
   std::vector<Item> items = {};
+  std::vector<CsvPart> csv = {};  // none: the line is not in the CSV
 };
 
 // A report line with the values of its fields. Built from its definition;
@@ -149,6 +184,7 @@ class Line {
   std::string text(int pages = 0, int lines = 0) const;
 
  private:
+  friend class CsvTable;
   struct Slot {
     int row, col, width;  // row 0-based, col 0-based
     Format fmt;
@@ -163,25 +199,44 @@ class Line {
   std::string shown(const Slot& s, int width, int pages, int lines) const;
   void place_reaching(std::string& out, size_t start, const Slot& s, int pages, int lines) const;
 
+  // An item the CSV carries: a field (slot) or a fixed text.
+  struct CsvCell {
+    std::string column;
+    int part;
+    bool date;
+    int slot;          // index into slots_; -1: the fixed text
+    std::string text;  // the fixed text, cut to its width
+  };
+
   int line_count_ = 0;
   std::string fixed_;  // the line's bytes with every field blank
   std::vector<Slot> slots_;
   std::string end_;
+  std::vector<CsvPart> parts_;
+  std::vector<CsvCell> cells_;
 };
 
 struct ReportDef {
   int page_length = 0;              // lines per page; 0 = no page breaks
   const LineDef* header = nullptr;  // printed at the start of every page
   const LineDef* footer = nullptr;  // printed at the bottom of every page
+  // The CSV's columns between its first (a row's kind, a figure's label)
+  // and its last (a single figure's value): every column the report's
+  // rows and contexts fill, contexts first.
+  std::vector<std::string_view> csv = {};
 };
 
 // Where a report is written and the counters it keeps.
 struct Place {
   Env* env = nullptr;                   // nullptr: the real file system
   std::string dir;                      // base of a relative device name
-  std::function<std::string()> device;  // read at open: "device.prn", "+device.prn"
+  std::function<std::string()> device;  // read at open: "device.prn", "+device.prn", "figures.csv"
   Short* lines = nullptr;               // MEM.RPTLINES, kept when given
   Short* pages = nullptr;               // MEM.RPTPAGES, kept when given
+  // Read at open: a second file, by the same rules, that takes the report
+  // as well ("+device.csv": the CSV beside the text); empty or none: no
+  // second file.
+  std::function<std::string()> also = {};
 };
 
 class Report {
@@ -211,20 +266,33 @@ class Report {
   // it can be), nothing more, no footer.
   void abandon();
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return out_[0].file != nullptr; }
   // The first error so far (ok when none).
   const IoStatus& status() const { return status_; }
   // The file being written (empty before the first open).
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return out_[0].path; }
+  // The second file (Place::also; empty when there is none).
+  const std::string& also_path() const { return out_[1].path; }
   int pages() const { return pages_; }
   int lines() const { return lines_; }
 
  private:
+  // A file the report goes into, as text or as CSV.
+  struct Output {
+    std::unique_ptr<EnvFile> file;
+    std::string path;
+    std::string buf;
+    uint64_t offset = 0;
+    bool csv = false;
+  };
+  IoStatus open_output(const std::string& device, Output& out);
   bool ready();
   void break_unless_fits(int lines);
   void new_page();
   void footer_step();
-  void emit(const Line& line);
+  // A line of the report; a page's header or footer (`page_part`) is not in
+  // the CSV.
+  void emit(const Line& line, bool page_part = false);
   void flush();
   void set_lines(int v);
   void set_pages(int v);
@@ -232,10 +300,9 @@ class Report {
   ReportDef def_;
   Place place_;
   std::optional<Line> header_, footer_;
-  std::unique_ptr<EnvFile> file_;
-  std::string path_;
-  std::string buf_;
-  uint64_t offset_ = 0;
+  Output out_[2];  // the device and the second file
+  std::unique_ptr<CsvTable> csv_;
+  std::string rows_;  // CSV rows of the line being emitted
   IoStatus status_;
   int pages_ = 0;
   int lines_ = 0;

@@ -49,6 +49,8 @@ TEST_F(FileValidTest, RefusedNames) {
       {rel_report, "report file"},
       {"rep.txt", "report file"},
       {"+" + report, "report file"},
+      {scratch + "/device.csv", "report file"},  // the report's CSV beside it
+      {"device.csv", "report file"},             // as a station without a folder of its own keeps it
       {"", "Type the name"},
       {"   ", "Type the name"},
       {".", "folder"},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "output/report_file.h"
 #include "output_fixture.h"
 #include "../procs/screen_util.h"
 
@@ -309,6 +310,24 @@ TEST_F(RouteTest, ViewPrintSaveFromOneWindowUseTheSameReport) {
   EXPECT_EQ(ports_.printed["LPT2"], "one\r\ntwo\r\n");
   EXPECT_EQ(read_file(dir.file("copy.txt")), "one\r\ntwo\r\n");
   EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(RouteTest, ANameEndingInCsvSavesTheReportsCsvAndBothGoWithTheWindow) {
+  const std::string csv = csv_beside(report);
+  EXPECT_EQ(csv, scratch + "/device.csv");
+  write_file(report, kReport);
+  write_file(csv, "Row,Value\r\nTotal,\"1,234.50\"\r\n");
+  con.push(kRight).push(kRight);  // the Disk route, which stays chosen
+  for (const char* name : {"figures.csv", "FIGURES.CSV", "sums.txt"}) {
+    con.push(kEnter).type(name).push({kEnter, kEnter}).then(typed_ahead);
+  }
+  con.push(kEsc);
+  route();
+  EXPECT_EQ(read_file(dir.file("figures.csv")), "Row,Value\r\nTotal,\"1,234.50\"\r\n");
+  EXPECT_EQ(read_file(dir.file("FIGURES.CSV")), read_file(dir.file("figures.csv")));
+  EXPECT_EQ(read_file(dir.file("sums.txt")), "PAYROLL SUMMARY\r\n\x1b(s16.67Hwide figures\x1b(s10H\r\n\x0c");
+  EXPECT_FALSE(std::filesystem::exists(report));
+  EXPECT_FALSE(std::filesystem::exists(csv));
 }
 
 TEST_F(RouteTest, AMissingPrinterDefinitionStopsWithItsErrorAndEnterGoesOnWithout) {

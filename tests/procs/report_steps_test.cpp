@@ -110,7 +110,40 @@ TEST(ReportSteps, AReportThatCouldNotBeWrittenIsShownAsAnErrorAndNotRouted) {
   EXPECT_EQ(shown, "The report could not be completed:       |No space left on device                  ");
   EXPECT_EQ(con.script_left(), 0u);                  // the key went to the error window, none to a routing window
   EXPECT_FALSE(env.exists(dir.file("device.prn")));  // nothing left to append the next report to
+  EXPECT_FALSE(env.exists(dir.file("device.csv")));
   EXPECT_EQ(s.MEM.DEVICE.trimmed(), "device.prn");
+}
+
+TEST(ReportSteps, TheReportsCsvIsWrittenBesideItAndGoesWithIt) {
+  TempDir dir;
+  MemoryConsole con;
+  Session s(con, dir.path());
+  const LineDef row{.rows = 1,
+                    .items = {{.row = 1, .col = 1, .name = "NM", .width = 10, .csv = "Name"},
+                              {.row = 1, .col = 12, .name = "AMT", .width = 10, .fmt = kMoney, .csv = "Amount"}},
+                    .csv = {{CsvRole::Row, "Employee"}}};
+  const ReportDef def{.page_length = 0, .header = &kHead, .csv = {"Name", "Amount"}};
+  std::string routed;
+  con.then([&] { routed = read_file(dir.file("device.csv")); }).push(kEsc);
+  {
+    ReportSteps run(s, def);
+    run->header().set("CONM", "ACME");
+    run.open();
+    Line l(row);
+    run->print(l.set("NM", "ONE").set("AMT", 1234.5));
+    EXPECT_TRUE(run.finish());
+  }
+  EXPECT_EQ(routed, "Row,Name,Amount,Value\r\nEmployee,ONE,1234.50,\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("device.csv")));  // the routing window took it with the text
+
+  // Not finished: neither is left behind.
+  {
+    ReportSteps run(s, def);
+    run.open();
+    run->print(Line(row).set("NM", "HALF"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("device.prn")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("device.csv")));
 }
 
 TEST(ReportSteps, AReportThatCouldNotBeBuiltIsShownWithItsReasonAndNotRouted) {
