@@ -116,6 +116,8 @@ std::string_view box_name(Box b) {
     case Box::SoSec: return "SOSEC";
     case Box::Medi: return "MEDI";
     case Box::StateTax: return "STATETAX";
+    case Box::SoSecWages: return "SOSECWAGES";
+    case Box::MediWages: return "MEDIWAGES";
   }
   return "";
 }
@@ -129,6 +131,8 @@ Cents box_value(const Sums& sums, Box b) {
     case Box::SoSec: return sums.so_sec;
     case Box::Medi: return sums.medi;
     case Box::StateTax: return sums.state;
+    case Box::SoSecWages: return sums.so_sec_wages;
+    case Box::MediWages: return sums.medi_wages;
   }
   return 0;
 }

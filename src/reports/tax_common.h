@@ -106,7 +106,8 @@ void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Sessio
 // only in this data.
 
 // The figures a statement or its summary shows: one person's sums, or all.
-enum class Box { Fed, Wages, SoSec, Medi, StateTax };
+// SoSecWages and MediWages are the W-2's social security and Medicare wages.
+enum class Box { Fed, Wages, SoSec, Medi, StateTax, SoSecWages, MediWages };
 // A figure's label at column 1 and its amount at `col`, on `row`.
 struct BoxAt {
   Box box;

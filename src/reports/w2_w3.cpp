@@ -15,7 +15,7 @@ const StatementForm W2{
              .ssno = "Employee's Social Security No :",
              .name = "Employee's Name :",
              .address = "Employee's Address and ZIP Code :"},
-    .amounts = {.rows = 12,
+    .amounts = {.rows = 16,
                 .width = 11,
                 .boxes =
                     {
@@ -24,9 +24,11 @@ const StatementForm W2{
                         {.box = Box::SoSec, .row = 6, .label = "Social secutity tax paid        :", .col = 35},
                         {.box = Box::Medi, .row = 8, .label = "Medicare tax paid               :", .col = 35},
                         {.box = Box::StateTax, .row = 10, .label = "State Income Tax                :", .col = 35},
+                        {.box = Box::SoSecWages, .row = 12, .label = "Social security wages           :", .col = 35},
+                        {.box = Box::MediWages, .row = 14, .label = "Medicare wages and tips         :", .col = 35},
                     }},
     .summary_title = "(W3) Wage And Tax Statement",
-    .summary = {.rows = 22,
+    .summary = {.rows = 26,
                 .width = 13,
                 .boxes =
                     {
@@ -35,6 +37,8 @@ const StatementForm W2{
                         {.box = Box::Medi, .row = 15, .label = "Medicare tax paid               :", .col = 35},
                         {.box = Box::Wages, .row = 17, .label = "Wages, tips, other compensation :", .col = 35},
                         {.box = Box::StateTax, .row = 19, .label = "State Income Tax                :", .col = 35},
+                        {.box = Box::SoSecWages, .row = 21, .label = "Social security wages           :", .col = 35},
+                        {.box = Box::MediWages, .row = 23, .label = "Medicare wages and tips         :", .col = 35},
                     }},
 };
 
