@@ -98,9 +98,9 @@ void run_quarterly(Session& s, const writer::ReportDef& def, int row, int col,
   run.finish(print(s, run.report(), *q));
 }
 
-void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&)) {
+bool run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&)) {
   ReportSteps run(s, def);
-  run.finish(print(s, run.report()));
+  return run.finish(print(s, run.report()));
 }
 
 // --- The year-end statements ----------------------------------------------

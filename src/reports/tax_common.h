@@ -92,10 +92,11 @@ Status print_annual(Session& s, SumsOf sums, FiguresOf figures, Print print) {
 
 // The procedures around the printing: the quarter asked in its window at
 // (row, col) (nothing happens when the operator leaves it), the report's
-// steps, and its end with the printing's Status.
+// steps, and its end with the printing's Status. run_annual is true when the
+// report was written in full and routed.
 void run_quarterly(Session& s, const writer::ReportDef& def, int row, int col,
                    Status (*print)(Session&, writer::Report&, int quarter));
-void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&));
+bool run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&));
 
 // --- The year-end statements ----------------------------------------------
 //

@@ -1,7 +1,9 @@
 // W2_W3: one wage and tax statement (W-2) for every employee card of kind
 // "E", each on a sheet of its own (a form feed ends it), and the employer's
-// summary (W-3) of them all on the next sheet.
+// summary (W-3) of them all on the next sheet. Once the report has gone
+// where it was sent, the W-2 e-file of the same figures may be written.
 #include "frame/procedures.h"
+#include "reports/submitfrm.h"
 #include "reports/tax_common.h"
 #include "reports/taxreports.h"
 
@@ -48,6 +50,8 @@ const writer::ReportDef REPORT_W2{.page_length = 60, .header = &kStatementEdge, 
 
 Status print_w2(Session& s, writer::Report& rpt) { return print_statements(s, rpt, W2); }
 
-void W2_W3(Session& s) { run_annual(s, REPORT_W2, print_w2); }
+void W2_W3(Session& s) {
+  if (run_annual(s, REPORT_W2, print_w2)) W2_EFILE(s);
+}
 
 }  // namespace pay

@@ -16,6 +16,7 @@
 #include "output/output.h"
 #include "platform/memory_console.h"
 #include "reports/efw2_file.h"
+#include "reports/submitfrm.h"
 #include "reports/taxsums.h"
 #include "tax_fixture.h"
 #include "../data/forwarding_file.h"
@@ -93,11 +94,11 @@ std::string digits(Cents c, int len) {
 // and Bea's legal name stored: a middle name with an accented letter (code
 // page 437, as typed), a suffix and an apartment.
 struct Year {
-  Year() : s(con, dir.path(), &disk), fx(s) {
+  explicit Year(bool with_submitter = true) : s(con, dir.path(), &disk), fx(s) {
     fx.fast();
     open_data_files(s);
     fx.year();
-    submitter();
+    if (with_submitter) submitter();
     s.LGN.clear();
     s.LGN.CD = "BEA";
     s.LGN.FIRST = "Bea";
@@ -469,6 +470,116 @@ TEST_F(Efw2FileTest, AFullDiskLeavesTheNameAsItWas) {
       EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(names_in(dir.path()), before);
   }
+}
+
+// The screens: the question after the W-2 report, the submitter form with
+// its refusals on the message line, the file name and what was written.
+TEST(Efw2Screens, TheSubmitterFormTheNameAndWhatWasWritten) {
+  Year y(false);
+  MemoryConsole& con = y.con;
+  auto says = [&](const std::string& text) {
+    con.then([&con, text] { EXPECT_NE(con.text().find(text), std::string::npos) << text << "\n" << con.text(); });
+  };
+  con.type("y").push(kEnter);
+  says("W - 2   E - F I L E   S U B M I T T E R");
+  con.type("abc").push(kEnter);
+  says("User ID: 8 Letters Or Digits");
+  con.type("ab12cd34").push(kEnter);
+  con.type("Pat Lee").push(kEnter);
+  con.type("(518) 555-0100").push(kEnter);
+  con.type("12").push(kEnter);
+  con.type("pat.acme.example").push(kEnter);
+  says("E-mail Address Needs An @");
+  con.type("pat@acme.example").push(kEnter);
+  con.type("y").push(kEnter);
+  con.push(kEnter);  // no WFID
+  says("A Resubmission Needs Its WFID");
+  con.type("a1b2c3").push(kEnter);
+  con.type("x").push(kEnter);
+  says("Enter F, S, T, Y or N");
+  con.type("n").push(kEnter);
+  con.type("3").push(kEnter);
+  says("State Code: Blank Or 2 Digits");
+  con.type("36").push(kEnter);
+  con.type("ny-778899").push(kEnter);  // the last field: stored
+  says("File Name  :");
+  con.type("MSTEMP.DAT").push(kEnter);
+  says("A file of a payroll: choose another");
+  con.type("w2.txt").push({kEnter, kEnter});
+  for (const char* text :
+       {"W-2 e-file written: w2.txt", "Employees                       : 3",
+        "Wages, tips, other compensation :     112,000.00", "Federal Income Tax withheld     :      13,440.00",
+        "Social security wages           :      90,000.00", "Social security tax paid        :       5,580.00",
+        "Medicare wages and tips         :     112,000.00", "Medicare tax paid               :       1,624.00"})
+    says(text);
+  con.push(kEnter);
+  W2_EFILE(y.s);
+  EXPECT_EQ(con.script_left(), 0u);
+  EXPECT_EQ(con.beeps(), 6);  // the refusals
+
+  SubRec stored;
+  ASSERT_TRUE(read_submitter(y.s, &stored).ok());
+  EXPECT_EQ(stored.USERID.trimmed(), "AB12CD34");
+  EXPECT_EQ(stored.EMAIL.trimmed(), "pat@acme.example");
+  EXPECT_EQ(stored.RESUB.trimmed(), "Y");
+  EXPECT_EQ(stored.WFID.trimmed(), "A1B2C3");
+  EXPECT_EQ(stored.STATEID.trimmed(), "NY-778899");
+  std::string file;
+  Efw2Totals t;
+  ASSERT_TRUE(y.gather(&file, &t).ok());
+  EXPECT_EQ(test::read_file(y.dir.file("w2.txt")), file);
+  EXPECT_EQ(file.substr(28, 7), "1A1B2C3");  // RA 29-35: resubmission and WFID
+  EXPECT_FALSE(std::filesystem::exists(y.dir.file("MSTEMP.DAT.part")));
+}
+
+TEST(Efw2Screens, LeavingWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryConsole&)> keys;
+  };
+  const Case cases[] = {
+      {"N to the question", [](MemoryConsole& c) { c.push(kEnter); }},
+      {"Esc at the question", [](MemoryConsole& c) { c.push(kEsc); }},
+      {"Esc in the submitter form", [](MemoryConsole& c) { c.type("y").push(kEnter).type("ab12cd34").push(kEsc); }},
+      {"Esc at the file name",
+       [](MemoryConsole& c) {
+         c.type("y").push({kEnter, kCtrlEnter, kEsc});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Year y(std::string(c.what) == "Esc at the file name");
+    const std::set<std::string> before = names_in(y.dir.path());
+    const int64_t submitters = y.s.SUB.records();
+    c.keys(y.con);
+    W2_EFILE(y.s);
+    EXPECT_EQ(y.con.script_left(), 0u);
+    EXPECT_EQ(names_in(y.dir.path()), before);
+    EXPECT_EQ(y.s.SUB.records(), submitters);
+  }
+}
+
+TEST(Efw2Screens, ARefusalIsShownAndNoNameAsked) {
+  Year y;
+  y.s.MST.clear();
+  y.s.MST.CD = "DAN";
+  y.s.MST.hold();
+  y.s.MST.get(y.s.MST.KEY);
+  y.s.MST.SSNO = "000-12-3456";
+  y.s.MST.put();
+  ASSERT_EQ(y.s.MST.error(), 0);
+  y.con.type("y").push({kEnter, kCtrlEnter}).then([&] {
+    EXPECT_NE(y.con.text().find("The W-2 e-file was not written:"), std::string::npos) << y.con.text();
+    for (const char* part :
+         {"employee DAN (Dan Dole): SSN \"000123456\" is not", "its first three digits are never 000"})
+      EXPECT_NE(y.con.text().find(part), std::string::npos) << y.con.text();
+    EXPECT_EQ(y.con.text().find("File Name"), std::string::npos);
+  });
+  y.con.push(kEnter);
+  const std::set<std::string> before = names_in(y.dir.path());
+  W2_EFILE(y.s);
+  EXPECT_EQ(y.con.script_left(), 0u);
+  EXPECT_EQ(names_in(y.dir.path()), before);
 }
 
 }  // namespace
