@@ -11,6 +11,7 @@
 #include "frame/shapes/form.h"
 #include "output/output.h"
 #include "platform/message_window.h"
+#include "platform/text.h"
 #include "reports/efw2_file.h"
 #include "reports/taxsums.h"
 #include "writer/format.h"
@@ -168,19 +169,24 @@ bool SUBMITFRM(Session& s) {
 }
 
 void W2_EFILE(Session& s) {
+  // Without a pay check there is no year to file, and nothing is asked.
+  std::string year;
+  if (Status st = report_year(s, &year); !st.ok()) {
+    refused(s, st);
+    return;
+  }
+  if (trim_blanks(year).empty()) return;
   if (!ask_efile(s)) return;
   if (!SUBMITFRM(s)) return;
-  std::string year, file;
+  std::string file;
   Efw2Totals totals;
-  Status st = report_year(s, &year);
-  if (st.ok()) st = efw2_file(s, year, &file, &totals);
-  if (!st.ok()) {
+  if (Status st = efw2_file(s, year, &file, &totals); !st.ok()) {
     refused(s, st);
     return;
   }
   std::string name = GET_FILENAME(s);
   if (name.empty()) return;
-  if (st = save_efw2_file(s, &name, file); !st.ok()) {
+  if (Status st = save_efw2_file(s, &name, file); !st.ok()) {
     refused(s, st);
     return;
   }

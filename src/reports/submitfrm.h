@@ -14,7 +14,7 @@ bool SUBMITFRM(Session& s);
 // "Write The W-2 E-file (EFW2) ?": Y shows the submitter form, asks for the
 // file's name as the report's Disk route does, writes the file of the
 // report year and says what it holds (or why nothing was written). N or Esc
-// leave.
+// leave. Without a stored pay check (no year to file) nothing is asked.
 void W2_EFILE(Session& s);
 
 }  // namespace pay

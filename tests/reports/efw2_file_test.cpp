@@ -559,6 +559,16 @@ TEST(Efw2Screens, LeavingWritesNothing) {
   }
 }
 
+TEST(Efw2Screens, NoPayCheckNoQuestion) {
+  TempDir dir;
+  MemoryConsole con;
+  Session s(con, dir.path());
+  open_data_files(s);
+  TaxFixture(s).company();
+  EXPECT_NO_THROW(W2_EFILE(s));  // no key is read: none is scripted
+  EXPECT_EQ(con.text().find("Write The W-2 E-file"), std::string::npos);
+}
+
 TEST(Efw2Screens, ARefusalIsShownAndNoNameAsked) {
   Year y;
   y.s.MST.clear();
