@@ -245,7 +245,8 @@ struct BnkRec {
 // An employee's direct deposit accounts, keyed by employee code. The second
 // account (when ACCT2 is not blank) takes AMT2 of each net pay, the first the
 // rest. PRENOTE1/2 "Y": a prenote of that account is owed, and the employee
-// is paid by paper check until a file has carried it.
+// is paid by paper check until a file has carried it; PNDT is the pay date of
+// the file that carried the last prenote, whose checks are paper too.
 struct DdaRec {
   Text<3> CD;
   Text<9> RTN1;
@@ -257,6 +258,7 @@ struct DdaRec {
   Text<1> TYPE2;
   Text<1> PRENOTE2;
   Decimal<9, 2> AMT2;
+  Text<8> PNDT;
 };
 
 // The direct deposit files written, keyed by pay date: a second file for a

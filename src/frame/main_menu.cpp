@@ -29,10 +29,13 @@ const std::vector<Entry>& entries() {
       {.at = {.row = 9, .col = 6, .text = "Print Stubs/Checks"}, .run = STUBRPT},
       {.at = {.row = 9, .col = 59, .text = "Print Pay Summary"}, .run = MTHLYRPT},
       {.at = {.row = 10, .col = 6, .text = "Backup/Restore Data"}, .run = nullptr},
+      {.at = {.row = 11, .col = 6, .text = "Direct Deposit File"}, .run = DDFILE},
       {.at = {.row = 12, .col = 59, .text = "941"}, .run = RPT941},
       {.at = {.row = 13, .col = 59, .text = "WRS2"}, .run = RPTWRS2},
+      {.at = {.row = 14, .col = 32, .text = "Bank SetUp"}, .run = BNKSETUPFRM},
       {.at = {.row = 14, .col = 59, .text = "SUTA & FUTA"}, .run = SUTARPT},
       {.at = {.row = 15, .col = 32, .text = "Employee Cards"}, .run = MSTTBL},
+      {.at = {.row = 15, .col = 59, .text = "Reconciliation"}, .run = RPTRECON},
       {.at = {.row = 16, .col = 6, .text = "Salary by Date"}, .run = PAYDTTBL},
       {.at = {.row = 16, .col = 32, .text = "Earnings/Deductions"}, .run = ADJTBL},
       {.at = {.row = 17, .col = 6, .text = "Salary by Employee"}, .run = PAYCDTBL},
@@ -41,6 +44,7 @@ const std::vector<Entry>& entries() {
       {.at = {.row = 18, .col = 6, .text = "Tax Liability"}, .run = TAXLIAB},
       {.at = {.row = 18, .col = 32, .text = "Change Password"}, .run = PWCHNG},
       {.at = {.row = 18, .col = 59, .text = "1099 & 1093     "}, .run = W1099_1093},
+      {.at = {.row = 19, .col = 6, .text = "Audit Trail"}, .run = AUDITTRL},
       {.at = {.row = 19, .col = 32, .text = "Start A New Year"}, .run = NEWYEAR},
       {.at = {.row = 19, .col = 59, .text = "940 - FUTA "}, .run = SUTAFUTA_AN},
   };
@@ -65,7 +69,7 @@ void draw_menu(Window& w) {
   w.console().box(1, 24, 3, 34, Frame::Double, kHeading);
   w.put(2, 27, "T A V R I N   P A Y R O L L", kHeading);
   w.put(5, 33, "M A I N   M E N U", kHeading);
-  shaded_frame(w, 6, 3, 6, 27);
+  shaded_frame(w, 6, 3, 7, 27);
   shaded_frame(w, 14, 3, 7, 27);
   shaded_frame(w, 13, 31, 8, 26);
   shaded_frame(w, 6, 57, 15, 23);

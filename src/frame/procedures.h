@@ -34,22 +34,24 @@ void TIMEDATE(Session& s, Window& menu);  // the date and time, kept up to date 
 
 #if PAY_LAYER >= PAY_LAYER_SCREENS
 // Master data.
-void COSETUPFRM(Session& s);  // the company: name, address, employer ID, SUTA and FUTA rates
-void PRMMENU(Session& s);     // the parameter menu: rates and limits, tax names, brackets, W-4 tables
-void PRMFRM(Session& s);      // the social security and Medicare rates and the wage limits
-void TXPTBL(Session& s);      // the tax names, with their exemption amounts and standard deductions
-void TXPFRM(Session& s);      // one tax name, added or changed
-void TAXTBL(Session& s);      // the tax brackets of each tax name and filing status
-void TAXFRM(Session& s);      // one tax bracket, added or changed
-void ADJTBL(Session& s);      // the earning and deduction categories
-void ADJFRM(Session& s);      // one earning or deduction category, added or changed
-void MSTTBL(Session& s);      // the employee cards; from a card its taxes, standing lines and history
-void MSTFRM(Session& s);      // one employee card, added or changed
-void MSTTAXTBL(Session& s);   // the taxes withheld from one employee
-void MSTTAXFRM(Session& s);   // one of an employee's taxes, added or changed
-void MSTADJTBL(Session& s);   // an employee's standing earnings and deductions, put on each check
-void MSTADJFRM(Session& s);   // one standing earning or deduction, added or changed
-void PWCHNG(Session& s);      // a new sign-on password, typed twice
+void COSETUPFRM(Session& s);   // the company: name, address, employer ID, SUTA and FUTA rates
+void PRMMENU(Session& s);      // the parameter menu: rates and limits, tax names, brackets, W-4 tables
+void PRMFRM(Session& s);       // the social security and Medicare rates and the wage limits
+void TXPTBL(Session& s);       // the tax names, with their exemption amounts and standard deductions
+void TXPFRM(Session& s);       // one tax name, added or changed
+void TAXTBL(Session& s);       // the tax brackets of each tax name and filing status
+void TAXFRM(Session& s);       // one tax bracket, added or changed
+void ADJTBL(Session& s);       // the earning and deduction categories
+void ADJFRM(Session& s);       // one earning or deduction category, added or changed
+void MSTTBL(Session& s);       // the employee cards; from a card its taxes, standing lines and history
+void MSTFRM(Session& s);       // one employee card, added or changed
+void MSTTAXTBL(Session& s);    // the taxes withheld from one employee
+void MSTTAXFRM(Session& s);    // one of an employee's taxes, added or changed
+void MSTADJTBL(Session& s);    // an employee's standing earnings and deductions, put on each check
+void MSTADJFRM(Session& s);    // one standing earning or deduction, added or changed
+void PWCHNG(Session& s);       // a new sign-on password, typed twice
+void BNKSETUPFRM(Session& s);  // the company's bank for direct deposit
+void AUDITTRL(Session& s);     // the audit trail of changes to pay, newest first
 
 // Pay processing.
 void CALPAYFRM(Session& s);   // the salary entry form: pay checks calculated, shown and stored
@@ -61,6 +63,7 @@ void TRNADJTBL2(Session& s);  // the pay lines of a check on the employee histor
 void TRNADJFRM2(Session& s);  // one pay line of that check, added or changed (its taxes as they are)
 void PAYDTTBL(Session& s);    // "Salary by Date": the stored pay checks by salary date
 void PAYCDTBL(Session& s);    // "Salary by Employee": the stored pay checks by employee
+void DDFILE(Session& s);      // the direct deposit (ACH) file of a pay date's checks
 void NEWYEAR(Session& s);     // a new year: checks and pay lines emptied, inactive cards deleted, gross set to 0
 #endif
 
@@ -76,6 +79,7 @@ void W2_W3(Session& s);        // the employees' wage and tax statements (W-2) a
 void TAXLIAB(Session& s);      // the employer's tax liability for a range of pay dates, on the screen
 void W1099_1093(Session& s);   // the contractors' statements (1099) and their summary (1093)
 void SUTAFUTA_AN(Session& s);  // the employer's annual federal unemployment tax return (940)
+void RPTRECON(Session& s);     // the reconciliation of the checks, the quarterly returns and the W-2s
 #endif
 
 // Report output (routing, printers, viewer).

@@ -35,7 +35,7 @@ keys Escape Escape
 wait_for "M A I N   M E N U"
 
 # Categories (entry 10).
-keys Down Down Down Down Down Down Down Down Down Enter
+menu_go "Earnings/Deductions"
 wait_for "Categories  Earnings/Tax  Taxable"
 add_category 401K D N
 add_category BONUS E Y
@@ -43,7 +43,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Employee cards (entry 8): the empty table opens the add form.
-keys Up Up Enter
+menu_go "Employee Cards"
 wait_for "Employee Card will be Added"
 card() {  # initials type then the rest
   local cd=$1 type=$2; shift 2
@@ -86,7 +86,7 @@ quit
 
 # After a restart everything is there.
 sign_on
-keys Down Down Down Down Down Down Down Enter
+menu_go "Employee Cards"
 wait_for "Search  Employee  Initial  :"
 at 5 23 "AB    Name AB"
 at 7 23 "KC    Name KC"
@@ -94,7 +94,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Pay checks: JD 40 hours; AB with a bonus through F2; KC 10 hours.
-keys Up Up Up Up Up Up Up Enter
+menu_go "Calculate Pay Checks"
 wait_for "S A L A R Y  E N T R Y  F O R M"
 type_field JD; keys Enter; type_field 40
 wait_for "Is it Correct"

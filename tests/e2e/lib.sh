@@ -122,3 +122,21 @@ add_category() {
   keys IC; wait_for "Earning/Deduction will be Added"
   local v; for v in "$@"; do type_field "$v"; done
 }
+
+# The main menu's entries in the order Down moves through them; the menu keeps
+# its highlight, and each program run (a tmux server of its own) starts on the
+# first entry, so the tests move by name rather than by counting keys.
+MENU_ENTRIES=("Calculate Pay Checks" "Print Stubs/Checks" "Print Pay Summary" "Backup/Restore Data"
+  "Direct Deposit File" "941" "WRS2" "Bank SetUp" "SUTA & FUTA" "Employee Cards" "Reconciliation"
+  "Salary by Date" "Earnings/Deductions" "Salary by Employee" "Company SetUp" "W2 & W3" "Tax Liability"
+  "Change Password" "1099 & 1093" "Audit Trail" "Start A New Year" "940 - FUTA")
+declare -A E2E_MENU_AT
+menu_to() {  # menu_to ENTRY: moves the main menu's highlight to ENTRY
+  local i target=-1 at=${E2E_MENU_AT[$E2E_SOCK]:-0}
+  for i in "${!MENU_ENTRIES[@]}"; do [ "${MENU_ENTRIES[$i]}" == "$1" ] && target=$i; done
+  if ((target < 0)); then e2e_fail "no main menu entry: $1"; return 1; fi
+  while ((at < target)); do keys Down; at=$((at + 1)); done
+  while ((at > target)); do keys Up; at=$((at - 1)); done
+  E2E_MENU_AT[$E2E_SOCK]=$target
+}
+menu_go() { menu_to "$1" && keys Enter; }  # menu_go ENTRY: Enter on ENTRY

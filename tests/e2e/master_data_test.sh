@@ -55,7 +55,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Earnings/Deductions: the state tax category is there; add a bonus.
-keys Down Down Down Down Down Down Down Down Down Enter
+menu_go "Earnings/Deductions"
 wait_for "Categories  Earnings/Tax  Taxable"
 at 10 26 "NYS           T             Y"
 add_category BONUS e y
@@ -64,7 +64,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Change Password (entry 15): a mismatch first, then the same twice.
-keys Down Down Down Down Down Enter
+menu_go "Change Password"
 wait_for "Enter New Password Again :"
 type_field "secret"; type_field "other"
 wait_for "Enter Password again"

@@ -26,7 +26,7 @@ keys Enter Enter
 wait_for "M A I N   M E N U"
 
 # A category for a one-time earning (entry 10).
-keys Down Down Down Down Down Down Down Down Down Enter
+menu_go "Earnings/Deductions"
 wait_for "Categories  Earnings/Tax  Taxable"
 add_category BONUS E Y
 wait_for "Categories  Earnings/Tax  Taxable"
@@ -34,7 +34,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Two annual contractors, one no longer active (entry 8).
-keys Up Up Enter
+menu_go "Employee Cards"
 wait_for "Employee Card will be Added"
 card() {
   local cd=$1 active=$2
@@ -71,7 +71,7 @@ keys Escape
 wait_for "Search  Employee  Initial  :"
 keys Escape
 wait_for "M A I N   M E N U"
-keys Up Up Up Up Up Up Up Enter
+menu_go "Calculate Pay Checks"
 wait_for "S A L A R Y  E N T R Y  F O R M"
 type_field XY; type_field "12/04/26"; keys Enter
 wait_for "Is it Correct"
@@ -81,7 +81,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Salary by Date (entry 9): both checks; Enter shows the lines, Del deletes.
-keys Down Down Down Down Down Down Down Down Enter
+menu_go "Salary by Date"
 wait_for "[ P A Y   C H E C K ]"
 at 5 3 "11/27/26 AB  Name AB                1,000.00     100.00"
 at 6 3 "12/04/26 XY  Name XY"
@@ -103,7 +103,7 @@ first=$E2E_SOCK
 station "$tmp"
 second=$E2E_SOCK
 E2E_SOCK=$first
-keys Down Down Down Down Down Down Down Down Enter
+menu_go "Start A New Year"
 wait_for "Do You Really Want To Initialize Totals?"
 type_field y
 wait_for "1 Other Station Is Signed On"
@@ -128,7 +128,7 @@ check "files sound" "$build/paydata" -d "$tmp" check all
 
 # The closed year is a data directory the program starts on.
 station "$tmp/YEAR-2026"
-keys Down Down Down Down Down Down Down Down Enter
+menu_go "Salary by Date"
 wait_for "[ P A Y   C H E C K ]"
 at 5 3 "11/27/26 AB  Name AB"
 keys Escape Escape Escape

@@ -41,12 +41,12 @@ wait_for "C O M P A N Y    S E T U P    F O R M"
 for v in "Acme" "1 Main" "Albany" "NY"; do type_field "$v"; done
 keys C-j
 sign_on
-keys Down Down Down Down Down Down Down Down Down Enter
+menu_go "Earnings/Deductions"
 wait_for "Categories  Earnings/Tax  Taxable"
 add_category BONUS E Y
 wait_for "BONUS"
 keys Escape; wait_for "M A I N   M E N U"
-keys Up Up Enter
+menu_go "Employee Cards"
 wait_for "Employee Card will be Added"
 for v in JD "Name JD" "1 Elm St" "Troy" "NY" "12180" "5185551234" "123456789" "Clerk" "010526" E S 1 H 12.50 W Y; do
   type_field "$v"
@@ -58,7 +58,7 @@ type_field "BONUS"; type_field "10"
 wait_for "SALARY ADJUSTMENTS FOR"
 keys Escape; wait_for "Search  Employee  Initial  :"
 keys Escape; wait_for "M A I N   M E N U"
-keys Up Up Up Up Up Up Up
+menu_to "Calculate Pay Checks"
 pay_form
 
 # A calculates JD's check of the payroll date and waits at the answer.

@@ -30,24 +30,15 @@ inodes() { stat -c %i "$data/STATIONS.LCK" "$data/PAYCLAIM.LCK" 2>/dev/null | tr
 to_menu() {  # after the password: the main menu
   wait_for "Enter The Password :"; keys Enter Enter; wait_for "M A I N   M E N U"
 }
-# The menu keeps its highlight: the entry each station's is on.
-declare -A entry_of
-go() {  # go N: from the main menu, Enter on entry N
-  local at=${entry_of[$E2E_SOCK]:-1}
-  while ((at < $1)); do keys Down; at=$((at + 1)); done
-  while ((at > $1)); do keys Up; at=$((at - 1)); done
-  entry_of[$E2E_SOCK]=$1
-  keys Enter
-}
-categories() {  # from the main menu: the categories list (entry 10)
-  go 10
+categories() {  # from the main menu: the categories list
+  menu_go "Earnings/Deductions"
   wait_for "Categories  Earnings/Tax  Taxable"
 }
 leave_categories() { keys Escape; wait_gone "Categories  Earnings/Tax  Taxable"; wait_for "M A I N   M E N U"; }
-# From the main menu: Backup/Restore Data (entry 4), restore backup 1, y;
+# From the main menu: Backup/Restore Data, restore backup 1, y;
 # waits for the text the restore ends with, then back to the main menu.
 menu_restore() {
-  go 4
+  menu_go "Backup/Restore Data"
   wait_for "PAYROLL DATA BACKUP AND RESTORE"
   text "2"; keys Enter
   wait_for "Number of the backup to restore"

@@ -34,7 +34,7 @@ keys Escape
 wait_for "M A I N   M E N U"
 
 # Backup/Restore Data is the fourth entry.
-keys Down Down Down Enter
+menu_go "Backup/Restore Data"
 wait_for "PAYROLL DATA BACKUP AND RESTORE"
 text "1"; keys Enter
 wait_for "Press Enter to go on"

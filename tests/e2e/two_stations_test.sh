@@ -18,7 +18,7 @@ keys C-j
 wait_for "Enter The Password :"
 keys Enter Enter
 wait_for "M A I N   M E N U"
-keys Down Down Down Down Down Down Down Down Down Enter
+menu_go "Earnings/Deductions"
 wait_for "Categories  Earnings/Tax  Taxable"
 add_category BONUS E Y
 wait_for "BONUS"
@@ -28,7 +28,7 @@ e2e_start "$tmp" "$build/pay"; B=$E2E_SOCK
 wait_for "Enter The Password :"
 keys Enter Enter
 wait_for "M A I N   M E N U"
-keys Down Down Down Down Down Down Down Down Down Enter
+menu_go "Earnings/Deductions"
 wait_for "Categories  Earnings/Tax  Taxable"
 
 # A opens BONUS to change it; B changes it to a deduction and saves first.

@@ -29,7 +29,7 @@ keys Escape Escape
 wait_for "M A I N   M E N U"
 
 # A married employee paid weekly: FED starts as a 2020 W-4 of status M.
-keys Down Down Down Down Down Down Down Enter
+menu_go "Employee Cards"
 wait_for "Employee Card will be Added"
 for v in "AB" "Name AB" "1 Elm St" "Troy" "NY" "12180" "5185551234" "123456789" "Clerk" "010526" \
   E M 0 A 52000 W Y; do
@@ -49,7 +49,7 @@ wait_for "M A I N   M E N U"
 
 # The check: 52,000 + 0 - 12,900 = 39,100; 1,975 + 12 % of 7,450 = 2,869
 # / 52 = 55.17 less 1,000 / 52 = 19.23, plus 5.00.
-keys Up Up Up Up Up Up Up Enter
+menu_go "Calculate Pay Checks"
 wait_for "S A L A R Y  E N T R Y  F O R M"
 type_field AB; keys Enter Enter
 wait_for "Is it Correct"

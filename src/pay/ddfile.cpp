@@ -1,0 +1,17 @@
+// DDFILE: the direct deposit file of a pay date.
+#include "frame/procedures.h"
+#include "platform/message_window.h"
+
+namespace pay {
+
+void DDFILE(Session& s) {
+  show_message(s.con,
+               {.top = 10,
+                .left = 20,
+                .height = 5,
+                .width = 40,
+                .face = colours::kWindow,
+                .lines = {{2, 4, "Direct deposit is not available yet"}, {4, 4, "Press any key to continue..."}}});
+}
+
+}  // namespace pay
