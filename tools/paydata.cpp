@@ -1,6 +1,7 @@
 // paydata: looks into the payroll data files.
 //
-//   paydata [-d DIR] dump  FILE    every record, field by field
+//   paydata [-d DIR] dump  FILE    every record, field by field (bank account
+//                                  numbers masked: their last four characters)
 //   paydata [-d DIR] check FILE    compare the keys with the records
 //   paydata [-d DIR] build FILE    rebuild the keys from the records
 //   paydata [-d DIR] salvage FILE  copy every readable record into a new file,
@@ -48,6 +49,7 @@
 #include "data/payroll_names.h"
 #include "data/stations.h"
 #include "data/tax_tables_text.h"
+#include "reports/deposit.h"
 
 using namespace pay;
 
@@ -72,6 +74,13 @@ void warn_if_others_can_read(const std::string& path) {
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::printf("%s: warning: other accounts of this machine can %s it (mode %03o); chmod o-rwx %s\n", name.c_str(),
               (st.st_mode & 0002) ? "read and change" : "read", unsigned(st.st_mode & 0777), name.c_str());
+}
+
+// Bank account numbers are dumped masked as everywhere but the screens that
+// change them: a dump gets copied into mails and tickets.
+bool is_account_number(const FieldDesc& f) {
+  const std::string_view n = f.name;
+  return n == "DDA:ACCT1" || n == "DDA:ACCT2" || n == "BNK:BALACCT";
 }
 
 int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
@@ -115,6 +124,7 @@ int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
       std::printf("record %d\n", recno);
       for (const auto& fl : fd.fields) {
         std::string v = field_value(fl, rec);
+        if (is_account_number(fl)) v = masked_account(v);
         if (fl.type == FieldDesc::Text || fl.type == FieldDesc::Group)
           std::printf("  %-16s \"%s\"\n", fl.name, v.c_str());
         else

@@ -159,10 +159,11 @@ std::vector<FileDesc> make_catalog() {
                 FLD(BnkRec, "BNK", COMPID), FLD(BnkRec, "BNK", COMPNAME), FLD(BnkRec, "BNK", ODFI),
                 FLD(BnkRec, "BNK", BALANCE), FLD(BnkRec, "BNK", BALRTN), FLD(BnkRec, "BNK", BALACCT),
                 FLD(BnkRec, "BNK", BALTYPE), FLD(BnkRec, "BNK", PRENOTES)}});
-  c.push_back({{"DDA", "EMPBANK.DAT", sizeof(DdaRec), {{"DDA:KEY", {TXT_PART(DdaRec, CD)}, true, false}}},
-               {FLD(DdaRec, "DDA", CD), FLD(DdaRec, "DDA", RTN1), FLD(DdaRec, "DDA", ACCT1), FLD(DdaRec, "DDA", TYPE1),
-                FLD(DdaRec, "DDA", PRENOTE1), FLD(DdaRec, "DDA", RTN2), FLD(DdaRec, "DDA", ACCT2),
-                FLD(DdaRec, "DDA", TYPE2), FLD(DdaRec, "DDA", PRENOTE2), FLD(DdaRec, "DDA", AMT2)}});
+  c.push_back(
+      {{"DDA", "EMPBANK.DAT", sizeof(DdaRec), {{"DDA:KEY", {TXT_PART(DdaRec, CD)}, true, false}}},
+       {FLD(DdaRec, "DDA", CD), FLD(DdaRec, "DDA", RTN1), FLD(DdaRec, "DDA", ACCT1), FLD(DdaRec, "DDA", TYPE1),
+        FLD(DdaRec, "DDA", PRENOTE1), FLD(DdaRec, "DDA", RTN2), FLD(DdaRec, "DDA", ACCT2), FLD(DdaRec, "DDA", TYPE2),
+        FLD(DdaRec, "DDA", PRENOTE2), FLD(DdaRec, "DDA", AMT2), FLD(DdaRec, "DDA", PNDT)}});
   c.push_back({{"ACH", "ACHLOG.DAT", sizeof(AchRec), {{"ACH:KEY", {TXT_PART(AchRec, DT)}, true, false}}},
                {FLD(AchRec, "ACH", DT), FLD(AchRec, "ACH", EFFDT), FLD(AchRec, "ACH", WRITTEN),
                 FLD(AchRec, "ACH", ENTRIES), FLD(AchRec, "ACH", TOTAL)}});

@@ -23,7 +23,7 @@ std::string shown(std::string_view text) { return std::string(rtrim(text)); }
 
 template <typename R>
 bool read_all(RecordFile<R>& f, const std::string& dir, Env* env, std::vector<std::pair<int32_t, R>>* out,
-              std::string* error) {
+              std::string* error, int* code) {
   FileOptions o;
   o.dir = dir;
   o.env = env;
@@ -38,6 +38,7 @@ bool read_all(RecordFile<R>& f, const std::string& dir, Env* env, std::vector<st
     });
   if (f.error()) {
     *error = f.def().file_name + ": " + f.error_text();
+    *code = f.error();
     f.close();
     return false;
   }
@@ -63,8 +64,9 @@ PayrollFindings check_payroll(const std::string& dir, Env* env) {
   std::vector<std::pair<int32_t, TrnRec>> checks;
   std::vector<std::pair<int32_t, TadRec>> lines;
   std::vector<std::pair<int32_t, MstRec>> cards;
-  if (!read_all(trn_file, dir, env, &checks, &out.error) || !read_all(tad_file, dir, env, &lines, &out.error) ||
-      !read_all(mst_file, dir, env, &cards, &out.error))
+  if (!read_all(trn_file, dir, env, &checks, &out.error, &out.error_code) ||
+      !read_all(tad_file, dir, env, &lines, &out.error, &out.error_code) ||
+      !read_all(mst_file, dir, env, &cards, &out.error, &out.error_code))
     return out;
   out.checks = int(checks.size());
   out.lines = int(lines.size());
@@ -97,6 +99,7 @@ PayrollFindings check_payroll(const std::string& dir, Env* env) {
       for (int32_t rn : p.lines) recs += (recs.empty() ? "" : ", ") + std::to_string(rn);
       out.problems.push_back("TRNADJ.DAT: " + std::to_string(p.lines.size()) + " pay line(s) of " + who +
                              " belong to no stored check (records " + recs + ")");
+      out.loose.push_back({p.cd, p.dt, p.lines, p.earned, p.deducted});
       continue;
     }
     if (p.earned != p.trn.TOTADD.scaled())

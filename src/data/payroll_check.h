@@ -22,8 +22,18 @@
 namespace pay {
 
 struct PayrollFindings {
-  std::vector<std::string> problems;     // one line each, naming the file, employee and date
-  std::string error;                     // a file could not be read: why (then problems is incomplete)
+  std::vector<std::string> problems;  // one line each, naming the file, employee and date
+  std::string error;                  // a file could not be read: why (then problems is incomplete)
+  int error_code = 0;                 // ... and the record layer's code
+  // The pay lines of no stored check (among the problems too), one entry per
+  // employee and date, by employee code and then date text; codes and dates
+  // as stored.
+  struct LooseLines {
+    std::string cd, dt;
+    std::vector<int32_t> records;
+    int64_t earned = 0, deducted = 0;  // cents of the earning lines, of all others
+  };
+  std::vector<LooseLines> loose;
   int checks = 0, lines = 0, cards = 0;  // records looked at
 };
 

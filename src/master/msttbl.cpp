@@ -1,8 +1,10 @@
 // MSTTBL and MSTFRM: the employee cards. F2, F3 and F4 open the employee's
-// taxes, standing earnings and deductions, and pay history.
+// taxes, standing earnings and deductions, and pay history; F6 the direct
+// deposit accounts.
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
+#include "master/ddafrm.h"
 #include "pay/w4.h"
 
 namespace pay {
@@ -10,7 +12,7 @@ namespace pay {
 void MSTTBL(Session& s) {
   TableLayout lay{.row = 2,
                   .col = 20,
-                  .height = 18,
+                  .height = 19,
                   .width = 42,
                   .frame = Frame::Double,
                   .title = "[ E M P L O Y E E   C A R D S ]",
@@ -28,6 +30,7 @@ void MSTTBL(Session& s) {
   t.text(15, 1, line);
   t.text(16, 3, "F1 - Help      F3 - Earnings/Deductions");
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
+  t.text(18, 18, "F6 - Direct Deposit");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));
   t.locator({.row = 14,
@@ -58,6 +61,7 @@ void MSTTBL(Session& s) {
   t.extra(kF2, with_card(MSTTAXTBL, false));
   t.extra(kF3, with_card(MSTADJTBL, false));
   t.extra(kF4, with_card(CALPAYFRM1, true));
+  t.extra(kF6, with_card(DDAFRM, false));
   t.run();
 }
 
@@ -199,8 +203,10 @@ void MSTFRM(Session& s) {
   });
   f.after_write([&] {
     if (f.request() == kDelete) {
-      // The card's Forms W-4 go with it.
+      // The card's Forms W-4 go with it,
       if (Status st = delete_w4(s, s.MST.CD.str(), ""); !st.ok()) program_stop(s, st.text());
+      // And its direct deposit accounts.
+      if (Status st = delete_accounts(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
       return;
     }
     if (f.request() != kAdd || s.MST.EMPCONT != "E") return;

@@ -22,17 +22,16 @@ Status check_routing(std::string_view routing) {
   static constexpr int kWeights[9] = {3, 7, 1, 3, 7, 1, 3, 7, 1};
   int sum = 0;
   for (size_t i = 0; i < 9; ++i) sum += kWeights[i] * (routing[i] - '0');
-  if (sum % 10 != 0) return refused("Not a routing number: its check digit is wrong");
+  if (sum % 10 != 0) return refused("Routing check digit is wrong");
   return Status();
 }
 
 Status check_account(std::string_view account) {
   account = trim_blanks(account);
   if (account.empty()) return refused("The account number is blank");
-  if (account.size() > 17) return refused("An account number has at most 17 characters");
+  if (account.size() > 17) return refused("Account number over 17 characters");
   for (char c : account)
-    if (!is_digit(c) && !is_letter(c) && c != ' ' && c != '-')
-      return refused("An account number holds digits, letters, blanks and hyphens only");
+    if (!is_digit(c) && !is_letter(c) && c != ' ' && c != '-') return refused("Digits, letters, blanks, - only");
   return Status();
 }
 

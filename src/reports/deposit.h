@@ -15,7 +15,7 @@
 namespace pay {
 
 // What the checks below return when a number is refused; the text is the
-// reason for the operator.
+// reason for the operator, short enough for a form's message line (33).
 inline constexpr int kBankNumberRefused = 1401;
 
 // A routing (ABA) number: nine digits whose check digit is right, that is

@@ -1,4 +1,5 @@
-// PAYSLIP: one pay slip per stored check of the pay date in MEM.STDT.
+// PAYSLIP: one pay slip per stored check of the pay date in MEM.STDT; a
+// check paid by direct deposit lists its accounts (masked) below the net pay.
 #include "frame/procedures.h"
 #include "output/report_steps.h"
 #include "reports/stubs.h"
@@ -57,6 +58,17 @@ const LineDef kNetPay{
     .end = "\f",
     .items = {{.col = 10, .text = "Net Pay          ="}, {.col = 30, .name = "NET", .width = 10, .fmt = kMoney}}};
 
+// A slip paid by direct deposit: the net pay, then the accounts.
+const LineDef kNetPayDeposited{
+    .rows = 1,
+    .items = {{.col = 10, .text = "Net Pay          ="}, {.col = 30, .name = "NET", .width = 10, .fmt = kMoney}}};
+const LineDef kDepositHead{.rows = 3, .items = {{.row = 2, .col = 10, .text = "DIRECT DEPOSIT - NON-NEGOTIABLE"}}};
+const LineDef kDepositLine{.rows = 1,
+                           .items = {{.col = 13, .name = "ACCT", .width = 8},
+                                     {.col = 22, .name = "TYPE", .width = 8},
+                                     {.col = 30, .name = "AMT", .width = 10, .fmt = kMoney}}};
+const LineDef kFormFeed{.rows = 0, .end = "\f"};
+
 const LineDef kEmptyLine{.rows = 1};
 const LineDef kLoneCr{.rows = 0, .end = "\r"};
 
@@ -91,7 +103,18 @@ void print_slip(Report& out, const Slip& slip) {
   print_lines(out, slip.deductions);
   out.print(Line(kDeductionsTotal).set("SUM", dollars(slip.deducted)));
 
-  out.print(Line(kNetPay).set("NET", dollars(slip.net)));
+  if (slip.deposits.empty()) {
+    out.print(Line(kNetPay).set("NET", dollars(slip.net)));
+    return;
+  }
+  out.print(Line(kNetPayDeposited).set("NET", dollars(slip.net)));
+  out.print(Line(kDepositHead));
+  for (const DepositAdvice& d : slip.deposits) {
+    Line line(kDepositLine);
+    line.set("ACCT", d.account).set("TYPE", account_type_name(d.type)).set("AMT", dollars(d.amount));
+    out.print(line);
+  }
+  out.print(Line(kFormFeed));
 }
 
 }  // namespace
@@ -122,6 +145,7 @@ Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out) {
     slip.added = sum(slip.additions);
     slip.deducted = sum(slip.deductions);
     slip.net = cents_of(c.trn.NETAMT);
+    if (st = deposits_of(s, c, &slip.deposits); !st.ok()) return st;
     out->push_back(std::move(slip));
   }
   return Status();

@@ -8,6 +8,7 @@
 #include "frame/shapes/entry.h"
 #include "output/report_steps.h"
 #include "reports/ckwords.h"
+#include "reports/deposit.h"
 #include "reports/stubs.h"
 
 namespace pay {
@@ -130,6 +131,22 @@ const LineDef kGrossYtd{.rows = 3,
                         .items = {{.row = 1, .col = 1, .text = "GROSS YTD:"},
                                   {.row = 1, .col = 18, .name = "GROSS", .width = 13, .fmt = kFigure}}};
 
+// Layout E of a check paid by direct deposit: the accounts and their
+// amounts beside the gross year to date, each amount under NET PAY; the
+// second account (or an empty line) and an empty line below, as layout E.
+const LineDef kGrossYtdDeposited{.rows = 1,
+                                 .items = {{.col = 1, .text = "GROSS YTD:"},
+                                           {.col = 18, .name = "GROSS", .width = 13, .fmt = kFigure},
+                                           {.col = 33, .text = "DEPOSITED TO"},
+                                           {.col = 46, .name = "ACCT", .width = 8},
+                                           {.col = 55, .name = "TYPE", .width = 8},
+                                           {.col = 71, .name = "AMT", .width = 10, .fmt = kFigure}}};
+const LineDef kSecondDeposit{.rows = 2,
+                             .items = {{.row = 1, .col = 46, .name = "ACCT", .width = 8},
+                                       {.row = 1, .col = 55, .name = "TYPE", .width = 8},
+                                       {.row = 1, .col = 71, .name = "AMT", .width = 10, .fmt = kFigure}}};
+const LineDef kTwoEmptyLines{.rows = 2};
+
 // Layout F: the check. The words continue on the line below the words line
 // when they do not fit its 70 columns. The amount ends at column 78 as a
 // field of 11 at column 68 does; it may start two columns earlier, so a
@@ -140,6 +157,14 @@ const LineDef kCheck{.rows = 21,
                                {.row = 13, .col = 9, .name = "NM", .width = 30},
                                {.row = 15, .col = 9, .name = "WORDS", .width = kWordsWidth},
                                {.row = 16, .col = 9, .name = "WORDS2", .width = kWordsWidth}}};
+
+// Layout F of a check paid by direct deposit: an advice. Where a check has
+// its figures and its payee, it says it is not to be cashed.
+const LineDef kAdvice{.rows = 21,
+                      .items = {{.row = 12, .col = 52, .name = "DT", .width = 8},
+                                {.row = 12, .col = 67, .text = "*** VOID ***"},
+                                {.row = 13, .col = 9, .text = "NON-NEGOTIABLE"},
+                                {.row = 15, .col = 9, .text = "DIRECT DEPOSIT - NON-NEGOTIABLE"}}};
 
 // Dot-matrix checks start with three empty lines; laser checks end with a
 // form feed; the report ends with a lone carriage return.
@@ -221,16 +246,34 @@ void print_stub(Report& out, const Stub& st, bool dot_matrix) {
   d.set("DED", dollars(st.deducted)).set("NET", dollars(st.net));
   out.print(d);
 
-  Line e(kGrossYtd);
-  e.set("GROSS", dollars(st.gross_ytd));
-  out.print(e);
+  if (!st.deposits.empty()) {
+    auto leg = [](Line& l, const DepositAdvice& d) {
+      l.set("ACCT", d.account).set("TYPE", account_type_name(d.type)).set("AMT", dollars(d.amount));
+    };
+    Line e(kGrossYtdDeposited);
+    e.set("GROSS", dollars(st.gross_ytd));
+    leg(e, st.deposits[0]);
+    out.print(e);
+    if (st.deposits.size() > 1) {
+      Line second(kSecondDeposit);
+      leg(second, st.deposits[1]);
+      out.print(second);
+    } else {
+      out.print(Line(kTwoEmptyLines));
+    }
+    out.print(Line(kAdvice).set("DT", st.date));
+  } else {
+    Line e(kGrossYtd);
+    e.set("GROSS", dollars(st.gross_ytd));
+    out.print(e);
 
-  Line f(kCheck);
-  const auto words = wrap_words(st.words, kWordsWidth);
-  f.set("DT", st.date).set("AMT", dollars(st.net)).set("NM", st.payee);
-  f.set("WORDS", words.size() > 0 ? words[0] : std::string());
-  f.set("WORDS2", words.size() > 1 ? words[1] : std::string());
-  out.print(f);
+    Line f(kCheck);
+    const auto words = wrap_words(st.words, kWordsWidth);
+    f.set("DT", st.date).set("AMT", dollars(st.net)).set("NM", st.payee);
+    f.set("WORDS", words.size() > 0 ? words[0] : std::string());
+    f.set("WORDS2", words.size() > 1 ? words[1] : std::string());
+    out.print(f);
+  }
 
   if (!dot_matrix) out.print(Line(kFormFeed));
 }
@@ -262,6 +305,22 @@ void no_checks_notice(Session& s) {
 }
 
 }  // namespace
+
+const char* account_type_name(char type) { return type == 'S' ? "SAVINGS" : "CHECKING"; }
+
+Status deposits_of(Session& s, const CheckSums& c, std::vector<DepositAdvice>* out) {
+  out->clear();
+  s.DDA.clear();
+  s.DDA.CD = c.trn.CD;
+  s.DDA.get(s.DDA.KEY);
+  if (s.DDA.error() == kRecordNotFound) return Status();
+  if (s.DDA.error() != kOk) return status_of(s.DDA);
+  const DdaRec& accounts = s.DDA.rec();
+  if (!paid_by_deposit(accounts, c.trn.DT.view())) return Status();
+  for (const DepositLeg& leg : deposit_legs(accounts, cents_of(c.trn.NETAMT)))
+    out->push_back({.account = masked_account(leg.number), .type = leg.type, .amount = leg.amount});
+  return Status();
+}
 
 Status has_checks_on(Session& s, std::string_view date, bool* any) {
   *any = false;
@@ -350,7 +409,9 @@ Status build_stubs(Session& s, std::string_view date, std::vector<Stub>* out) {
   std::optional<MstRec> card;
   for (const CheckSums& c : checks) {
     if (st = read_card(s, c.trn.CD.view(), &card); !st.ok()) return st;
-    out->push_back(make_stub(c, card ? &*card : nullptr, ytd[c.code], state));
+    Stub stub = make_stub(c, card ? &*card : nullptr, ytd[c.code], state);
+    if (st = deposits_of(s, c, &stub.deposits); !st.ok()) return st;
+    out->push_back(std::move(stub));
   }
   return Status();
 }

@@ -37,6 +37,22 @@ struct RegularPay {
 // The regular pay of a check; `card` is null when the employee card is missing.
 RegularPay regular_pay(const CheckSums& c, const MstRec* card);
 
+// One account a check is deposited in, as paper shows it: the account
+// number masked ("****6789"), never in full.
+struct DepositAdvice {
+  std::string account;  // masked_account of the number
+  char type = 'C';      // 'C' checking, 'S' savings
+  Cents amount = 0;
+};
+
+// The deposits of a stored check: the employee's accounts (EMPBANK.DAT)
+// with their shares of the net pay; none when the check is paid by paper
+// (no accounts, a prenote owed, a net pay that is not positive). An error
+// when the accounts cannot be read.
+Status deposits_of(Session& s, const CheckSums& c, std::vector<DepositAdvice>* out);
+// "CHECKING" or "SAVINGS", as the stubs and slips name an account's type.
+const char* account_type_name(char type);
+
 struct StubRow {
   std::string name;
   Cents current = 0;
@@ -58,6 +74,11 @@ struct Stub {
   Cents gross_ytd = 0;
   std::string payee;  // MST:NM
   std::string words;  // CKWORDS of the net amount
+  // A check paid by direct deposit: its accounts. The check prints as an
+  // advice that no bank would honour: the words read DIRECT DEPOSIT -
+  // NON-NEGOTIABLE, the amount box VOID, the payee line NON-NEGOTIABLE, and
+  // the stub lists the accounts with their amounts.
+  std::vector<DepositAdvice> deposits;
 };
 
 // The stub of a check. `ytd` holds the employee's sums of the year up to the
@@ -68,7 +89,8 @@ Stub make_stub(const CheckSums& c, const MstRec* card, const PaySums& ytd, std::
 // (the stub is printed without it); an error when the card cannot be read.
 Status read_card(Session& s, std::string_view code, std::optional<MstRec>* card);
 
-// The stubs of every stored check of the pay date, in employee-code order.
+// The stubs of every stored check of the pay date, in employee-code order,
+// with their deposits.
 Status build_stubs(Session& s, std::string_view date, std::vector<Stub>* out);
 
 // A pay slip: the company, the employee, the regular pay, the earnings and,
@@ -82,9 +104,13 @@ struct Slip {
   std::vector<PayLine> additions, deductions;
   Cents added = 0, deducted = 0;  // the two groups' sums
   Cents net = 0;                  // TRN:NETAMT
+  // Paid by direct deposit: the accounts, listed below the net pay under
+  // DIRECT DEPOSIT - NON-NEGOTIABLE.
+  std::vector<DepositAdvice> deposits;
 };
 
-// The slips of every stored check of the pay date, in employee-code order.
+// The slips of every stored check of the pay date, in employee-code order,
+// with their deposits.
 Status build_slips(Session& s, std::string_view date, std::vector<Slip>* out);
 
 // The report of the stubs: page length 42 (one dot-matrix check), a lone

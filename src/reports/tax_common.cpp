@@ -6,23 +6,24 @@
 
 namespace pay {
 
-std::optional<int> ask_quarter(Session& s, int row, int col) {
+std::optional<int> ask_quarter(Session& s, int row, int col, bool year_too) {
   Short quarter;
   quarter = 0;
   Window w(s.con, row, col, 3, 40, Frame::Single, colours::kWindow, true);
-  w.put(2, 3, "Enter the quarter for the report");
+  w.put(2, 3, year_too ? "Enter the quarter, 0 for the year" : "Enter the quarter for the report");
+  const int lowest = year_too ? 0 : 1;
   std::vector<Field> fields = {
       {.row = 2,
        .col = 36,
        .pic = Picture::number("##"),
-       .help = "QUARTER",
+       .help = year_too ? "RECONQTR" : "QUARTER",
        .value = bind(quarter),
        .check =
            [&](EntryLoop&) {
-             return quarter.value() >= 1 && quarter.value() <= 4 ? Verdict::next() : Verdict::stay();
+             return quarter.value() >= lowest && quarter.value() <= 4 ? Verdict::next() : Verdict::stay();
            }},
   };
-  EntryLoop loop(s, w, fields, "QUARTER");
+  EntryLoop loop(s, w, fields, year_too ? "RECONQTR" : "QUARTER");
   bool taken = false;
   loop.on_complete([&](EntryLoop&) {
     s.REQUEST = 0;

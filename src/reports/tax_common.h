@@ -17,8 +17,10 @@ namespace pay {
 
 // "Enter the quarter for the report": a window of 3 rows by 40 columns at the
 // given place. The quarter 1 to 4, or nothing when the operator left (Esc,
-// Ctrl-Esc). Sets REQUEST to 0 when a quarter was taken.
-std::optional<int> ask_quarter(Session& s, int row, int col);
+// Ctrl-Esc). Sets REQUEST to 0 when a quarter was taken. With `year_too`
+// the window asks "Enter the quarter, 0 for the year" and takes 0 (the whole
+// year) as well, with the help topic RECONQTR.
+std::optional<int> ask_quarter(Session& s, int row, int col, bool year_too = false);
 
 // The year-end forms' employer block, rows `first` to `first` + 6: the
 // heading, the company's name, address, city, state and zip, its

@@ -115,6 +115,22 @@ TEST(Layout, EveryFieldAtItsOffsetWithItsWidth) {
   }
 }
 
+// Every byte of every file's record belongs to a described field (groups
+// aside), so the data tool's dump and check see the whole record: a field
+// added to a record and forgotten in the catalog leaves a gap.
+TEST(Layout, TheCatalogDescribesEveryByteOfEveryRecord) {
+  for (const FileDesc& fd : file_catalog()) {
+    std::vector<int> owners(fd.def.record_length, 0);
+    for (const FieldDesc& f : fd.fields) {
+      if (f.type == FieldDesc::Group) continue;
+      ASSERT_LE(f.offset + f.width, owners.size()) << f.name;
+      for (size_t b = f.offset; b < f.offset + f.width; ++b) ++owners[b];
+    }
+    for (size_t b = 0; b < owners.size(); ++b)
+      if (owners[b] == 0) ADD_FAILURE() << fd.def.prefix << ": byte " << b << " is in no field";
+  }
+}
+
 TEST(Layout, PrinterDefinitionHas35ControlStringsInOrder) {
   const FileDesc* fd = find_file("QZMPNTR.DAT");
   ASSERT_NE(fd, nullptr);

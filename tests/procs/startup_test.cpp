@@ -392,9 +392,10 @@ TEST_F(StartupTest, EmptyQuitAnswerBeeps) {
 }
 
 // The menu entries in the order the highlight moves through them.
-constexpr int kMenuPlaces[18][2] = {{8, 6},   {9, 6},   {9, 59},  {10, 6},  {12, 59}, {13, 59},
-                                    {14, 59}, {15, 32}, {16, 6},  {16, 32}, {17, 6},  {17, 32},
-                                    {17, 59}, {18, 6},  {18, 32}, {18, 59}, {19, 32}, {19, 59}};
+constexpr int kMenuEntries = 22;
+constexpr int kMenuPlaces[kMenuEntries][2] = {
+    {8, 6},  {9, 6},   {9, 59}, {10, 6},  {11, 6},  {12, 59}, {13, 59}, {14, 32}, {14, 59}, {15, 32}, {15, 59},
+    {16, 6}, {16, 32}, {17, 6}, {17, 32}, {17, 59}, {18, 6},  {18, 32}, {18, 59}, {19, 6},  {19, 32}, {19, 59}};
 
 // The highlight is exactly one bar, on entry n (1-based): 27 columns, or up
 // to the frame for the entries of the right column, and no cell elsewhere
@@ -414,12 +415,13 @@ TEST_F(StartupTest, EveryEntryReturnsAndTheHighlightStays) {
   s.backup_command = "true";
   // Entry n is reached with n-1 Downs; Enter runs it and the menu comes back
   // with the same entry highlighted.
-  for (int n = 1; n <= 18; ++n) {
+  for (int n = 1; n <= kMenuEntries; ++n) {
     con.push(kEnter);
-    // Entries whose screens exist (a report's routing window among them):
-    // Esc leaves them (the categories table of
-    // an empty file opens its add form first; Esc there closes both).
-    if (n <= 3 || (n >= 5 && n <= 8) || n == 10 || (n >= 12 && n <= 18)) con.push(kEsc);
+    // Every entry but the backup command (4) and the two lists of stored
+    // checks, empty here (12, 14), opens a screen (a report's routing window
+    // among them) that Esc leaves (the categories table of an empty file
+    // opens its add form first; Esc there closes both).
+    if (n != 4 && n != 12 && n != 14) con.push(kEsc);
     con.then([&, n] { expect_bar_on(con, n); });
     con.push(kDown);
   }
@@ -449,14 +451,14 @@ TEST_F(StartupTest, AClosedYearIsAnArchive) {
     no_pay = c.text().find("Pay Checks Are Made In The Live Payroll Only") != std::string::npos;
   });
   c.push(kEnter);
-  for (int i = 0; i < 7; ++i) c.push(kDown);
+  for (int i = 0; i < 9; ++i) c.push(kDown);
   c.push(kEnter);  // Employee Cards: an empty list opens the card to add
   for (const char* v : {"AB", "Ann Baker", "1 Elm St", "Troy", "NY", "12180", "5185551234", "123456789", "Clerk",
                         "010526", "C", "A", "52000", "W", "Y"})
     c.type(v).push(kEnter);
   c.then([&] { no_card = c.text().find("Closed Year 2026: Read Only") != std::string::npos; });
   c.push(kCtrlEsc);  // the form, and with it the empty list
-  for (int i = 0; i < 9; ++i) c.push(kDown);
+  for (int i = 0; i < 11; ++i) c.push(kDown);
   c.push(kEnter).then([&] {  // Start A New Year
     no_new_year = c.text().find("A New Year Is Started In The Live Payroll Only") != std::string::npos;
   });
@@ -529,8 +531,8 @@ TEST_F(StartupTest, BackupCommandMissingOrFailingIsShownUntilAKey) {
 
 TEST_F(StartupTest, HighlightLeavesNothingBehind) {
   open_data_files(s);
-  // Entry 9 ("Salary by Date") covers the first letter of "Earnings/
-  // Deductions" and entry 10 the "Y" of "YEARLY:": both stay readable and
+  // Entry 12 ("Salary by Date") covers the first letter of "Earnings/
+  // Deductions" and entry 13 the "Y" of "YEARLY:": both stay readable and
   // come back in their own colours.
   std::string row16;
   auto back_on = [&](int n) {
@@ -543,13 +545,13 @@ TEST_F(StartupTest, HighlightLeavesNothingBehind) {
     row16 = at(con, 16, 1, 80);
     EXPECT_EQ(row16.substr(31, 19), "Earnings/Deductions");
   });
-  for (int i = 0; i < 9; ++i) con.push(kDown);
-  con.then(back_on(10));
+  for (int i = 0; i < 12; ++i) con.push(kDown);
+  con.then(back_on(13));
   // The quit question answered N, then Down.
-  con.push(kCtrlEsc).type("n").push(kEnter).then(back_on(10)).push(kDown).then(back_on(11));
-  con.push(kUp).push(kUp).then(back_on(9));
+  con.push(kCtrlEsc).type("n").push(kEnter).then(back_on(13)).push(kDown).then(back_on(14));
+  con.push(kUp).push(kUp).then(back_on(12));
   // Ctrl-Enter selects the entry again; Down then moves on cleanly.
-  con.push(kCtrlEnter).then(back_on(9)).push(kDown).then(back_on(10)).push(kDown).then(back_on(11));
+  con.push(kCtrlEnter).then(back_on(12)).push(kDown).then(back_on(13)).push(kDown).then(back_on(14));
   con.push(kUp).then([&] { EXPECT_EQ(con.cell(16, 58).ch, 'Y'); });
   quit_keys();
   MAIN(s);

@@ -36,8 +36,7 @@ e2e_start "$work/b" "$build/pay"; b=$E2E_SOCK; socks+=("$b")
 wait_for "Enter The Password :"; keys Enter Enter; wait_for "M A I N   M E N U"
 
 E2E_SOCK=$a
-for i in $(seq 16); do keys Down; done
-keys Enter
+menu_go "Start A New Year"
 wait_for "Do You Really Want To Initialize Totals?"
 type_field Y
 wait_for "1 Other Station Is Signed On"
