@@ -41,6 +41,7 @@ constexpr Field kSubmitterZip{.pos = 342, .len = 5};
 constexpr Field kSubmitterZip4{.pos = 347, .len = 4};
 constexpr Field kContactName{.pos = 396, .len = 27};
 constexpr Field kContactPhone{.pos = 423, .len = 15};
+constexpr Field kContactPhoneExt{.pos = 438, .len = 5};
 constexpr Field kContactEmail{.pos = 446, .len = 40};
 constexpr Field kPreparerCode{.pos = 500, .len = 1};
 }  // namespace ra
@@ -385,6 +386,7 @@ Status write_ra(const Efw2Submitter& sub, std::string* file) {
   std::string phone;
   w.check(phone_digits(sub.phone, &phone));
   w.digits(r, ra::kContactPhone, phone, "contact phone");
+  w.digits(r, ra::kContactPhoneExt, sub.phone_ext, "contact phone extension");
   if (w.status().ok()) {
     bool ascii = sub.email.size() <= static_cast<size_t>(ra::kContactEmail.len);
     for (char c : sub.email) ascii = ascii && c > ' ' && c < 0x7F;

@@ -34,7 +34,8 @@ struct Efw2Submitter {
   std::string name;
   Efw2Address address;
   std::string contact_name;
-  std::string phone;  // digits; blanks, hyphens, periods and parentheses are dropped
+  std::string phone;      // digits; blanks, hyphens, periods and parentheses are dropped
+  std::string phone_ext;  // up to five digits, or empty
   std::string email;
   bool resubmission = false;
   std::string resub_wfid;  // the WFID of the file being resubmitted

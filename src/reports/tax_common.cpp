@@ -100,9 +100,9 @@ void run_quarterly(Session& s, const writer::ReportDef& def, int row, int col,
   run.finish(print(s, run.report(), *q));
 }
 
-void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&)) {
+bool run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&)) {
   ReportSteps run(s, def);
-  run.finish(print(s, run.report()));
+  return run.finish(print(s, run.report()));
 }
 
 // --- The year-end statements ----------------------------------------------
@@ -118,6 +118,8 @@ std::string_view box_name(Box b) {
     case Box::SoSec: return "SOSEC";
     case Box::Medi: return "MEDI";
     case Box::StateTax: return "STATETAX";
+    case Box::SoSecWages: return "SOSECWAGES";
+    case Box::MediWages: return "MEDIWAGES";
   }
   return "";
 }
@@ -154,6 +156,8 @@ Cents box_value(const Sums& sums, Box b) {
     case Box::SoSec: return sums.so_sec;
     case Box::Medi: return sums.medi;
     case Box::StateTax: return sums.state;
+    case Box::SoSecWages: return sums.so_sec_wages;
+    case Box::MediWages: return sums.medi_wages;
   }
   return 0;
 }

@@ -94,10 +94,11 @@ Status print_annual(Session& s, SumsOf sums, FiguresOf figures, Print print) {
 
 // The procedures around the printing: the quarter asked in its window at
 // (row, col) (nothing happens when the operator leaves it), the report's
-// steps, and its end with the printing's Status.
+// steps, and its end with the printing's Status. run_annual is true when the
+// report was written in full and routed.
 void run_quarterly(Session& s, const writer::ReportDef& def, int row, int col,
                    Status (*print)(Session&, writer::Report&, int quarter));
-void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&));
+bool run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Session&, writer::Report&));
 
 // --- The year-end statements ----------------------------------------------
 //
@@ -108,7 +109,8 @@ void run_annual(Session& s, const writer::ReportDef& def, Status (*print)(Sessio
 // only in this data.
 
 // The figures a statement or its summary shows: one person's sums, or all.
-enum class Box { Fed, Wages, SoSec, Medi, StateTax };
+// SoSecWages and MediWages are the W-2's social security and Medicare wages.
+enum class Box { Fed, Wages, SoSec, Medi, StateTax, SoSecWages, MediWages };
 // A figure's label at column 1 and its amount at `col`, on `row`.
 struct BoxAt {
   Box box;

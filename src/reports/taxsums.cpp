@@ -295,11 +295,15 @@ SumsPeople sums_people(Session& s, std::string_view kind, std::string_view year)
     p.so_sec = sums.so_sec + (kind == "C" ? typed_fica(sums) : 0);
     p.medi = kind == "C" ? 0 : sums.medi;  // the 1099 has no Medicare line
     p.state = sums.state;
+    p.so_sec_wages = sums.gross - sums.fica_exempt;
+    p.medi_wages = sums.gross - sums.medi_exempt;
     r.wages += p.wages;
     r.fed += p.fed;
     r.so_sec += p.so_sec;
     r.medi += p.medi;
     r.state += p.state;
+    r.so_sec_wages += p.so_sec_wages;
+    r.medi_wages += p.medi_wages;
     r.people.push_back(p);
   }
   r.status = cards.status();

@@ -141,11 +141,15 @@ Figures940 figures_940(const Sums940& sums, const PrmRec& prm);
 struct PersonSums {
   MstRec card{};
   Cents wages = 0, fed = 0, so_sec = 0, medi = 0, state = 0;
+  // The wages less the checks' exempt parts (TRN:FICAEXEMPT, TRN:MEDIEXEMPT):
+  // the W-2's social security wages (box 3) and Medicare wages (box 5).
+  Cents so_sec_wages = 0, medi_wages = 0;
 };
 struct SumsPeople {
   Status status;
   std::vector<PersonSums> people;  // in code order
   Cents wages = 0, fed = 0, so_sec = 0, medi = 0, state = 0;
+  Cents so_sec_wages = 0, medi_wages = 0;
 };
 // Every card of the kind ("E" for the W-2s, "C" for the 1099s) in code order,
 // with the sums of its checks of the year: wages are the gross pay (for a

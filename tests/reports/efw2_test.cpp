@@ -25,6 +25,7 @@ Efw2Submitter submitter() {
                .zip4 = "1234"};
   s.contact_name = "Pat Lee";
   s.phone = "(217) 555-0100";
+  s.phone_ext = "42";
   s.email = "pat@example.com";
   return s;
 }
@@ -152,6 +153,8 @@ TEST(Efw2Test, FieldsAtThePublishedPositions) {
       {0, 342, 5, "62701"},
       {0, 396, 27, "PAT LEE"},
       {0, 423, 15, "2175550100"},
+      {0, 438, 5, "42"},
+      {0, 443, 3, ""},
       {0, 446, 40, "pat@example.com"},
       {0, 500, 1, "L"},
       // RE

@@ -280,6 +280,8 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
   EXPECT_EQ(abe.so_sec, 310000);  // 6.2 % of the 50,000.00 base
   EXPECT_EQ(abe.medi, 104400);
   EXPECT_EQ(abe.state, 288000);
+  EXPECT_EQ(abe.so_sec_wages, 5000000);  // the social security base
+  EXPECT_EQ(abe.medi_wages, 7200000);
   const PersonSums& eve = w.people[3];
   EXPECT_EQ(eve.card.CD.trimmed(), "EVE");
   EXPECT_EQ(eve.wages + eve.fed + eve.so_sec + eve.medi + eve.state, 0);
@@ -295,6 +297,60 @@ TEST_F(TaxSumsTest, WageStatementsOfTheYear) {
   EXPECT_EQ(c.fed, 20000);
   EXPECT_EQ(c.wages, 400000);
   EXPECT_EQ(c.so_sec, 18600);
+}
+
+TEST_F(TaxSumsTest, SocialSecurityAndMedicareWagesLeaveOutTheExemptParts) {
+  fx.company();
+  fx.card("ANN", "Ann Able", "E", "111-22-3333");
+  fx.card("BEN", "Ben Baker", "E", "222-33-4444");
+  fx.card("CID", "Cid Cole", "E", "333-44-5555");
+  // Checks of the year with their exempt parts: none, social security only,
+  // Medicare only, both (and one of the next year that does not count).
+  struct Check {
+    const char* cd;
+    const char* dt;
+    double gross, fica_exempt, medi_exempt;
+  };
+  const Check checks[] = {
+      {"ANN", " 3/15/26", 1000.00, 0, 0},          {"BEN", " 3/15/26", 2000.00, 500.00, 0},
+      {"BEN", " 9/15/26", 2000.00, 2000.00, 0},    {"CID", " 6/15/26", 3000.00, 0, 250.00},
+      {"CID", "11/15/26", 3000.00, 100.00, 75.25}, {"CID", " 1/15/27", 3000.00, 3000.00, 3000.00},
+  };
+  for (const Check& c : checks) {
+    s.TRN.clear();
+    s.TRN.CD = c.cd;
+    s.TRN.DT = c.dt;
+    s.TRN.GROSS = c.gross;
+    s.TRN.NETAMT = c.gross;
+    s.TRN.FICAEXEMPT = c.fica_exempt;
+    s.TRN.MEDIEXEMPT = c.medi_exempt;
+    s.TRN.add();
+    ASSERT_EQ(s.TRN.error(), 0);
+  }
+  struct Expected {
+    const char* cd;
+    Cents wages, so_sec_wages, medi_wages;
+  };
+  const Expected people[] = {
+      {"ANN", 100000, 100000, 100000},
+      {"BEN", 400000, 150000, 400000},
+      {"CID", 600000, 590000, 567475},
+  };
+  SumsPeople w = sums_people(s, "E", "26");
+  ASSERT_TRUE(w.status.ok()) << w.status.text();
+  ASSERT_EQ(w.people.size(), std::size(people));
+  Cents so_sec_wages = 0, medi_wages = 0;
+  for (size_t i = 0; i < std::size(people); ++i) {
+    const PersonSums& p = w.people[i];
+    EXPECT_EQ(p.card.CD.trimmed(), people[i].cd);
+    EXPECT_EQ(p.wages, people[i].wages) << people[i].cd;
+    EXPECT_EQ(p.so_sec_wages, people[i].so_sec_wages) << people[i].cd;
+    EXPECT_EQ(p.medi_wages, people[i].medi_wages) << people[i].cd;
+    so_sec_wages += people[i].so_sec_wages;
+    medi_wages += people[i].medi_wages;
+  }
+  EXPECT_EQ(w.so_sec_wages, so_sec_wages);
+  EXPECT_EQ(w.medi_wages, medi_wages);
 }
 
 TEST_F(TaxSumsTest, LiabilityAcrossAYearEnd) {
