@@ -132,6 +132,8 @@ std::string_view box_csv(Box b, bool total) {
     case Box::SoSec: return total ? "Total social security tax withheld" : "Social security tax withheld";
     case Box::Medi: return total ? "Total Medicare tax withheld" : "Medicare tax withheld";
     case Box::StateTax: return total ? "Total state income tax" : "State income tax";
+    case Box::SoSecWages: return total ? "Total social security wages" : "Social security wages";
+    case Box::MediWages: return total ? "Total Medicare wages and tips" : "Medicare wages and tips";
   }
   return "";
 }

@@ -417,7 +417,10 @@ TEST_F(TaxReportCsvTest, TheYearEndStatementsAndTheirSummaries) {
                      "Wages, tips, other compensation",
                      "Social security tax withheld"};
     if (c.medicare) header.push_back("Medicare tax withheld");
-    header.insert(header.end(), {"State income tax", "Value"});
+    header.push_back("State income tax");
+    // The W-2's boxes 3 and 5 stand under the others on the statement.
+    if (c.medicare) header.insert(header.end(), {"Social security wages", "Medicare wages and tips"});
+    header.push_back("Value");
     EXPECT_EQ(csv.header, header);
     ASSERT_EQ(csv.of(c.kind).size(), sums.people.size());
     for (const PersonSums& p : sums.people) {
@@ -432,6 +435,8 @@ TEST_F(TaxReportCsvTest, TheYearEndStatementsAndTheirSummaries) {
       EXPECT_EQ(r.at("Social security tax withheld"), money(p.so_sec));
       if (c.medicare) {
         EXPECT_EQ(r.at("Medicare tax withheld"), money(p.medi));
+        EXPECT_EQ(r.at("Social security wages"), money(p.so_sec_wages));
+        EXPECT_EQ(r.at("Medicare wages and tips"), money(p.medi_wages));
       }
       EXPECT_EQ(r.at("State income tax"), money(p.state));
     }
@@ -448,6 +453,8 @@ TEST_F(TaxReportCsvTest, TheYearEndStatementsAndTheirSummaries) {
     EXPECT_EQ(csv.figure("Total social security tax withheld"), money(sums.so_sec));
     if (c.medicare) {
       EXPECT_EQ(csv.figure("Total Medicare tax withheld"), money(sums.medi));
+      EXPECT_EQ(csv.figure("Total social security wages"), money(sums.so_sec_wages));
+      EXPECT_EQ(csv.figure("Total Medicare wages and tips"), money(sums.medi_wages));
     }
     EXPECT_EQ(csv.figure("Total state income tax"), money(sums.state));
   }
