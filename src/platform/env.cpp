@@ -76,6 +76,39 @@ IoStatus read_whole_file(Env& env, const std::string& path, std::string* content
   }
 }
 
+IoStatus replace_whole_file(Env& env, const std::string& path, std::string_view content, uint32_t mode,
+                            bool exact_mode) {
+  std::string target = path;
+  if (!exact_mode) mode &= ~process_umask();
+  FileInfo old;
+  if (env.stat(path, &old).ok()) {
+    if (!exact_mode) mode = old.mode;
+    std::string real;
+    if (env.real_path(path, &real).ok()) target = real;
+  }
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string part = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".part";
+  std::unique_ptr<EnvFile> f;
+  IoStatus io = env.create_new(part, mode, &f);
+  if (io.err == EEXIST) {
+    env.remove(part);
+    io = env.create_new(part, mode, &f);
+  }
+  if (!io.ok()) return io;
+  io = f->write(0, content.data(), content.size());
+  if (io.ok()) io = f->sync();
+  const IoStatus closed = f->close();
+  if (io.ok()) io = closed;
+  f.reset();
+  if (io.ok()) io = env.rename(part, target);
+  if (!io.ok()) {
+    env.remove(part);
+    return io;
+  }
+  return env.sync_dir(dir);
+}
+
 namespace {
 
 FileInfo info_of(const struct stat& st) {

@@ -135,6 +135,17 @@ uint32_t process_umask();
 // The whole content of the file at `path`, read through `env`.
 IoStatus read_whole_file(Env& env, const std::string& path, std::string* content);
 
+// Writes `content` as the whole file at `path`, so that the name holds either
+// what it held before or all of `content`, never a part: the bytes go into a
+// temporary file beside it (".name.part"; beside the file a link leads to, so
+// the link stays), synced, renamed over the name, and the rename synced. A new
+// file gets `mode` (less the umask unless `exact_mode`); a file replaced keeps
+// its own mode unless `exact_mode`, which gives it exactly `mode`. A
+// temporary left by a writer that stopped is taken over. On failure nothing
+// of the temporary remains.
+IoStatus replace_whole_file(Env& env, const std::string& path, std::string_view content, uint32_t mode,
+                            bool exact_mode);
+
 // Base class for test wrappers: forwards everything to another Env.
 class EnvWrapper : public Env {
  public:

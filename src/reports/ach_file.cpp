@@ -217,35 +217,8 @@ Status find_ach_log(Session& s, std::string_view pay_date, AchRec* out, bool* fo
 }
 
 Status save_ach_file(Env& env, const std::string& path, const std::string& text) {
-  // The file a link leads to is the one replaced.
-  std::string target = path;
-  FileInfo old;
-  if (env.stat(path, &old).ok()) {
-    std::string real;
-    if (env.real_path(path, &real).ok()) target = real;
-  }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const std::string part = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".part";
-  std::unique_ptr<EnvFile> f;
-  IoStatus io = env.create_new(part, 0600, &f);
-  if (io.err == EEXIST) {
-    // Left by a station that stopped while it wrote.
-    env.remove(part);
-    io = env.create_new(part, 0600, &f);
-  }
-  if (!io.ok()) return Status::FromIo(io);
-  io = f->write(0, text.data(), text.size());
-  if (io.ok()) io = f->sync();
-  const IoStatus closed = f->close();
-  if (io.ok()) io = closed;
-  f.reset();
-  if (io.ok()) io = env.rename(part, target);
-  if (!io.ok()) {
-    env.remove(part);
-    return Status::FromIo(io);
-  }
-  return Status::FromIo(env.sync_dir(dir));
+  // Account numbers: for the owner only, a file replaced too.
+  return Status::FromIo(replace_whole_file(env, path, text, 0600, true));
 }
 
 Status record_ach_file(Session& s, std::string_view pay_date, std::string_view effective, const DepositRun& run) {

@@ -90,12 +90,6 @@ bool paid_in_year(const PersonSums& p) {
 // "employee AH (ALICE HOURLY)": how a refusal names the card it is about.
 std::string who(const MstRec& card) { return "employee " + utf8(card.CD.view()) + " (" + utf8(card.NM.view()) + ")"; }
 
-// A temporary name beside `target` for the file while it is written.
-std::string temporary_beside(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".part";
-}
-
 Status io_error(const IoStatus& io) {
   return Status::Error(kSystemError, io.err == ENOSPC ? "The disk is full" : std::strerror(io.err));
 }
@@ -217,41 +211,10 @@ Status efw2_file(Session& s, std::string_view year, std::string* file, Efw2Total
 
 Status save_efw2_file(Session& s, std::string* name, std::string_view contents) {
   if (Status st = FILEVALID(s, name); !st.ok()) return st;
-  Env& env = *s.env;
-  const std::string dest = report_path(s, *name);
-  // The temporary goes beside the file a link leads to, so the rename
-  // replaces that file and the link stays. A new file may be read by the
-  // payroll's group, not by others: it holds social security numbers.
-  std::string target = dest;
-  uint32_t mode = 0640 & ~process_umask();
-  FileInfo old;
-  if (env.stat(dest, &old).ok()) {
-    mode = old.mode;
-    std::string real;
-    if (env.real_path(dest, &real).ok()) target = real;
-  }
-  const std::string part = temporary_beside(target);
-  std::unique_ptr<EnvFile> f;
-  IoStatus io = env.create_new(part, mode, &f);
-  if (io.err == EEXIST) {
-    // Left by a station that stopped while it wrote.
-    env.remove(part);
-    io = env.create_new(part, mode, &f);
-  }
-  if (!io.ok()) return io_error(io);
-  io = f->write(0, contents.data(), contents.size());
-  if (io.ok()) io = f->sync();
-  const IoStatus closed = f->close();
-  if (io.ok()) io = closed;
-  f.reset();
-  if (io.ok()) io = env.rename(part, target);
-  if (!io.ok()) {
-    env.remove(part);
+  // A new file may be read by the payroll's group, not by others: it holds
+  // social security numbers. A file replaced keeps its mode.
+  if (IoStatus io = replace_whole_file(*s.env, report_path(s, *name), contents, 0640, false); !io.ok())
     return io_error(io);
-  }
-  // The rename itself made durable.
-  const size_t slash = target.rfind('/');
-  if (IoStatus synced = env.sync_dir(slash == 0 ? "/" : target.substr(0, slash)); !synced.ok()) return io_error(synced);
   return Status();
 }
 
