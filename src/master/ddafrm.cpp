@@ -166,15 +166,4 @@ void DDAFRM(Session& s) {
   f.run();
 }
 
-Status delete_accounts(Session& s, std::string_view employee) {
-  s.DDA.clear();
-  s.DDA.CD = employee;
-  s.DDA.get(s.DDA.KEY);
-  if (s.DDA.error() == kRecordNotFound) return Status();
-  if (s.DDA.error()) return status_of(s.DDA);
-  s.DDA.del();
-  if (s.DDA.error()) return status_of(s.DDA);
-  return Status();
-}
-
 }  // namespace pay

@@ -13,7 +13,4 @@ namespace pay {
 // full.
 void DDAFRM(Session& s);
 
-// Removes the accounts of an employee (the card is deleted); none is fine.
-Status delete_accounts(Session& s, std::string_view employee);
-
 }  // namespace pay

@@ -6,6 +6,7 @@
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
 #include "master/ddafrm.h"
+#include "pay/card_records.h"
 #include "pay/w4.h"
 #include "reports/efw2.h"
 
@@ -28,16 +29,6 @@ Verdict ssn_check(std::string_view shown) {
   if (digits.substr(3, 2) == "00") return Verdict::refuse("No SSN Has 00 In The Middle");
   if (digits.substr(5) == "0000") return Verdict::refuse("No SSN Ends With 0000");
   return Verdict::refuse("SSN Is Never Issued");
-}
-
-// The legal name of a card deleted goes with it.
-Status delete_legal_name(Session& s, const std::string& cd) {
-  s.LGN.clear();
-  s.LGN.CD = cd;
-  s.LGN.get(s.LGN.KEY);
-  if (s.LGN.error() == kRecordNotFound) return Status();
-  if (s.LGN.error() == 0) s.LGN.del();
-  return status_of(s.LGN);
 }
 
 }  // namespace
@@ -245,9 +236,7 @@ void MSTFRM(Session& s) {
     if (f.request() == kDelete) {
       // The card's Forms W-4, its legal name and its direct deposit
       // accounts go with it.
-      if (Status st = delete_w4(s, s.MST.CD.str(), ""); !st.ok()) program_stop(s, st.text());
-      if (Status st = delete_legal_name(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
-      if (Status st = delete_accounts(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
+      if (Status st = delete_card_records(s, s.MST.CD.str()); !st.ok()) program_stop(s, st.text());
       return;
     }
     if (f.request() != kAdd || s.MST.EMPCONT != "E") return;

@@ -15,6 +15,7 @@
 #include "data/payroll_names.h"
 #include "data/range_cursor.h"
 #include "data/stations.h"
+#include "pay/card_records.h"
 #include "pay/w4.h"
 #include "platform/dirs.h"
 
@@ -259,21 +260,18 @@ Status start_new_year(Session& s, const std::string& folder) {
     if (!s.env->lstat(copy, &st).ok() || !st.is_file)
       return Status::Error(kSystemError, folder + " lacks " + f->def().file_name + ": nothing emptied");
   }
-  auto close_cards = [&s] {
-    s.MST.close();
-    s.MW4.close();
+  // The cards, and the records that go with a card deleted.
+  const std::vector<DataFile*> card_files = {&s.MST, &s.MW4, &s.LGN, &s.DDA};
+  auto close_cards = [&card_files] {
+    for (DataFile* f : card_files) f->close();
   };
-  open_for_year(s.MST);
-  if (s.MST.error()) {
-    Status st = failed(s.MST);
-    close_cards();
-    return st;
-  }
-  open_for_year(s.MW4);
-  if (s.MW4.error()) {
-    Status st = failed(s.MW4);
-    close_cards();
-    return st;
+  for (DataFile* f : card_files) {
+    open_for_year(*f);
+    if (f->error()) {
+      Status st = failed(*f);
+      close_cards();
+      return st;
+    }
   }
   // Every card is read before anything is emptied: a card that cannot be
   // read (held at another station, damaged) leaves the year as it is.
@@ -298,9 +296,10 @@ Status start_new_year(Session& s, const std::string& folder) {
       break;
     }
     if (s.MST.RESIGNED == "N") {
-      // The card's Forms W-4 go first: after a stop in between the card is
-      // still there, and the new year's completion deletes both.
-      st = delete_w4(s, s.MST.CD.str(), "");
+      // The card's Forms W-4, legal name and accounts go first: after a
+      // stop in between the card is still there, and the new year's
+      // completion deletes them all.
+      st = delete_card_records(s, s.MST.CD.str());
       if (!st.ok()) break;
       s.MST.del();
     } else if (s.MST.GROSS_TODT.scaled() != 0) {

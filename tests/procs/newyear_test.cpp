@@ -52,6 +52,15 @@ void make_year(const std::string& dir) {
     fixture::standing(s, cd, "UNION", "D", 10);
     fixture::assign_tax(s, cd, "FED");
     fixture::w4_record(s, cd, "FED", {.new_form = true});
+    s.LGN.clear();
+    s.LGN.CD = cd;
+    s.LGN.LAST = "LAST";
+    s.LGN.add();
+    s.DDA.clear();
+    s.DDA.CD = cd;
+    s.DDA.RTN1 = "021000021";
+    s.DDA.ACCT1 = "12345";
+    s.DDA.add();
     for (int w = 0; w < kChecks; ++w) {
       PayCheck c(s);
       c.set_employee(s.MST.pointer());
@@ -68,7 +77,7 @@ void make_year(const std::string& dir) {
 }
 
 struct YearState {
-  int64_t checks = -1, lines = -1, cards = -1, standing = -1, taxes = -1, w4s = -1;
+  int64_t checks = -1, lines = -1, cards = -1, standing = -1, taxes = -1, w4s = -1, names = -1, accounts = -1;
   double ytd = -1;  // of all cards
 };
 
@@ -80,6 +89,8 @@ YearState state_of(Session& s) {
   y.standing = s.MAD.records();
   y.taxes = s.MTX.records();
   y.w4s = s.MW4.records();
+  y.names = s.LGN.records();
+  y.accounts = s.DDA.records();
   y.ytd = 0;
   s.MST.set_start(s.MST.KEY);
   for (s.MST.next(); s.MST.error() == 0; s.MST.next()) y.ytd += s.MST.GROSS_TODT.value();
@@ -89,10 +100,12 @@ YearState state_of(Session& s) {
 // The year as make_year() leaves it, and as a new year must be.
 bool old_year(const YearState& y) {
   return y.checks == 3 * kChecks && y.lines == 3 * kChecks * 3 && y.cards == 3 && y.ytd == 3 * kChecks * 1000.0 &&
-         y.w4s == 3;
+         y.w4s == 3 && y.names == 3 && y.accounts == 3;
 }
-// The card that left goes with its Form W-4.
-bool new_year(const YearState& y) { return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0 && y.w4s == 2; }
+// The card that left goes with its Form W-4, its legal name and its accounts.
+bool new_year(const YearState& y) {
+  return y.checks == 0 && y.lines == 0 && y.cards == 2 && y.ytd == 0 && y.w4s == 2 && y.names == 2 && y.accounts == 2;
+}
 
 // A station on the directory, as the program starts one.
 struct Station {
