@@ -43,6 +43,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,13 +212,44 @@ int tables(const std::string& dir, const std::string& cmd, const std::string& pa
     std::fprintf(stderr, "paydata: cannot read %s\n", path.c_str());
     return 1;
   }
-  std::vector<std::string> replaced;
-  if (Status st = import_tax_tables(files, text, &replaced); !st.ok()) {
-    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), st.text().c_str());
+  // Journaled before the tables change: the sum of the tables as they were
+  // tells start-up, after a stop, whether the import went through.
+  std::string before;
+  if (Status st = export_tax_tables(files, &before); !st.ok()) {
+    std::fprintf(stderr, "paydata: %s; nothing changed\n", st.text().c_str());
     return 1;
   }
+  Journal journal(nullptr, dir, kAuditJournal);
+  JournalEntry announced{.time = journal_time(std::time(nullptr)),
+                         .station = journal_station(),
+                         .state = kUnconfirmed,
+                         .kind = "TAX TABLES IMPORTED",
+                         .op = 'E',
+                         .file = "TAX",
+                         .key = path.substr(path.rfind('/') + 1),
+                         .changes = {{"TABLES", tax_tables_sum(before), ""}}};
+  if (Status st = journal.append(&announced, true); !st.ok()) {
+    std::fprintf(stderr, "paydata: %s; nothing changed\n", st.text().c_str());
+    return 1;
+  }
+  std::vector<std::string> replaced;
+  const Status imported = import_tax_tables(files, text, &replaced);
   std::string names;
   for (const std::string& n : replaced) names += " " + n;
+  std::string after;
+  JournalEntry settled = announced;
+  settled.state = imported.ok() ? kConfirmed : kCancelled;
+  settled.ref = announced.seq;
+  settled.time = journal_time(std::time(nullptr));
+  settled.changes.clear();
+  if (imported.ok() && export_tax_tables(files, &after).ok())
+    settled.changes = {{"TABLES", announced.changes[0].before, tax_tables_sum(after)}, {"NAMES", "", names}};
+  // Not written: start-up settles the announcement against the tables.
+  (void)journal.append(&settled, true);
+  if (!imported.ok()) {
+    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), imported.text().c_str());
+    return 1;
+  }
   std::printf("%s: tax tables replaced:%s\n", path.c_str(), names.empty() ? " none" : names.c_str());
   return 0;
 }

@@ -1,10 +1,14 @@
 #include "data/journal.h"
 
 #include <openssl/evp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "data/record_file.h"
 
@@ -130,6 +134,28 @@ Status last_line(EnvFile& f, const std::string& path, uint64_t size, std::string
 }
 
 }  // namespace
+
+std::string tax_tables_sum(const std::string& text) { return journal_sum(std::string(), text); }
+
+std::string journal_station() {
+  std::string user;
+  if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) user = pw->pw_name;
+  if (user.empty())
+    if (const char* u = std::getenv("USER")) user = u;
+  if (user.empty()) user = std::to_string(::geteuid());
+  char host[256] = "";
+  if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "?");
+  return user + "@" + host;
+}
+
+std::string journal_time(int64_t unix_seconds) {
+  const std::time_t t = std::time_t(unix_seconds);
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
 
 std::vector<JournalChange> record_changes(const FileDesc& file, const uint8_t* before, const uint8_t* after) {
   std::vector<JournalChange> out;

@@ -91,6 +91,15 @@ std::string journal_sum(const std::string& previous, const std::string& text);
 // one.
 bool parse_journal_line(const std::string& line, JournalEntry* e);
 
+// The sum (SHA-256, hex) that stands for a whole text in an entry: the tax
+// tables as exported, before and after an import.
+std::string tax_tables_sum(const std::string& text);
+
+// "ann@office2": the user and the machine of this process.
+std::string journal_station();
+// UTC, ISO 8601: "2026-12-26T09:03:47Z".
+std::string journal_time(int64_t unix_seconds);
+
 // Where the chain of a journal breaks.
 struct JournalBreak {
   int64_t line = 0;  // 1 for the first line

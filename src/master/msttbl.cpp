@@ -4,6 +4,7 @@
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
 #include "pay/w4.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -75,6 +76,8 @@ void MSTFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Employee Card");
   Form f(s, s.MST, lay);
+  audit_form(s, f, "CARD",
+             {"CD", "FILESTAT", "TAXEXEMPTS", "MTHHRLY", "EMPCONT", "GROSS", "GROSS_TODT", "RESIGNED", "SALPERIOD"});
   f.text(2, 18, "[");
   f.text(2, 49, "]");
   const char* labels[] = {"Initials",

@@ -17,6 +17,7 @@
 #include "data/stations.h"
 #include "pay/w4.h"
 #include "platform/dirs.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -314,6 +315,7 @@ Status start_new_year(Session& s, const std::string& folder) {
   }
   close_cards();
   if (st.ok() && s.MST.error()) st = failed(s.MST);
+  if (st.ok()) st = audit_new_year(s, folder);
   return st;
 }
 

@@ -1,25 +1,16 @@
 #include "session/audit.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <set>
 
 #include "data/payroll_names.h"
+#include "data/tax_tables_text.h"
 
 namespace pay {
 
 namespace {
-
-std::string utc_time(std::time_t t) {
-  std::tm tm{};
-  ::gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
 
 // The journal's entries reach the disk as the record files' writes do: at
 // once where the files sync each write, with them where they do not.
@@ -28,7 +19,7 @@ bool durable(Session& s) { return s.PRM.options().sync; }
 JournalEntry entry_of(Session& s, std::string_view kind, char op, std::string_view file, std::string_view key,
                       int32_t recno) {
   JournalEntry e;
-  e.time = utc_time(s.now());
+  e.time = journal_time(int64_t(s.now()));
   e.station = audit_station();
   e.state = kUnconfirmed;
   e.kind = kind;
@@ -67,14 +58,18 @@ const FieldDesc* field_of(const FileDesc& d, const std::string& name) {
   return nullptr;
 }
 
+std::string value_of(const FieldDesc& f, const uint8_t* rec) {
+  std::string v = field_value(f, rec);
+  if (f.type == FieldDesc::Text) v = std::string(rtrim(v));
+  return v;
+}
+
 // Whether the record image holds every after value of the entry.
 bool holds_after(const FileDesc& d, const JournalEntry& e, const uint8_t* rec) {
   for (const JournalChange& c : e.changes) {
     const FieldDesc* f = field_of(d, c.field);
     if (!f) return false;
-    std::string v = field_value(*f, rec);
-    if (f->type == FieldDesc::Text) v = std::string(rtrim(v));
-    if (v != c.after) return false;
+    if (value_of(*f, rec) != c.after) return false;
   }
   return true;
 }
@@ -90,6 +85,16 @@ int after_state_there(Session& s, const JournalEntry& e, std::string* why) {
   }
   switch (e.op) {
     case 'E': {
+      // The tax tables imported: they are no longer what they were.
+      for (const JournalChange& c : e.changes)
+        if (c.field == "TABLES") {
+          std::string now;
+          if (Status st = export_tax_tables({s.TXP, s.TAX, s.TXM, s.TPC}, &now); !st.ok()) {
+            *why = st.text();
+            return -1;
+          }
+          return tax_tables_sum(now) != c.before ? 1 : 0;
+        }
       // A whole file replaced: its count of records says whether it was.
       for (const JournalChange& c : e.changes)
         if (c.field == "RECORDS") {
@@ -136,16 +141,7 @@ Status settle(Session& s, const JournalEntry& announced, bool done, bool sync) {
 
 Journal audit_journal(Session& s) { return Journal(s.env, s.dir, kAuditJournal); }
 
-std::string audit_station() {
-  std::string user;
-  if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) user = pw->pw_name;
-  if (user.empty())
-    if (const char* u = std::getenv("USER")) user = u;
-  if (user.empty()) user = std::to_string(::geteuid());
-  char host[256] = "";
-  if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "?");
-  return user + "@" + host;
-}
+std::string audit_station() { return journal_station(); }
 
 Status audit_begin(Session& s, std::string_view kind, const DataFile& file, int32_t recno, std::string_view key,
                    const uint8_t* before, const uint8_t* after, AuditTicket* t) {
@@ -191,6 +187,68 @@ Status audited(Session& s, std::string_view kind, DataFile& file, int32_t recno,
   const int rc = file.error();
   audit_end(s, t, rc == 0 ? AuditOutcome::kDone : rc == kKeysBehind ? AuditOutcome::kUnknown : AuditOutcome::kNotDone);
   return Status();
+}
+
+std::string audit_key(const FileDesc& file, const uint8_t* rec, int32_t recno) {
+  if (file.def.keys.empty() || !rec) return "#" + std::to_string(recno);
+  std::string key;
+  for (const KeyPart& part : file.def.keys[0].parts)
+    for (const FieldDesc& f : file.fields)
+      if (f.type != FieldDesc::Group && f.offset == part.offset && f.width == part.width) {
+        if (!key.empty()) key += ' ';
+        key += value_of(f, rec);
+        break;
+      }
+  return key;
+}
+
+void audit_form(Session& s, Form& f, std::string noun, std::vector<std::string> fields) {
+  struct Watch {
+    AuditTicket ticket;
+  };
+  auto w = std::make_shared<Watch>();
+  const FileDesc* desc = find_file(f.file().def().prefix);
+  f.watch_writes({.announce = [&s, w, desc, noun, fields](int16_t req, int32_t recno, const uint8_t* before,
+                                                          const uint8_t* after) -> std::string {
+                    w->ticket = AuditTicket{};
+                    if (!desc) return std::string();
+                    JournalEntry e = entry_of(s,
+                                              noun + (req == kAdd      ? " ADDED"
+                                                      : req == kDelete ? " DELETED"
+                                                                       : " CHANGED"),
+                                              !before  ? 'A'
+                                              : !after ? 'D'
+                                                       : 'C',
+                                              desc->def.prefix, audit_key(*desc, after ? after : before, recno), recno);
+                    e.changes = record_changes(*desc, before, after);
+                    if (!fields.empty())
+                      std::erase_if(e.changes, [&](const JournalChange& c) {
+                        return std::find(fields.begin(), fields.end(), c.field) == fields.end();
+                      });
+                    if (e.changes.empty()) return std::string();
+                    const Status st = announce(s, std::move(e), &w->ticket);
+                    return st.ok() ? std::string() : st.text();
+                  },
+                  .settled =
+                      [&s, w](int error) {
+                        audit_end(s, w->ticket,
+                                  error == 0             ? AuditOutcome::kDone
+                                  : error == kKeysBehind ? AuditOutcome::kUnknown
+                                                         : AuditOutcome::kNotDone);
+                      }});
+}
+
+Status audit_new_year(Session& s, const std::string& folder) {
+  Journal live = audit_journal(s);
+  std::vector<JournalEntry> now;
+  if (Status st = live.read_all(&now); !st.ok()) return st;
+  if (!now.empty() && now[0].state == kChainStart && now[0].key == folder) return Status();
+  std::vector<JournalEntry> closed;
+  if (Status st = Journal(s.env, s.dir + "/" + folder, kAuditJournal).read_all(&closed); !st.ok()) return st;
+  JournalEntry first = entry_of(s, "NEW YEAR", 'E', "", folder, 0);
+  first.state = kChainStart;
+  first.changes = {{"PREVIOUS", "", closed.empty() ? std::string("none") : closed.back().sum}};
+  return live.start_chain(&first, durable(s));
 }
 
 Status settle_journal(Session& s, int* settled) {

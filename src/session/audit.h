@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "data/journal.h"
+#include "frame/shapes/form.h"
 #include "platform/status.h"
 #include "session/session.h"
 
@@ -71,6 +72,26 @@ void audit_end(Session& s, AuditTicket& t, AuditOutcome outcome);
 // change's own error stays in the file.
 Status audited(Session& s, std::string_view kind, DataFile& file, int32_t recno, std::string_view key,
                const uint8_t* before, const uint8_t* after, const std::function<void()>& change);
+
+// Audits every write of the form: "<noun> ADDED", "<noun> CHANGED",
+// "<noun> DELETED". With `fields` (names without the file prefix), only
+// those fields are written in the entries, and a change that touches none
+// of them writes none. A write the journal cannot announce is refused.
+void audit_form(Session& s, Form& f, std::string noun, std::vector<std::string> fields = {});
+
+// The company record's fields that pay is computed from.
+inline const std::vector<std::string> kCompanyRateFields = {
+    "FUTARATE", "FUTALIMIT", "SUTARATE", "SUTALIMIT", "FICARATE", "FICALIMIT", "MEDICRATE", "MEDILIMIT", "SALPERIOD"};
+
+// The record's key as a person names it: the values of the file's first key
+// ("JD 12/22/26"), or "#recno" for a file without keys.
+std::string audit_key(const FileDesc& file, const uint8_t* rec, int32_t recno);
+
+// The new year, once its closed year's copy `folder` (a folder of the data
+// directory) holds the year's journal whole: the journal starts a new chain
+// whose first entry names the folder and the last checksum of the copy's
+// journal. Done once: a journal that starts so already is left as it is.
+Status audit_new_year(Session& s, const std::string& folder);
 
 // Start-up: every unconfirmed entry without a settling one is compared with
 // the files (is its after-state there?) and gets a confirming or cancelling

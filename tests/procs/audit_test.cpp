@@ -129,6 +129,60 @@ TEST(AuditTrail, EachChangeToPayWritesItsEntryWithBeforeAndAfter) {
   }
 }
 
+// The forms that change what pay is computed from: the entry of each, with
+// only the fields that changed (and of a card, only those pay reads).
+TEST(AuditTrail, FormsThatChangePayWriteTheirEntries) {
+  struct Case {
+    const char* kind;
+    std::function<void(Session&, MemoryConsole&)> change;
+    char op;
+    std::map<std::string, std::string> fields;  // "(none)": not in the entry
+  } cases[] = {
+      {"COMPANY RATES CHANGED",
+       [](Session& s, MemoryConsole& con) {
+         for (const char* v : {"6.2", "106800", "1.45", "0", "7000"}) con.type(v).push(kEnter);
+         con.type("8500").push(kEnter);
+         PRMFRM(s);
+       },
+       'C',
+       {{"FICARATE", "0.000>6.200"}, {"SUTALIMIT", "0>8500"}, {"STATE", "(none)"}}},
+      {"CARD ADDED",
+       [](Session& s, MemoryConsole& con) {
+         con.type("JD").push(kEnter);
+         for (const char* v :
+              {"Jane Doe", "1 Elm St", "Troy", "NY", "12180", "5185551234", "123456789", "Clerk", "010526"})
+           con.type(v).push(kEnter);
+         con.type("E").push(kEnter).type("S").push(kEnter).type("2").push(kEnter);
+         for (const char* v : {"A", "52000", "W", "Y"}) con.type(v).push(kEnter);
+         con.push(kCtrlEsc).push(kCtrlEsc);
+         s.REQUEST = kBrowse;
+         MSTTBL(s);
+       },
+       'A',
+       {{"CD", ">JD"}, {"GROSS", ">52000.00"}, {"FILESTAT", ">S"}, {"NM", "(none)"}, {"SSNO", "(none)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    MemoryConsole con;
+    Session s(con, dir.path());
+    open_data_files(s);
+    s.PRM.clear();
+    s.PRM.STATE = "NY";
+    s.PRM.add();
+    s.PRM.get(1);
+    c.change(s, con);
+    const std::vector<JournalEntry> all = journal(s);
+    const JournalEntry* found = nullptr;
+    for (const JournalEntry& e : all)
+      if (e.kind == c.kind && e.state == kUnconfirmed) found = &e;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->op, c.op);
+    for (const auto& [field, want] : c.fields) EXPECT_EQ(change_of(*found, field), want) << field;
+    EXPECT_EQ(settled(all)[found->seq], kConfirmed);
+  }
+}
+
 TEST(AuditTrail, AChangeTheJournalCannotAnnounceIsNotMade) {
   TempDir dir;
   MemoryConsole con;
