@@ -17,6 +17,7 @@
 #include "pay/check_repair.h"
 #include "pay/paycheck.h"
 #include "pay/start_up_steps.h"
+#include "pay/year_close.h"
 #include "platform/memory_console.h"
 #include "session/audit.h"
 #include "session/start_files.h"
@@ -181,6 +182,44 @@ TEST(AuditTrail, FormsThatChangePayWriteTheirEntries) {
     for (const auto& [field, want] : c.fields) EXPECT_EQ(change_of(*found, field), want) << field;
     EXPECT_EQ(settled(all)[found->seq], kConfirmed);
   }
+}
+
+// The closed year keeps the year's trail whole; the new year's trail is a
+// new chain whose first entry names the old one's last checksum.
+TEST(AuditTrail, NewYearKeepsTheTrailAndStartsANewChain) {
+  TempDir dir;
+  {
+    MemoryConsole con;
+    Session s(con, dir.path());
+    open_data_files(s);
+    company(s);
+    ASSERT_TRUE(store_check(s).ok());
+  }
+  MemoryConsole con;
+  Session s(con, dir.path());
+  sign_on_station(s);
+  open_data_files(s);
+  s.PRM.get(1);
+  s.MEM.DT = kDate;
+  const std::vector<JournalEntry> year = journal(s);
+  ASSERT_GE(year.size(), 2u);
+  con.type("Y").push(kEnter).push(kEnter);
+  NEWYEAR(s);
+  std::vector<JournalEntry> closed;
+  ASSERT_TRUE(Journal(nullptr, dir.file("YEAR-2026"), kAuditJournal).read_all(&closed).ok());
+  ASSERT_EQ(closed.size(), year.size());
+  EXPECT_EQ(closed.back().sum, year.back().sum);
+  const std::vector<JournalEntry> now = journal(s);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].state, kChainStart);
+  EXPECT_EQ(now[0].key, "YEAR-2026");
+  EXPECT_EQ(change_of(now[0], "PREVIOUS"), ">" + year.back().sum);
+  // Completing the new year again (as after a stop) starts no second chain.
+  ASSERT_TRUE(audit_new_year(s, "YEAR-2026").ok());
+  EXPECT_EQ(journal(s).size(), 1u);
+  std::vector<JournalBreak> breaks;
+  ASSERT_TRUE(audit_journal(s).verify(&breaks).ok());
+  EXPECT_TRUE(breaks.empty());
 }
 
 TEST(AuditTrail, AChangeTheJournalCannotAnnounceIsNotMade) {
