@@ -11,6 +11,7 @@
 #include <map>
 
 #include "data/payroll_names.h"
+#include "data/tax_tables_text.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "killing_env.h"
@@ -220,6 +221,36 @@ TEST(AuditTrail, NewYearKeepsTheTrailAndStartsANewChain) {
   std::vector<JournalBreak> breaks;
   ASSERT_TRUE(audit_journal(s).verify(&breaks).ok());
   EXPECT_TRUE(breaks.empty());
+}
+
+// An import of the tax tables announced and cut off before its settling:
+// start-up confirms it when the tables are no longer what they were, and
+// cancels it when they are.
+TEST(AuditTrail, StartUpSettlesAnImportByWhetherTheTablesChanged) {
+  for (bool imported : {true, false}) {
+    SCOPED_TRACE(imported ? "imported" : "not imported");
+    TempDir dir;
+    MemoryConsole con;
+    Session s(con, dir.path());
+    open_data_files(s);
+    company(s);
+    std::string before;
+    ASSERT_TRUE(export_tax_tables({s.TXP, s.TAX, s.TXM, s.TPC}, &before).ok());
+    JournalEntry e{.time = "2026-12-26T09:00:00Z",
+                   .station = "ann@office2",
+                   .state = kUnconfirmed,
+                   .kind = "TAX TABLES IMPORTED",
+                   .op = 'E',
+                   .file = "TAX",
+                   .key = "tables.txt",
+                   .changes = {{"TABLES", tax_tables_sum(before), ""}}};
+    ASSERT_TRUE(audit_journal(s).append(&e, true).ok());
+    if (imported) fixture::tax_name(s, "FED", 3650, 5700);
+    int n = 0;
+    ASSERT_TRUE(settle_journal(s, &n).ok());
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(settled(journal(s))[e.seq], imported ? kConfirmed : kCancelled);
+  }
 }
 
 TEST(AuditTrail, AChangeTheJournalCannotAnnounceIsNotMade) {
