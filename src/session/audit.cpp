@@ -179,16 +179,6 @@ void audit_end(Session& s, AuditTicket& t, AuditOutcome outcome) {
   t = AuditTicket{};
 }
 
-Status audited(Session& s, std::string_view kind, DataFile& file, int32_t recno, std::string_view key,
-               const uint8_t* before, const uint8_t* after, const std::function<void()>& change) {
-  AuditTicket t;
-  if (Status st = audit_begin(s, kind, file, recno, key, before, after, &t); !st.ok()) return st;
-  change();
-  const int rc = file.error();
-  audit_end(s, t, rc == 0 ? AuditOutcome::kDone : rc == kKeysBehind ? AuditOutcome::kUnknown : AuditOutcome::kNotDone);
-  return Status();
-}
-
 std::string audit_key(const FileDesc& file, const uint8_t* rec, int32_t recno) {
   if (file.def.keys.empty() || !rec) return "#" + std::to_string(recno);
   std::string key;

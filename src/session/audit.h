@@ -66,13 +66,6 @@ Status audit_begin_event(Session& s, std::string_view kind, std::string_view fil
 // The ticket is spent (its in-flight lock let go).
 void audit_end(Session& s, AuditTicket& t, AuditOutcome outcome);
 
-// The whole of an audited record change of one file object in one call:
-// the announcement, `change` (which sets the file's error), the settling by
-// that error. Returns the journal's error (nothing changed) or OK; the
-// change's own error stays in the file.
-Status audited(Session& s, std::string_view kind, DataFile& file, int32_t recno, std::string_view key,
-               const uint8_t* before, const uint8_t* after, const std::function<void()>& change);
-
 // Audits every write of the form: "<noun> ADDED", "<noun> CHANGED",
 // "<noun> DELETED". With `fields` (names without the file prefix), only
 // those fields are written in the entries, and a change that touches none

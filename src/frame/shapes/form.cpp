@@ -128,13 +128,15 @@ Verdict Form::save() {
       ui_.con.beep();
       return Verdict::go(0);
     }
+    // Announced before anything goes, what before_delete deletes with it too.
+    const std::vector<uint8_t> gone = bytes();
+    if (file_.error() == 0 && !watched(req, gone.data(), nullptr)) return Verdict::go(0);
     if (file_.error() == 0 && before_delete_ && !before_delete_()) {
+      if (watch_.settled) watch_.settled(kNotAvailable);  // not deleted
       ui_.con.beep();
       return Verdict::go(0);  // the confirmation waits again, showing why
     }
     if (file_.error() == 0) {
-      const std::vector<uint8_t> gone = bytes();
-      if (!watched(req, gone.data(), nullptr)) return Verdict::go(0);
       file_.del();
       if (watch_.settled) watch_.settled(file_.error());
     }
