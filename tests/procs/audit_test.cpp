@@ -105,6 +105,22 @@ TEST(AuditTrail, EachChangeToPayWritesItsEntryWithBeforeAndAfter) {
        'D',
        "TRN",
        {{"CD", "JD>"}, {"GROSS", "1000.00>"}}},
+      {"PAY LINE ADDED",
+       [](Session& s) {
+         // A pay line added through F2 of the history form, which moves the
+         // check's totals only.
+         fixture::category(s, "BONUS", "E", "Y");
+         auto& con = static_cast<MemoryConsole&>(s.con);
+         s.MST.get(card_of(s, "JD"));
+         s.REQUEST = 0;
+         con.push(kEnter).type("11/06/26").push(kEnter);
+         con.push(kF2).push(kIns).type("bonus").push(kEnter).type("100").push(kEnter);
+         con.push(kEsc).push(kEnter).type("Y").push(kEnter).push(kEsc);
+         CALPAYFRM1(s);
+       },
+       'A',
+       "TAD",
+       {{"CD", ">JD"}, {"ADJNM", ">BONUS"}, {"ADJAMT", ">100.00"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
