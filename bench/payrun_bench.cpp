@@ -3,7 +3,8 @@
 //   payrun_bench [employees] [--nosync]
 // Prints the total time, the records written, the time per check and the
 // syncs per check (every fdatasync the files ask the OS for, counted in the
-// Env).
+// Env); and the audit journal's share of both (the time spent in its file's
+// operations, and its syncs), with what is left without it.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "data/counting_env.h"
+#include "data/payroll_names.h"
 #include "fixtures/payroll_company.h"
 #include "frame/procedures.h"
 #include "pay/paycheck.h"
@@ -19,6 +21,70 @@
 using namespace pay;
 
 using test::CountingEnv;
+using test::ForwardingFile;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Counts the syncs of every file (as CountingEnv does) and times every
+// operation on the audit journal's file, its opening included.
+class JournalShareEnv : public CountingEnv {
+ public:
+  long long journal_syncs = 0;
+  double journal_ms = 0;
+  IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
+    if (!is_journal(p)) return CountingEnv::open_or_create(p, o);
+    Timer t(this);
+    IoStatus st = CountingEnv::open_or_create(p, o);
+    if (st.ok()) *o = std::make_unique<File>(this, std::move(*o));
+    return st;
+  }
+
+ private:
+  static bool is_journal(const std::string& p) { return p.ends_with(std::string("/") + kAuditJournal); }
+  struct Timer {
+    explicit Timer(JournalShareEnv* e) : env(e), t0(Clock::now()) {}
+    ~Timer() { env->journal_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+    JournalShareEnv* env;
+    Clock::time_point t0;
+  };
+  struct File : ForwardingFile {
+    File(JournalShareEnv* e, std::unique_ptr<EnvFile> b) : ForwardingFile(std::move(b)), env(e) {}
+    IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override {
+      Timer t(env);
+      return ForwardingFile::read_fresh(off, buf, n, got);
+    }
+    IoStatus write(uint64_t off, const void* buf, size_t n) override {
+      Timer t(env);
+      return ForwardingFile::write(off, buf, n);
+    }
+    IoStatus sync() override {
+      Timer t(env);
+      env->journal_syncs++;
+      return ForwardingFile::sync();
+    }
+    IoStatus size(uint64_t* n) override {
+      Timer t(env);
+      return ForwardingFile::size(n);
+    }
+    IoStatus truncate(uint64_t n) override {
+      Timer t(env);
+      return ForwardingFile::truncate(n);
+    }
+    IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override {
+      Timer t(env);
+      return ForwardingFile::lock(off, len, k, wait);
+    }
+    IoStatus unlock(uint64_t off, uint64_t len) override {
+      Timer t(env);
+      return ForwardingFile::unlock(off, len);
+    }
+    JournalShareEnv* env;
+  };
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
@@ -26,7 +92,7 @@ int main(int argc, char** argv) {
   std::string dir = (std::filesystem::temp_directory_path() / ("payrun." + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   MemoryConsole con;
-  CountingEnv env;
+  JournalShareEnv env;
   Session s(con, dir, &env);
   open_data_files(s);
   FileOptions o = s.PRM.options();
@@ -50,6 +116,8 @@ int main(int argc, char** argv) {
     for (const char* t : {"FED", "NYS"}) fixture::assign_tax(s, cd, t);
   }
   env.syncs = 0;
+  env.journal_syncs = 0;
+  env.journal_ms = 0;
   const auto t0 = std::chrono::steady_clock::now();
   int failed = 0;
   for (int32_t rn : cards) {
@@ -70,6 +138,11 @@ int main(int argc, char** argv) {
       "syncs_per_check=%.2f failed=%d\n",
       employees, sync ? "on" : "off", ms, written, static_cast<long long>(s.TAD.records()), ms / employees,
       double(syncs) / employees, failed);
+  std::printf(
+      "bench payrun audit_journal ms_per_check=%.3f syncs_per_check=%.2f; without it ms_per_check=%.3f "
+      "syncs_per_check=%.2f\n",
+      env.journal_ms / employees, double(env.journal_syncs) / employees, (ms - env.journal_ms) / employees,
+      double(syncs - env.journal_syncs) / employees);
   for (DataFile* f : s.all()) f->close();
   std::filesystem::remove_all(dir);
   return failed ? 1 : 0;

@@ -14,6 +14,9 @@
 //                                  names of the file with what it says; nothing
 //                                  changes when a line is wrong (its number and
 //                                  reason are said)
+//   paydata [-d DIR] audit verify  checks the chain of the audit journal
+//                                  (data/journal.h) and says each place it
+//                                  breaks: the line, the entry and why
 //   paydata [-d DIR] station COMMAND [ARG...]
 //                                  runs COMMAND as a station signed on to DIR
 //                                  (a seat and the shared lock of STATIONS.LCK);
@@ -28,7 +31,8 @@
 // every file, and `check all` also checks the payroll's own rules across the
 // files (data/payroll_check.h): pay lines that belong to no stored check,
 // checks whose lines do not add up to their totals, year-to-date gross that
-// is not the sum of the employee's checks. Exit status: 0 success, 1 a problem found or an error, 2 usage;
+// is not the sum of the employee's checks, and the audit journal's chain.
+// Exit status: 0 success, 1 a problem found or an error, 2 usage;
 // station and alone return COMMAND's status, or 3 when refused.
 #include <dirent.h>
 #include <signal.h>
@@ -40,11 +44,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/files.h"
+#include "data/journal.h"
 #include "data/payroll_check.h"
 #include "data/payroll_names.h"
 #include "data/stations.h"
@@ -60,6 +66,7 @@ int usage() {
                "usage: paydata [-d DIR] dump|check|build|salvage FILE\n"
                "       paydata list\n"
                "       paydata [-d DIR] tables export|import FILE\n"
+               "       paydata [-d DIR] audit verify\n"
                "       paydata [-d DIR] station|alone COMMAND [ARG...]\n"
                "FILE is a prefix such as MST or a file name such as MSTEMP.DAT, or \"all\".\n");
   return 2;
@@ -81,6 +88,22 @@ void warn_if_others_can_read(const std::string& path) {
 bool is_account_number(const FieldDesc& f) {
   const std::string_view n = f.name;
   return n == "DDA:ACCT1" || n == "DDA:ACCT2" || n == "BNK:BALACCT";
+}
+
+// paydata audit verify: 0 when the chain holds (or there is no journal yet).
+int verify_audit(const std::string& dir) {
+  Journal j(nullptr, dir, kAuditJournal);
+  std::vector<JournalBreak> breaks;
+  int64_t entries = 0;
+  if (Status st = j.verify(&breaks, &entries); !st.ok()) {
+    std::printf("%s: %s\n", kAuditJournal, st.text().c_str());
+    return 1;
+  }
+  for (const JournalBreak& b : breaks)
+    std::printf("%s: line %lld: %s\n", kAuditJournal, (long long)b.line, b.why.c_str());
+  if (breaks.empty()) std::printf("%s: %lld entries, the chain holds\n", kAuditJournal, (long long)entries);
+  warn_if_others_can_read(dir + "/" + kAuditJournal);
+  return breaks.empty() ? 0 : 1;
 }
 
 int run(const std::string& cmd, const FileDesc& fd, const std::string& dir) {
@@ -199,13 +222,44 @@ int tables(const std::string& dir, const std::string& cmd, const std::string& pa
     std::fprintf(stderr, "paydata: cannot read %s\n", path.c_str());
     return 1;
   }
-  std::vector<std::string> replaced;
-  if (Status st = import_tax_tables(files, text, &replaced); !st.ok()) {
-    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), st.text().c_str());
+  // Journaled before the tables change: the sum of the tables as they were
+  // tells start-up, after a stop, whether the import went through.
+  std::string before;
+  if (Status st = export_tax_tables(files, &before); !st.ok()) {
+    std::fprintf(stderr, "paydata: %s; nothing changed\n", st.text().c_str());
     return 1;
   }
+  Journal journal(nullptr, dir, kAuditJournal);
+  JournalEntry announced{.time = journal_time(std::time(nullptr)),
+                         .station = journal_station(),
+                         .state = kUnconfirmed,
+                         .kind = "TAX TABLES IMPORTED",
+                         .op = 'E',
+                         .file = "TAX",
+                         .key = path.substr(path.rfind('/') + 1),
+                         .changes = {{"TABLES", tax_tables_sum(before), ""}}};
+  if (Status st = journal.append(&announced, true); !st.ok()) {
+    std::fprintf(stderr, "paydata: %s; nothing changed\n", st.text().c_str());
+    return 1;
+  }
+  std::vector<std::string> replaced;
+  const Status imported = import_tax_tables(files, text, &replaced);
   std::string names;
   for (const std::string& n : replaced) names += " " + n;
+  std::string after;
+  JournalEntry settled = announced;
+  settled.state = imported.ok() ? kConfirmed : kCancelled;
+  settled.ref = announced.seq;
+  settled.time = journal_time(std::time(nullptr));
+  settled.changes.clear();
+  if (imported.ok() && export_tax_tables(files, &after).ok())
+    settled.changes = {{"TABLES", announced.changes[0].before, tax_tables_sum(after)}, {"NAMES", "", names}};
+  // Not written: start-up settles the announcement against the tables.
+  (void)journal.append(&settled, true);
+  if (!imported.ok()) {
+    std::fprintf(stderr, "%s: %s; nothing changed\n", path.c_str(), imported.text().c_str());
+    return 1;
+  }
   std::printf("%s: tax tables replaced:%s\n", path.c_str(), names.empty() ? " none" : names.c_str());
   return 0;
 }
@@ -340,6 +394,10 @@ int main(int argc, char** argv) {
       return usage();
     return tables(dir, argv[i + 1], argv[i + 2]);
   }
+  if (i < argc && std::strcmp(argv[i], "audit") == 0) {
+    if (argc - i != 2 || std::strcmp(argv[i + 1], "verify") != 0) return usage();
+    return verify_audit(dir);
+  }
   if (argc - i != 2) return usage();
   std::string cmd = argv[i], name = argv[i + 1];
   if (cmd != "dump" && cmd != "check" && cmd != "build" && cmd != "salvage") return usage();
@@ -347,7 +405,7 @@ int main(int argc, char** argv) {
     if (cmd == "salvage") return usage();  // one file at a time, on purpose
     int rc = 0;
     for (const auto& f : file_catalog()) rc |= run(cmd, f, dir);
-    if (cmd == "check") rc |= check_payroll_rules(dir);
+    if (cmd == "check") rc |= check_payroll_rules(dir) | verify_audit(dir);
     return rc;
   }
   const FileDesc* fd = find_file(name);

@@ -39,7 +39,9 @@ bool is_closed_year_name(std::string_view name) {
 
 bool is_payroll_file_name(std::string_view name) {
   const std::string u = upper(name);
-  if (u == kHelpFileName || u == kPortMapFile || u == Stations::kFileName || u == Claims::kFileName) return true;
+  if (u == kHelpFileName || u == kPortMapFile || u == Stations::kFileName || u == Claims::kFileName ||
+      u == kAuditJournal || u == kAuditJournalTemp)
+    return true;
   for (const char* ext : {".DAT", ".IDX", ".LCK", ".JNL"})
     if (u.ends_with(ext)) return true;
   for (const FileDesc& f : file_catalog()) {

@@ -28,6 +28,10 @@ inline constexpr const char* kRestoreMark = "RESTORE.RUN";
 inline constexpr const char* kRestoreMarkTemp = "RESTORE.RUN.TMP";
 // The backup archives (PAY-*.tar.gz) of the backup command.
 inline constexpr const char* kBackupFolder = "BACKUP";
+// The audit journal of every change to pay (data/journal.h), and the file a
+// new year's journal is written through.
+inline constexpr const char* kAuditJournal = "AUDIT.JNL";
+inline constexpr const char* kAuditJournalTemp = "AUDIT.JNL.TMP";
 
 // A control name of the program: the new year's marker, its temporary file
 // and the staging folder, the restore's mark and its temporary file. Refused as a name for anything else, in any
@@ -39,8 +43,9 @@ bool is_closed_year_name(std::string_view name);
 
 // A name the program gives to a file of a payroll's directory: the twelve
 // data files and their key files, the help file, the lock files, the port
-// map, the salvage copies ("MSTEMP.DAT.OLD", "MSTEMP.DAT.OLD2", "MSTEMP.DAT.NEW"),
-// and any *.DAT, *.IDX, *.LCK or *.JNL file.
+// map, the audit journal and its temporary file, the salvage copies
+// ("MSTEMP.DAT.OLD", "MSTEMP.DAT.OLD2", "MSTEMP.DAT.NEW"), and any *.DAT,
+// *.IDX, *.LCK or *.JNL file.
 bool is_payroll_file_name(std::string_view name);
 
 // Whether `dir` holds a payroll (its company file is there).

@@ -3,6 +3,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "reports/efw2.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -31,6 +32,7 @@ void COSETUPFRM(Session& s) {
                  .msg_width = 33};
   lay.will_be("Company Setup");
   Form f(s, s.PRM, lay);
+  audit_form(s, f, "COMPANY RATES", kCompanyRateFields);
   f.single_record();
   f.text(2, 11, "C O M P A N Y    S E T U P    F O R M");
   f.text(3, 11, "[");

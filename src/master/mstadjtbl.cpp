@@ -3,6 +3,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -48,6 +49,7 @@ void MSTADJFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Adjustment");
   Form f(s, s.MAD, lay);
+  audit_form(s, f, "STANDING ADJUSTMENT");
   f.before_open([&s] {
     if (s.REQUEST == kAdd) s.MAD.CD = s.MST.CD;
     return true;

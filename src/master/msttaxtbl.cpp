@@ -3,6 +3,7 @@
 #include "frame/shapes/form.h"
 #include "frame/shapes/range_table.h"
 #include "pay/w4.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -55,6 +56,7 @@ void MSTTAXFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Tax Name");
   Form f(s, s.MTX, lay);
+  audit_form(s, f, "EMPLOYEE TAX");
   std::string opened_as;  // the tax name when the form opened
   f.before_open([&s, &opened_as] {
     if (s.REQUEST == kAdd) s.MTX.CD = s.MST.CD;

@@ -9,6 +9,7 @@
 #include "pay/card_records.h"
 #include "pay/w4.h"
 #include "reports/efw2.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -105,6 +106,8 @@ void MSTFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Employee Card");
   Form f(s, s.MST, lay);
+  audit_form(s, f, "CARD",
+             {"CD", "FILESTAT", "TAXEXEMPTS", "MTHHRLY", "EMPCONT", "GROSS", "GROSS_TODT", "RESIGNED", "SALPERIOD"});
   f.text(2, 18, "[");
   f.text(2, 49, "]");
   const char* labels[] = {"Initials",

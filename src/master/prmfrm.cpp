@@ -2,6 +2,7 @@
 // wage limits of the company record.
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -19,6 +20,7 @@ void PRMFRM(Session& s) {
                  .msg_width = 31};
   lay.will_be("Rates/Limits");
   Form f(s, s.PRM, lay);
+  audit_form(s, f, "COMPANY RATES", kCompanyRateFields);
   f.single_record();
   f.text(4, 6, "Social Sec. Rate  :");
   f.text(5, 6, "Social Sec. Limit :");

@@ -2,6 +2,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -48,6 +49,7 @@ void TAXFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Tax Bracket");
   Form f(s, s.TAX, lay);
+  audit_form(s, f, "TAX BRACKET");
   f.text(1, 4, "[");
   f.text(1, 35, "]");
   f.text(2, 6, "Tax Name        :");

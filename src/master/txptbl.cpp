@@ -3,6 +3,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -50,6 +51,7 @@ void TXPFRM(Session& s) {
                  .msg_width = 31};
   lay.will_be("Name/Amounts");
   Form f(s, s.TXP, lay);
+  audit_form(s, f, "TAX NAME");
   f.before_open([&s] {
     // Tax names are added and deleted only from the tax tables of the main menu.
     if (s.MEM.TAXEDIT != "Y" && (s.REQUEST == kAdd || s.REQUEST == kDelete)) {

@@ -5,6 +5,7 @@
 #include "frame/shapes/form.h"
 #include "frame/shapes/table.h"
 #include "pay/w4.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -52,6 +53,7 @@ void TXMFRM(Session& s) {
                  .msg_width = 31};
   lay.will_be("Method");
   Form f(s, s.TXM, lay);
+  audit_form(s, f, "WITHHOLDING METHOD");
   f.text(3, 4, "Tax Name                       :");
   f.text(4, 4, "Method                     A/P :");
   f.text(5, 4, "Line 1g, Married Jointly       :");
@@ -130,6 +132,7 @@ void TPCFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Table Row");
   Form f(s, s.TPC, lay);
+  audit_form(s, f, "PERCENTAGE TABLE");
   f.text(1, 7, "[");
   f.text(1, 38, "]");
   f.text(2, 4, "Tax Name                     :");

@@ -4,6 +4,7 @@
 #include "frame/procedures.h"
 #include "frame/shapes/form.h"
 #include "pay/w4.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -50,6 +51,7 @@ void W4TAXFRM(Session& s) {
                  .msg_width = 30};
   lay.will_be("Form W-4");
   Form f(s, s.MW4, lay);
+  audit_form(s, f, "FORM W-4");
   f.text(2, 15, "[");
   f.text(2, 46, "]");
   f.text(3, 4, "Employee " + cd + "     Tax Name " + tax);

@@ -5,6 +5,7 @@
 #include "data/range_cursor.h"
 #include "pay/check_internal.h"
 #include "pay/paycheck.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -169,6 +170,15 @@ Status PayCheck::store() {
     if (Status st = calculate(); !st.ok()) return st;
     return Status::Error(kCheckRecalculated, kRecalculated);
   }
+  // Journaled before the check reaches the file.
+  AuditTicket audit;
+  if (Status st = audit_begin(s_, "CHECK STORED", s_.TRN, 0, check.CD.trimmed() + " " + check.DT.str(), nullptr,
+                              reinterpret_cast<const uint8_t*>(&check), &audit);
+      !st.ok()) {
+    s_.MST.release();
+    s_.TRN.rec() = check;
+    return store_failed(kNotStored, st.code(), st.text());
+  }
   s_.TRN.rec() = check;
   s_.TRN.add();
   if (int rc = s_.TRN.error()) {
@@ -178,15 +188,23 @@ Status PayCheck::store() {
     s_.TRN.rec() = check;
     // Stored meanwhile (not by this check): the lines are still this
     // station's own.
-    if (rc == kDuplicateKey) return Status::Error(rc, text);
+    if (rc == kDuplicateKey) {
+      audit_end(s_, audit, AuditOutcome::kNotDone);
+      return Status::Error(rc, text);
+    }
     // An add that reported an error may have reached the file all the same.
     const Status there = find_check(s_, check.CD.view(), check.DT.view());
+    audit_end(s_, audit,
+              there.code() == kRecordNotFound ? AuditOutcome::kNotDone
+              : there.ok()                    ? AuditOutcome::kDone
+                                              : AuditOutcome::kUnknown);
     if (there.code() == kRecordNotFound) return store_failed(kNotStored, rc, reason);
     if (there.ok()) return left_on_disk(kStoredCardLater, rc, reason);
     // Not known: the claim and the lines stay until the form gives the
     // check up (abandon reads once more).
     return store_failed(kLeftToStartUp, rc, reason);
   }
+  audit_end(s_, audit, AuditOutcome::kDone);
   s_.MST.GROSS_TODT += check.GROSS;
   // Durable with the next write of the file: a power cut before it leaves
   // the card short of this check, which start-up mends.
@@ -242,6 +260,7 @@ Status delete_check(Session& s) {
   s.TRN.get(check);
   if (s.TRN.error()) return Status::Error(s.TRN.error(), s.TRN.error_text());
   const TrnRec stored = s.TRN.rec();
+  AuditTicket audit;
   // The pair's claim while its lines go: a crash leaves them to no check and
   // no live claim, and the next claim sweeps them.
   if (Status st = s.claims.take(stored.CD.view(), stored.DT.view()); !st.ok()) {
@@ -250,6 +269,7 @@ Status delete_check(Session& s) {
     return st.code() == kNotAvailable ? Status::Error(kNotAvailable, kBeingPaidElsewhere) : st;
   }
   auto give_up = [&](const Status& st) {
+    audit_end(s, audit, AuditOutcome::kNotDone);
     s.TRN.release();
     s.claims.release(stored.CD.view(), stored.DT.view());
     s.TRN.rec() = stored;
@@ -265,6 +285,11 @@ Status delete_check(Session& s) {
   RangeCursor of_check(s.TAD, s.TAD.TADKEY, [&] { return upper(s.TAD.EMPADJGRP()) == group; });
   while (of_check.next()) lines.push_back(s.TAD.pointer());
   if (!of_check.status().ok()) return give_up(failed(s.TAD));
+  // Journaled before anything changes.
+  if (Status st = audit_begin(s, "CHECK DELETED", s.TRN, check, stored.CD.trimmed() + " " + stored.DT.str(),
+                              reinterpret_cast<const uint8_t*>(&stored), nullptr, &audit);
+      !st.ok())
+    return give_up(st);
   if (Status st = move_year_to_date(s, stored.CD.view(), -stored.GROSS.value()); !st.ok()) return give_up(st);
   // The check before its lines: lines left by a crash in between belong to
   // no check and are swept, while a check without its lines would count. A
@@ -279,8 +304,10 @@ Status delete_check(Session& s) {
     // stay: a check left there is raised back on its card at the next start
     // (repair_year_to_date), lines left without a check are swept then.
     if (st.code() != kKeysBehind) (void)move_year_to_date(s, stored.CD.view(), stored.GROSS.value());
+    if (st.code() == kKeysBehind) audit_end(s, audit, AuditOutcome::kUnknown);
     return give_up(st);
   }
+  audit_end(s, audit, AuditOutcome::kDone);
   // The check is gone: an error from here on says so, and the lines left
   // belong to no check (swept at the next start or claim of the pair).
   Status st;

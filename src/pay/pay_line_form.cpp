@@ -5,11 +5,14 @@
 #include "frame/procedures.h"
 #include "pay/check_lookup.h"
 #include "pay/paycheck.h"
+#include "session/audit.h"
 
 namespace pay {
 
 void run_pay_line_form(Session& s, const PayLineFormLayout& lay) {
   Form f(s, s.TAD, lay.form);
+  // The lines of a stored check; a check being calculated is journaled when it is stored.
+  if (lay.totals_only) audit_form(s, f, "PAY LINE");
   double old = 0;
   f.before_open([&] {
     if (s.REQUEST == kChange) old = s.TAD.ADJAMT;

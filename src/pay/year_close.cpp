@@ -18,6 +18,7 @@
 #include "pay/card_records.h"
 #include "pay/w4.h"
 #include "platform/dirs.h"
+#include "session/audit.h"
 
 namespace pay {
 
@@ -313,6 +314,7 @@ Status start_new_year(Session& s, const std::string& folder) {
   }
   close_cards();
   if (st.ok() && s.MST.error()) st = failed(s.MST);
+  if (st.ok()) st = audit_new_year(s, folder);
   return st;
 }
 

@@ -42,6 +42,8 @@ TEST_F(FileValidTest, RefusedNames) {
       {"PORTMAP.TXT", "of a payroll"},
       {"NEW.DAT", "of a payroll"},  // a kind of file the payroll keeps here
       {"STATIONS.LCK", "of a payroll"},
+      {"AUDIT.JNL", "of a payroll"},
+      {"audit.jnl.tmp", "of a payroll"},   // the new year's trail on its way
       {"sub/MSTEMP.DAT", "of a payroll"},  // a closed year's copy
       {"link.txt", "of a payroll"},        // a link to the employee file
       {"sub/checks.txt", "of a payroll"},  // the pay check file under another name

@@ -21,6 +21,7 @@
 #include "procs/killing_env.h"
 #include "procs/memory_dir.h"
 #include "procs/screen_util.h"
+#include "session/audit.h"
 
 namespace pay {
 namespace {
@@ -295,6 +296,16 @@ TEST(NewYear, KilledAtAnyStepTheNextStartLeavesOneWholeYear) {
       ++new_years;
       Station closed(dir.file("YEAR-2026"));
       ASSERT_TRUE(old_year(state_of(closed.s))) << "killed at change " << at;
+      // The audit trail: the year's whole in the closed year, a new chain
+      // from its last checksum in the new one.
+      std::vector<JournalEntry> old_trail, new_trail;
+      ASSERT_TRUE(audit_journal(closed.s).read_all(&old_trail).ok());
+      ASSERT_TRUE(audit_journal(next.s).read_all(&new_trail).ok());
+      ASSERT_EQ(old_trail.size(), size_t(2 * 3 * kChecks)) << "killed at change " << at;
+      ASSERT_EQ(new_trail.size(), 1u) << "killed at change " << at;
+      EXPECT_EQ(new_trail[0].state, kChainStart);
+      ASSERT_EQ(new_trail[0].changes.size(), 1u);
+      EXPECT_EQ(new_trail[0].changes[0].after, old_trail.back().sum) << "killed at change " << at;
     } else {
       ++old_years;
       // The year was not decided: no copy of it is left to look closed.

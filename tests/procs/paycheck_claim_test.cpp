@@ -303,7 +303,7 @@ TEST_F(ClaimTest, LineWrittenThroughF2IsSpelledAsItsCategoryAndCarriesTheBar) {
   EXPECT_EQ(s.TAD.ADJNM.str(), "BONUS   ");
 }
 
-TEST(StoringACheck, ThreeSyncsOneForEachFileItWrites) {
+TEST(StoringACheck, FourSyncsOneForEachFileItWrites) {
   TempDir dir;
   CountingEnv env;
   MemoryConsole con;
@@ -318,10 +318,12 @@ TEST(StoringACheck, ThreeSyncsOneForEachFileItWrites) {
     std::string why;
     ASSERT_TRUE(stored(c));
   }
-  // The lines, the check and the employee card, one sync each: the card's
-  // rewrite makes its journal entry durable and its slot waits for the next
-  // sync of the file (a card a power cut leaves short is mended at start-up).
-  EXPECT_EQ(env.syncs, 3);
+  // The lines, the audit journal's announcement, the check and the employee
+  // card, one sync each: the card's rewrite makes its journal entry durable
+  // and its slot waits for the next sync of the file (a card a power cut
+  // leaves short is mended at start-up); the audit entry that confirms the
+  // check is durable with the next one written.
+  EXPECT_EQ(env.syncs, 4);
   expect_whole(s, "JD");
 }
 

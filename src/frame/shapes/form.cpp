@@ -73,6 +73,15 @@ Verdict Form::lookup(DataFile& other, const Key& key, const std::function<void()
   return v;
 }
 
+bool Form::watched(int16_t req, const uint8_t* before, const uint8_t* after) {
+  if (!watch_.announce) return true;
+  const std::string refused = watch_.announce(req, req == kAdd ? 0 : recno_, before, after);
+  if (refused.empty()) return true;
+  ui_.MESSAGE = refused;
+  ui_.con.beep();
+  return false;
+}
+
 Verdict Form::save() {
   if (ui_.write_refused) {
     const std::string why = ui_.write_refused(file_.def().prefix);
@@ -119,17 +128,30 @@ Verdict Form::save() {
       ui_.con.beep();
       return Verdict::go(0);
     }
+    // Announced before anything goes, what before_delete deletes with it too.
+    const std::vector<uint8_t> gone = bytes();
+    if (file_.error() == 0 && !watched(req, gone.data(), nullptr)) return Verdict::go(0);
     if (file_.error() == 0 && before_delete_ && !before_delete_()) {
+      if (watch_.settled) watch_.settled(kNotAvailable);  // not deleted
       ui_.con.beep();
       return Verdict::go(0);  // the confirmation waits again, showing why
     }
-    if (file_.error() == 0) file_.del();
+    if (file_.error() == 0) {
+      file_.del();
+      if (watch_.settled) watch_.settled(file_.error());
+    }
   } else {
     if (before_write_) before_write_();
+    const std::vector<uint8_t> after = bytes();
+    if (!watched(req, req == kAdd ? nullptr : saved_.data(), after.data())) {
+      if (req == kChange) file_.release();
+      return Verdict::go(0);
+    }
     if (req == kAdd)
       file_.add();
     else
       file_.put();
+    if (watch_.settled) watch_.settled(file_.error());
   }
   if (file_.error() == kDuplicateKey) {
     // Another station wrote the key since the check: say so, as the check does.

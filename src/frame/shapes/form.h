@@ -73,6 +73,16 @@ class Form {
   // A delete goes ahead only when this says yes; otherwise the form beeps and
   // shows the message it set, and nothing is deleted.
   void before_delete(std::function<bool()> f) { before_delete_ = std::move(f); }
+  // Watches every write the form makes: `announce` hears it just before
+  // (the request, the record's number, 0 for an add, and its bytes before
+  // and after: null for an add's before and a delete's after); a non-empty
+  // answer refuses the write, shown as the message. `settled` hears the
+  // file's error of the write that followed.
+  struct WriteWatch {
+    std::function<std::string(int16_t request, int32_t recno, const uint8_t* before, const uint8_t* after)> announce;
+    std::function<void(int error)> settled;
+  };
+  void watch_writes(WriteWatch w) { watch_ = std::move(w); }
   // When changing, input starts at this field (fields before it cannot change).
   void change_starts_at(int field) { change_start_ = field; }
 
@@ -83,6 +93,7 @@ class Form {
   EntryLoop& loop() { return *loop_; }
   int16_t request() const { return request_; }
   int32_t editing() const { return recno_; }
+  DataFile& file() { return file_; }
   // The duplicate-key check on the last key field (the one being checked).
   Verdict duplicate_check(const Key& key);
   // A field that must name a record of another file: read it by key; when it
@@ -98,6 +109,8 @@ class Form {
 
  private:
   Verdict save();
+  // The write watch's announcement; false: refused (the message is set).
+  bool watched(int16_t req, const uint8_t* before, const uint8_t* after);
   std::string request_text() const;
   std::vector<uint8_t> bytes() const;
   void set_bytes(const std::vector<uint8_t>& b);
@@ -111,6 +124,7 @@ class Form {
   std::function<bool()> before_open_;
   std::function<void()> before_write_, after_write_;
   std::function<bool()> before_delete_;
+  WriteWatch watch_;
   int change_start_ = 0;
   int16_t request_ = 0;
   int32_t recno_ = 0;
