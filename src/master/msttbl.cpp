@@ -55,7 +55,7 @@ void MSTTBL(Session& s) {
   t.text(15, 1, line);
   t.text(16, 3, "F1 - Help      F3 - Earnings/Deductions");
   t.text(17, 3, "F2 - Taxes     F4 - Employee History");
-  t.text(18, 3, "F5 - Legal Name");
+  t.text(18, 3, "F5 - W-2 Name");
   t.text(18, 18, "F6 - Direct Deposit");
   t.column(4, Picture::text(3), bind(s.MST.CD));
   t.column(10, Picture::text(30), bind(s.MST.NM));

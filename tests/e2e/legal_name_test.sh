@@ -25,7 +25,7 @@ type_field "000123456"
 wait_for "No SSN Begins With 000"
 for v in "123456789" "Clerk" "010526" E S 0 A 52000 W Y; do type_field "$v"; done
 wait_for "Search  Employee  Initial  :"
-at 19 22 "F5 - Legal Name"
+at 19 22 "F5 - W-2 Name  F6 - Direct Deposit"
 
 # The window, filled from the card (window at row 7, column 10).
 keys F5
