@@ -146,7 +146,7 @@ class DataFile {
   // A put that is durable with the next sync of the data file instead of at
   // once: the next put, delete or add with sync on of any station, sync(),
   // or the last station's close. It is all or nothing at any tear, like put,
-  // and takes one sync instead of two; a power cut before that next sync may
+  // and takes one sync, as put does; a power cut before that next sync may
   // leave the record as it was. For a change that is put right from other
   // records when it is lost (a card's year-to-date gross, mended from its
   // checks at start-up). With sync off or deferred it is put.
@@ -308,7 +308,7 @@ class DataFile {
   bool redo_fits() const;  // both images of a slot fit an entry
   int read_redo(std::vector<uint8_t>* area);
   bool redo_valid(const uint8_t* e) const;
-  int journal_redo(int32_t recno, const uint8_t* new_slot);
+  int journal_redo(int32_t recno, const uint8_t* new_slot, uint32_t kind);
   int clear_redo(int entry, bool sync);
   // A sync of the data file, counted.
   IoStatus sync_data();
