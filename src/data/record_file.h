@@ -281,6 +281,10 @@ class DataFile {
   int read_index_page(uint32_t pgno, std::unique_ptr<Page>* out);
   bool read_unlocked() const;
   bool unchanged_since_check();
+  // The end of a read from the cache alone: the pages it read from the file
+  // are kept, and its result `rc` stands, only when the counter is still the
+  // one of the check; else they go and it is kCacheMiss.
+  int verify_unlocked(int rc);
   int data_page(uint32_t pgno, Page** out);
   int new_index_page(Page** out);
   void mark_dirty(Page* p);
@@ -418,9 +422,10 @@ class DataFile {
   int64_t fresh_until_ms_ = 0;
   uint64_t writes_at_check_ = 0;
   bool others_hold_ = true;
-  bool cache_only_ = false;   // a page not in the cache is kCacheMiss
-  bool holds_known_ = false;  // others_hold_ was just asked of the lock
-  int holds_ = 0;             // hold locks of this object (kLockAnyHold while > 0)
+  bool cache_only_ = false;           // a page not in the cache is kCacheMiss
+  std::vector<uint64_t> unverified_;  // pages read without the lock by the read in progress
+  bool holds_known_ = false;          // others_hold_ was just asked of the lock
+  int holds_ = 0;                     // hold locks of this object (kLockAnyHold while > 0)
 
   // page cache, valid at change counter cache_seq_; at most cache_cap_ pages
   size_t cache_cap_ = 4096;

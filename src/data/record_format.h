@@ -126,11 +126,12 @@
 //   So another station's write is seen by a read that starts kListFreshMs after
 //   it, and by every hold and write at once. Such a read that needs a page the
 //   cache lacks reads it from the file without the lock, on a local file
-//   system, and keeps it only when the counter, read after it, is still the
-//   one of the check: a writer makes the counter odd before it changes any
-//   page, so a page that saw any part of a write sees another counter, and the
-//   read goes back to the lock (and the check). Between machines (a network
-//   share) such a page is read only under the lock.
+//   system, and keeps it (and the read's result) only when the counter, read
+//   once after all the pages the read needed, is still the one of the check:
+//   a writer makes the counter odd before it changes any page, so a page that
+//   saw any part of a write sees another counter, and the read goes back to
+//   the lock (and the check). Between machines (a network share) such a page
+//   is read only under the lock.
 //
 // CRASHES
 //   A record write goes to its slot in one write and (with sync on, the default, and
