@@ -23,7 +23,9 @@ uint32_t format::journal_crc(const uint8_t* j, uint32_t slot_size) {
 }
 
 uint32_t format::redo_crc(const uint8_t* e, uint32_t slot_size) {
-  return crc32c(e + kRdOld, 2 * size_t(slot_size), crc32c(e, kRdCrc));
+  uint32_t c = crc32c(e, kRdCrc);
+  if (get32(e + kRdKind) != kRedoLazy) c = crc32c(e + kRdKind, 4, c);
+  return crc32c(e + kRdOld, 2 * size_t(slot_size), c);
 }
 
 bool format::key_tail(const uint8_t* ih, uint32_t* slots, uint32_t* left_out) {

@@ -146,7 +146,7 @@ class DataFile {
   // A put that is durable with the next sync of the data file instead of at
   // once: the next put, delete or add with sync on of any station, sync(),
   // or the last station's close. It is all or nothing at any tear, like put,
-  // and takes one sync instead of two; a power cut before that next sync may
+  // and takes one sync, as put does; a power cut before that next sync may
   // leave the record as it was. For a change that is put right from other
   // records when it is lost (a card's year-to-date gross, mended from its
   // checks at start-up). With sync off or deferred it is put.
@@ -281,6 +281,10 @@ class DataFile {
   int read_index_page(uint32_t pgno, std::unique_ptr<Page>* out);
   bool read_unlocked() const;
   bool unchanged_since_check();
+  // The end of a read from the cache alone: the pages it read from the file
+  // are kept, and its result `rc` stands, only when the counter is still the
+  // one of the check; else they go and it is kCacheMiss.
+  int verify_unlocked(int rc);
   int data_page(uint32_t pgno, Page** out);
   int new_index_page(Page** out);
   void mark_dirty(Page* p);
@@ -308,7 +312,7 @@ class DataFile {
   bool redo_fits() const;  // both images of a slot fit an entry
   int read_redo(std::vector<uint8_t>* area);
   bool redo_valid(const uint8_t* e) const;
-  int journal_redo(int32_t recno, const uint8_t* new_slot);
+  int journal_redo(int32_t recno, const uint8_t* new_slot, uint32_t kind);
   int clear_redo(int entry, bool sync);
   // A sync of the data file, counted.
   IoStatus sync_data();
@@ -418,9 +422,10 @@ class DataFile {
   int64_t fresh_until_ms_ = 0;
   uint64_t writes_at_check_ = 0;
   bool others_hold_ = true;
-  bool cache_only_ = false;   // a page not in the cache is kCacheMiss
-  bool holds_known_ = false;  // others_hold_ was just asked of the lock
-  int holds_ = 0;             // hold locks of this object (kLockAnyHold while > 0)
+  bool cache_only_ = false;           // a page not in the cache is kCacheMiss
+  std::vector<uint64_t> unverified_;  // pages read without the lock by the read in progress
+  bool holds_known_ = false;          // others_hold_ was just asked of the lock
+  int holds_ = 0;                     // hold locks of this object (kLockAnyHold while > 0)
 
   // page cache, valid at change counter cache_seq_; at most cache_cap_ pages
   size_t cache_cap_ = 4096;

@@ -17,15 +17,20 @@
 //          overwrites, made durable before the slot is touched (see CRASHES):
 //          0 u32 record number   4 u32 slot size   8 u64 change counter of that write
 //          16 u32 checksum of journal bytes 0..15 and the image   24 the old slot image
-//     1600 and 2656 the redo journal of lazy puts, two entries used in turn (see
-//          CRASHES), each with room for two slots of 512 bytes:
+//     1600 and 2656 the redo journal of puts and deletes, two entries used in
+//          turn (see CRASHES), each with room for two slots of 512 bytes:
 //          0 u32 record number   4 u32 slot size   8 u64 change counter of that write
-//          16 u32 checksum of entry bytes 0..15 and both images   20 u32 zero
+//          16 u32 checksum of entry bytes 0..15, of bytes 20..23 when they are
+//             not zero, and of both images
+//          20 u32 kind: 0 a lazy put, 1 a durable put or delete (the new image
+//             is put back after a crash, see CRASHES)
 //          24 the old slot image   24 + slot size the new slot image
-//          Zeros (all a file has here until its first lazy put, so every file
-//          written before there were lazy puts) are no entry; a record number of
+//          Zeros (all a file has here until its first such write, so every file
+//          written before there were entries) are no entry; a record number of
 //          zero clears an entry. The version stays 1: the entries are read only
 //          after a write was cut off, and a file without any reads as before.
+//          A lazy entry (kind 0) has the checksum files had before there were
+//          kinds, so the entries of such a file recover as they always did.
 //   then one slot per record number, record n at 4096 + (n-1) * slot size:
 //     0 u8 state ('L' live, 'D' deleted)   1 u8 zero
 //     2 u32 checksum of (record number, state, record bytes)
@@ -121,11 +126,12 @@
 //   So another station's write is seen by a read that starts kListFreshMs after
 //   it, and by every hold and write at once. Such a read that needs a page the
 //   cache lacks reads it from the file without the lock, on a local file
-//   system, and keeps it only when the counter, read after it, is still the
-//   one of the check: a writer makes the counter odd before it changes any
-//   page, so a page that saw any part of a write sees another counter, and the
-//   read goes back to the lock (and the check). Between machines (a network
-//   share) such a page is read only under the lock.
+//   system, and keeps it (and the read's result) only when the counter, read
+//   once after all the pages the read needed, is still the one of the check:
+//   a writer makes the counter odd before it changes any page, so a page that
+//   saw any part of a write sees another counter, and the read goes back to
+//   the lock (and the check). Between machines (a network share) such a page
+//   is read only under the lock.
 //
 // CRASHES
 //   A record write goes to its slot in one write and (with sync on, the default, and
@@ -139,19 +145,32 @@
 //   append at the end of the data file is dropped by `build` after a write was cut
 //   off; it never returned. Any other damaged slot is reported by number and left
 //   in place (out of the keys) for `paydata salvage`. A put or delete with sync on
-//   first writes the old slot into the overwrite journal and syncs it; a slot torn
-//   by a power cut is put back from there when the journal's counter is that of
-//   the write that was cut off. So an overwrite is all or nothing at any tear.
+//   first writes the old and the new slot into a redo journal entry of kind 1
+//   (the entry that does not hold the newest one) and syncs that once; the slot
+//   is then written without a sync of its own. The record is durable when the
+//   put returns: after a crash (a write was cut off, or a power cut) the slot
+//   of the newest entry of kind 1 naming a record is made its new image when it
+//   holds anything else, whole or torn, whether the write that wrote the entry
+//   returned or was cut off after the entry; an entry torn before its sync
+//   fails its checksum, and the slot, not yet touched, keeps the old record.
+//   Salvage copies a record from the newest such entry naming it, too.
+//   The slot reaches the disk with the next sync of the data file, as a lazy
+//   put's does (below), and before the entry after next overwrites this one.
+//   A slot too large for an entry (over 512 bytes) goes the older way: its old
+//   image goes to the overwrite journal, synced, then the slot, synced; a slot
+//   torn by a power cut is put back from there when the journal's counter is
+//   that of the write that was cut off (so are the journals of files written
+//   before there were kinds). So an overwrite is all or nothing at any tear.
 //   A lazy put (sync on, not deferred) writes the old and the new slot into the
-//   redo journal entry that does not hold the newest one and syncs that once;
+//   redo journal entry of kind 0 that does not hold the newest one and syncs that once;
 //   the slot is then written without a sync, and is durable with the next sync
 //   of the data file (any station's synced write, sync(), the last close, or a
 //   rebuild, which syncs the data file before it writes a clean key header).
 //   That sync comes before the entry after next overwrites this one, so the
 //   entry of a slot that may not be on the disk is always whole. After a write
-//   was cut off, a slot that an entry names and that is not sound is put right
-//   from the newest entry naming it: the old image when that entry's counter is
-//   the file's (its write was the one cut off), else the new one. A sound slot
+//   was cut off, a slot that an entry of kind 0 names and that is not sound is
+//   put right from the newest entry naming it: the old image when that entry's
+//   counter is the file's (its write was the one cut off), else the new one. A sound slot
 //   is left as it is, so a power cut may leave the record of a lazy put that
 //   returned as it was before, never torn. Every other overwrite of a record
 //   clears the entries naming it first, and a lazy put that fails and is
@@ -177,7 +196,9 @@ constexpr uint32_t kDhSeq = 512;
 constexpr uint32_t kDhJournal = 1024, kJnRecno = 0, kJnSize = 4, kJnSeq = 8, kJnCrc = 16, kJnImage = 24;
 // The redo journal: two entries, each with room for two slots of 512 bytes.
 constexpr uint32_t kDhRedo = 1600, kRedoEntries = 2, kRedoStride = 1056, kRdRecno = 0, kRdSize = 4, kRdSeq = 8,
-                   kRdCrc = 16, kRdOld = 24;
+                   kRdCrc = 16, kRdKind = 20, kRdOld = 24;
+// Kinds of redo entries: a lazy put's, and a durable overwrite's.
+constexpr uint32_t kRedoLazy = 0, kRedoDurable = 1;
 constexpr uint32_t redo_entry(uint32_t i) { return kDhRedo + i * kRedoStride; }
 static_assert(kDhRedo >= kDhJournal + kJnImage + 512 && kDhRedo + kRedoEntries * kRedoStride <= kPage);
 
@@ -247,7 +268,8 @@ inline uint64_t slot_offset(int32_t recno, uint32_t slot_size) { return kPage + 
 uint32_t slot_crc(int32_t recno, uint8_t state, const uint8_t* rec, size_t n);
 // Checksum of the overwrite journal at j with an image of slot_size bytes.
 uint32_t journal_crc(const uint8_t* j, uint32_t slot_size);
-// Checksum of a redo journal entry at e with two images of slot_size bytes.
+// Checksum of a redo journal entry at e with two images of slot_size bytes
+// (its kind counts when it is not zero).
 uint32_t redo_crc(const uint8_t* e, uint32_t slot_size);
 // The slots and left-out fields of a key file's header page: false when the
 // page has none (a key file from before them), and then both are 0.

@@ -17,16 +17,25 @@ using namespace format;
 void DataFile::drop_cache() { cache_->clear(); }
 
 // A page the cache lacks, read while the reads go on from the cache after a
-// check (cache_only_): on a local file system it is read without the lock
-// when the change counter, read after it, is still the one of the check. A
-// write begun since makes the counter odd before it changes any page, so a
-// page that saw any of it sees another counter, and the read goes back to
-// the lock. Between machines, pages are read only under the lock.
+// check (cache_only_): on a local file system it is read without the lock,
+// and the read keeps it (and its result) only when the change counter, read
+// once after every page the read needed (verify_unlocked), is still the one
+// of the check. A write begun since makes the counter odd before it changes
+// any page, so a page that saw any of it sees another counter, and the read
+// goes back to the lock. Between machines, pages are read only under the lock.
 bool DataFile::read_unlocked() const { return !dat_->shared_between_machines() && !idx_->shared_between_machines(); }
 
 bool DataFile::unchanged_since_check() {
   uint64_t s = 0;
   return read_seq(&s) == 0 && s == cache_seq_;
+}
+
+int DataFile::verify_unlocked(int rc) {
+  if (rc != kCacheMiss && !unverified_.empty() && !unchanged_since_check()) rc = kCacheMiss;
+  if (rc == kCacheMiss)
+    for (uint64_t id : unverified_) cache_->forget(id);
+  unverified_.clear();
+  return rc;
 }
 
 int DataFile::index_page(uint32_t pgno, Page** out) {
@@ -37,8 +46,9 @@ int DataFile::index_page(uint32_t pgno, Page** out) {
   if (cache_only_ && !read_unlocked()) return kCacheMiss;
   std::unique_ptr<Page> pg;
   int rc = read_index_page(pgno, &pg);
-  if (cache_only_ && (rc || !unchanged_since_check())) return kCacheMiss;  // the lock decides
+  if (cache_only_ && rc) return kCacheMiss;  // the lock decides
   if (rc) return rc;
+  if (cache_only_) unverified_.push_back(pgno);
   Page* p = cache_->adopt(std::move(pg));
   cache_->trim(cache_cap_);
   *out = p;
@@ -93,7 +103,8 @@ int DataFile::data_page(uint32_t pgno, Page** out) {
   pg->id = id;
   size_t got = 0;
   IoStatus s = dat_->read(uint64_t(pgno) * kPage, pg->d, kPage, &got);
-  if (cache_only_ && (!s.ok() || !unchanged_since_check())) return kCacheMiss;  // the lock decides
+  if (cache_only_ && !s.ok()) return kCacheMiss;  // the lock decides
+  if (cache_only_) unverified_.push_back(id);
   if (!s.ok()) {
     err_detail_ = s.msg;
     return kSystemError;

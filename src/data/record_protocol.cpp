@@ -187,6 +187,7 @@ int DataFile::read_op(FnRef<int()> f, bool from_cache, bool list_read) {
     cache_only_ = holds_known_ = true;
     int rc = f();
     cache_only_ = holds_known_ = false;
+    rc = verify_unlocked(rc);
     if (rc != kCacheMiss) return rc;
   }
   bool repaired = false;

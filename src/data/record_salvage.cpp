@@ -63,6 +63,28 @@ void DataFile::salvage(std::vector<int32_t>* damaged, std::string* kept_as) {
     std::memcpy(sl + kSlotHead, blank.data(), def_.record_length);
     put32(sl + kSlotCrc, slot_crc(recno, kDeleted, sl + kSlotHead, def_.record_length));
   };
+  // A durable put or delete whose slot a power cut dropped is in its redo
+  // entry: the newest durable entry of a record gives its slot.
+  std::vector<uint8_t> area(size_t(kRedoEntries) * kRedoStride, 0);
+  std::vector<std::pair<int32_t, const uint8_t*>> redo;  // record, its new slot image
+  if (s.ok() && redo_fits()) {
+    size_t got = 0;
+    s = old->read(kDhRedo, area.data(), area.size(), &got);  // short: no entries, zeros
+    auto entry = [&](uint32_t i) -> const uint8_t* {
+      const uint8_t* e = area.data() + redo_entry(i) - kDhRedo;
+      return redo_valid(e) ? e : nullptr;
+    };
+    for (uint32_t i = 0; s.ok() && i < kRedoEntries; ++i) {
+      const uint8_t* e = entry(i);
+      if (!e || get32(e + kRdKind) != kRedoDurable) continue;
+      bool newest = true;
+      for (uint32_t j = 0; j < kRedoEntries; ++j)
+        if (const uint8_t* o = entry(j);
+            o && j != i && get32(o + kRdRecno) == get32(e + kRdRecno) && get64(o + kRdSeq) > get64(e + kRdSeq))
+          newest = false;
+      if (newest) redo.push_back({int32_t(get32(e + kRdRecno)), e + kRdOld + slot_size_});
+    }
+  }
   const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, (256 * 1024) / slot_size_));
   std::vector<uint8_t> buf(chunk * slot_size_);
   for (uint64_t first = 0; s.ok() && first < n; first += chunk) {
@@ -74,6 +96,8 @@ void DataFile::salvage(std::vector<int32_t>* damaged, std::string* kept_as) {
     for (uint64_t i = 0; i < cnt; ++i) {
       uint8_t* sl = buf.data() + i * slot_size_;
       const int32_t recno = int32_t(first + i + 1);
+      for (const auto& [rn, image] : redo)
+        if (rn == recno) std::memcpy(sl, image, slot_size_);
       const bool sound = (sl[kSlotState] == kLive || sl[kSlotState] == kDeleted) &&
                          get32(sl + kSlotCrc) == slot_crc(recno, sl[kSlotState], sl + kSlotHead, def_.record_length);
       if (sound) continue;

@@ -133,11 +133,12 @@ bool DataFile::redo_valid(const uint8_t* e) const {
   return get32(e + kRdRecno) >= 1 && get32(e + kRdSize) == slot_size_ && get32(e + kRdCrc) == redo_crc(e, slot_size_);
 }
 
-// Before a lazy overwrite: the old and the new slot go into the entry that
-// does not hold the latest one, made durable with the one sync of the put.
-// That sync also makes the slot of the lazy write before durable, so the
-// entry this one replaces is no longer needed.
-int DataFile::journal_redo(int32_t recno, const uint8_t* new_slot) {
+// Before an overwrite with sync on: the old and the new slot go into the
+// entry that does not hold the latest one, made durable with the one sync of
+// the write. That sync also makes the slot of the write before durable, so
+// the entry this one replaces is no longer needed. `kind`: a lazy put's
+// entry, or a durable write's, whose new image a crash cannot lose.
+int DataFile::journal_redo(int32_t recno, const uint8_t* new_slot, uint32_t kind) {
   const uint64_t off = slot_offset(recno, slot_size_);
   Page* p;
   int rc = data_page(uint32_t(off / kPage), &p);
@@ -152,6 +153,7 @@ int DataFile::journal_redo(int32_t recno, const uint8_t* new_slot) {
   put32(e.data() + kRdRecno, uint32_t(recno));
   put32(e.data() + kRdSize, slot_size_);
   put64(e.data() + kRdSeq, write_seq_ + 1);
+  put32(e.data() + kRdKind, kind);
   std::memcpy(e.data() + kRdOld, p->d + off % kPage, slot_size_);
   std::memcpy(e.data() + kRdOld + slot_size_, new_slot, slot_size_);
   put32(e.data() + kRdCrc, redo_crc(e.data(), slot_size_));
@@ -200,9 +202,12 @@ int DataFile::forget_redo(int32_t recno) {
 }
 
 // After a write was cut off (under kLockWrite, `seq` the counter the data
-// file has): a slot named by an entry that is not sound is put right from
-// the newest entry naming it. The write of the entry that was cut off (its
-// counter is the file's) is undone; a write that was done is kept.
+// file has): each record is put right from the newest entry naming it. A
+// durable write's entry gives the slot its new image whenever the slot holds
+// anything else: the write returned, or was cut off after its entry was
+// made, and its slot may not have reached the disk. A lazy put's entry puts
+// right only a slot that is not sound: the write of the entry that was cut
+// off (its counter is the file's) is undone; a write that was done is kept.
 int DataFile::replay_redo(uint64_t seq) {
   if (!redo_fits()) return 0;
   std::vector<uint8_t> area;
@@ -229,22 +234,30 @@ int DataFile::replay_redo(uint64_t seq) {
     size_t got = 0;
     if (!(s = dat_->read_fresh(off, slot.data(), slot_size_, &got)).ok()) break;
     const uint8_t* sl = slot.data();
-    const bool sound = got == slot_size_ && (sl[kSlotState] == kLive || sl[kSlotState] == kDeleted) &&
-                       get32(sl + kSlotCrc) == slot_crc(recno, sl[kSlotState], sl + kSlotHead, def_.record_length);
-    if (sound) continue;  // wholly old or wholly new
-    const bool cut_off = get64(e + kRdSeq) == seq;
-    s = dat_->write(off, e + kRdOld + (cut_off ? 0 : slot_size_), slot_size_);
+    const uint8_t* image;
+    if (get32(e + kRdKind) == kRedoDurable) {
+      image = e + kRdOld + slot_size_;
+      if (got == slot_size_ && std::memcmp(sl, image, slot_size_) == 0) continue;  // on the disk already
+    } else {
+      const bool sound = got == slot_size_ && (sl[kSlotState] == kLive || sl[kSlotState] == kDeleted) &&
+                         get32(sl + kSlotCrc) == slot_crc(recno, sl[kSlotState], sl + kSlotHead, def_.record_length);
+      if (sound) continue;  // wholly old or wholly new
+      const bool cut_off = get64(e + kRdSeq) == seq;
+      image = e + kRdOld + (cut_off ? 0 : slot_size_);
+    }
+    s = dat_->write(off, image, slot_size_);
     wrote = true;
   }
   if (s.ok() && wrote) s = sync_data();
   return step_result(s);
 }
 
-// A record's slot, written. A lazy overwrite is covered by its redo entry and
-// has no sync of its own; any other write with sync on is synced here (a put
-// or delete after its old image went to the overwrite journal). A write of
-// the operation after its entry (putting the old record back) clears the
-// entry first.
+// A record's slot, written. An overwrite with sync on is covered by its redo
+// entry and has no sync of its own (a slot too large for an entry is synced
+// here, after its old image went to the overwrite journal), nor has an add
+// with its sync deferred; any other write with sync on is synced here. A
+// write of the operation after its entry (putting the old record back)
+// clears the entry first.
 int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool overwrite, bool* written) {
   if (written) *written = false;
   const bool sync_now = opt_.sync && !defer_sync_;
@@ -252,10 +265,11 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
   slot[kSlotState] = state;
   std::memcpy(slot.data() + kSlotHead, rec, def_.record_length);
   put32(slot.data() + kSlotCrc, slot_crc(recno, state, rec, def_.record_length));
-  bool lazy = false;
-  if (overwrite && sync_now && lazy_ && redo_fits()) {
-    if (int rc = journal_redo(recno, slot.data())) return rc;
-    lazy = true;
+  bool lazy = false, redone = false;
+  if (overwrite && sync_now && redo_fits()) {
+    if (int rc = journal_redo(recno, slot.data(), lazy_ ? kRedoLazy : kRedoDurable)) return rc;
+    lazy = lazy_;
+    redone = !lazy_;
   } else if (overwrite) {
     if (int rc = forget_redo(recno)) return rc;
     if (sync_now) {
@@ -286,6 +300,8 @@ int DataFile::write_slot(int32_t recno, uint8_t state, const uint8_t* rec, bool 
   if (written) *written = true;
   if (opt_.sync && (defer_sync_ || lazy)) {
     unsynced_ = true;
+  } else if (redone) {
+    unsynced_ = false;  // the entry's sync made the earlier writes durable, and this one is in the entry
   } else if (opt_.sync) {
     unsynced_ = false;  // fdatasync makes the earlier writes durable too
     stats_.syncs++;

@@ -19,11 +19,13 @@ namespace {
 using test::TempDir;
 
 // An Env whose clock stands still (a list read never outlives its check)
-// and that counts the locks taken on the files.
+// and that counts the locks taken on the files and the reads of the change
+// counter.
 class StillClockEnv : public EnvWrapper {
  public:
   StillClockEnv() : EnvWrapper(posix_env()) {}
   long long locks = 0;
+  long long counter_reads = 0;
   int64_t now_ms() override { return 1000; }
   IoStatus open(const std::string& p, std::unique_ptr<EnvFile>* o) override { return wrap(base_->open(p, o), o); }
   IoStatus open_or_create(const std::string& p, std::unique_ptr<EnvFile>* o) override {
@@ -36,6 +38,10 @@ class StillClockEnv : public EnvWrapper {
     IoStatus lock(uint64_t off, uint64_t len, LockKind k, bool wait) override {
       env->locks++;
       return ForwardingFile::lock(off, len, k, wait);
+    }
+    IoStatus read_fresh(uint64_t off, void* buf, size_t n, size_t* got) override {
+      if (off == format::kDhSeq) env->counter_reads++;
+      return ForwardingFile::read_fresh(off, buf, n, got);
     }
     StillClockEnv* env;
   };
@@ -76,6 +82,7 @@ struct ManyCards {
     m.next();  // the check
     EXPECT_EQ(m.error(), 0);
     env.locks = 0;
+    env.counter_reads = 0;
     m.reset_stats();
   }
   // The rest of the list: each card in order, none missing.
@@ -98,6 +105,30 @@ TEST(ListRead, PagesTheCacheLacksAreReadWithoutTheLockWhileNothingChanged) {
   ManyCards c;
   c.read_to_end(1);
   EXPECT_GT(c.m.stats().pages_read, 100u);
+  EXPECT_EQ(c.env.locks, 0);
+}
+
+// A read that needs several pages the cache lacks (a get by key: a key
+// page and the record's page) checks the counter once, after all of them.
+TEST(ListRead, ReadFromTheFileChecksTheCounterOncePerRecordNotPerPage) {
+  ManyCards c;
+  c.m.close();
+  c.o.cache_pages = 3;  // every get reads its key page and its record's page from the files
+  c.m.set_options(c.o);
+  c.m.open();
+  c.m.get(1);  // the check
+  ASSERT_EQ(c.m.error(), 0);
+  c.env.locks = c.env.counter_reads = 0;
+  c.m.reset_stats();
+  int gets = 0;
+  for (int i = 0; i < kCards; i += 37, ++gets) {
+    c.m.clear();
+    c.m.CD = code(i);
+    c.m.get(c.m.KEY);
+    ASSERT_EQ(c.m.error(), 0) << i << " " << c.m.error_text();
+  }
+  EXPECT_GT(c.m.stats().pages_read, uint64_t(gets) * 3 / 2);
+  EXPECT_LE(c.env.counter_reads, gets);
   EXPECT_EQ(c.env.locks, 0);
 }
 

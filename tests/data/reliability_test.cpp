@@ -396,9 +396,10 @@ TEST(Faults, OverwriteTornAtAnyByteIsAllOrNothing) {
     open_or_rebuild(after);
     Image now = live_records(after);
     EXPECT_TRUE(now == before || now == changed) << c.kind << c.recno << " torn after " << c.tear << " bytes";
-    if (c.tear < 6) {
-      EXPECT_EQ(now, before) << c.kind << c.recno << "/" << c.tear;  // the checksum is not yet new
-    }
+    // The write's journal entry, with the new image, was durable before the
+    // slot was touched: the recovery finishes the write, whatever part of
+    // the slot (none, the old checksum, a torn record) reached the disk.
+    EXPECT_EQ(now, changed) << c.kind << c.recno << "/" << c.tear;
     expect_sound(after);
   }
 }
