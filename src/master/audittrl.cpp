@@ -182,11 +182,12 @@ void AUDITTRL(Session& s) {
     program_stop(s, st.text());
     return;
   }
-  constexpr int kRows = 15;
-  Window w(s.con, 2, 2, 22, 78, Frame::Double, colours::kWindow, true);
+  // Above the legend of keys at the foot of the screen.
+  constexpr int kRows = 13;
+  Window w(s.con, 2, 2, 19, 78, Frame::Double, colours::kWindow, true);
   w.set_title(" Audit Trail ");
   w.put(2, 2, "Date/Time (UTC)  Change                  Key           State       By");
-  w.put(20, 2, "Enter = Before/After   F2 = Report   F1 = Help   Esc = Exit");
+  w.put(18, 2, "Enter = Before/After   F2 = Report   F1 = Help   Esc = Exit");
   ListRows rows(4, kRows, 2, 76);
   std::string shown_row;
   rows.column(2, Picture::text(76), pay::bind(shown_row, 76));
