@@ -7,15 +7,14 @@
 #include <string>
 #include <utility>
 
+#include "reports/fixed_record.h"
+
 namespace pay {
 namespace {
 
 constexpr int kRecordLength = 512;
 
-struct Field {
-  int pos;  // first column, from 1
-  int len;
-};
+using Field = FixedField;
 
 // RA: submitter record.
 namespace ra {
@@ -256,33 +255,9 @@ Status clean_text(std::string_view in, TextKind kind, std::string* out) {
 }
 
 // One record being filled: blanks until a field is written.
-class Record {
+class Record : public FixedRecord {
  public:
-  Record(Field id_field, std::string_view id) : buf_(kRecordLength, ' ') { put(id_field, id); }
-  // Text left-aligned and blank-filled; longer text is cut to the field, as
-  // the publication has long names and addresses cut.
-  void put(Field f, std::string_view text) { buf_.replace(f.pos - 1, f.len, pad(text, f.len)); }
-  // Whole cents (or a count) right-aligned, zero-filled. False when the
-  // amount is negative or does not fit.
-  bool put_number(Field f, Cents n) {
-    if (n < 0) return false;
-    std::string digits = std::to_string(n);
-    if (static_cast<int>(digits.size()) > f.len) return false;
-    buf_.replace(f.pos - 1, f.len, std::string(f.len - digits.size(), '0') + digits);
-    return true;
-  }
-  void append_to(std::string* file) const {
-    *file += buf_;
-    *file += "\r\n";
-  }
-
- private:
-  static std::string pad(std::string_view text, int len) {
-    std::string s(text.substr(0, len));
-    s.resize(len, ' ');
-    return s;
-  }
-  std::string buf_;
+  Record(Field type_field, std::string_view type) : FixedRecord(kRecordLength, type_field, type) {}
 };
 
 // Writes the cleaned text of `in` into `f`, or says which field refused it.

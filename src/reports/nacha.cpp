@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "reports/deposit.h"
+#include "reports/fixed_record.h"
 
 namespace pay {
 namespace {
@@ -23,10 +24,7 @@ namespace {
 constexpr int kRecordLength = 94;
 constexpr int kBlockingFactor = 10;
 
-struct Field {
-  int pos;  // first column, from 1
-  int len;
-};
+using Field = FixedField;
 
 // 1: file header record.
 namespace fh {
@@ -166,31 +164,9 @@ Status clean_text(std::string_view in, std::string* out) {
 }
 
 // One record being filled: blanks until a field is written.
-class Record {
+class Record : public FixedRecord {
  public:
-  Record(Field type_field, std::string_view type) : buf_(kRecordLength, ' ') { put(type_field, type); }
-  // Text left-aligned and blank-filled; longer text is cut to the field.
-  void put(Field f, std::string_view text) {
-    std::string v(text.substr(0, f.len));
-    v.resize(f.len, ' ');
-    buf_.replace(f.pos - 1, f.len, v);
-  }
-  // A count or cents right-aligned, zero-filled. False when negative or too
-  // large for the field.
-  bool put_number(Field f, int64_t n) {
-    if (n < 0) return false;
-    const std::string digits = std::to_string(n);
-    if (static_cast<int>(digits.size()) > f.len) return false;
-    buf_.replace(f.pos - 1, f.len, std::string(f.len - digits.size(), '0') + digits);
-    return true;
-  }
-  void append_to(std::string* file) const {
-    *file += buf_;
-    *file += "\r\n";
-  }
-
- private:
-  std::string buf_;
+  Record(Field type_field, std::string_view type) : FixedRecord(kRecordLength, type_field, type) {}
 };
 
 // Fills fields of records, keeping the first refusal with who and which
