@@ -166,7 +166,7 @@ std::vector<FileDesc> make_catalog() {
         FLD(DdaRec, "DDA", PRENOTE2), FLD(DdaRec, "DDA", AMT2), FLD(DdaRec, "DDA", PNDT)}});
   c.push_back({{"ACH", "ACHLOG.DAT", sizeof(AchRec), {{"ACH:KEY", {TXT_PART(AchRec, DT)}, true, false}}},
                {FLD(AchRec, "ACH", DT), FLD(AchRec, "ACH", EFFDT), FLD(AchRec, "ACH", WRITTEN),
-                FLD(AchRec, "ACH", ENTRIES), FLD(AchRec, "ACH", TOTAL)}});
+                FLD(AchRec, "ACH", FILEID), FLD(AchRec, "ACH", ENTRIES), FLD(AchRec, "ACH", TOTAL)}});
   return c;
 }
 

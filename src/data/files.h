@@ -267,6 +267,7 @@ struct AchRec {
   Text<8> DT;            // the pay date, as the checks store it
   Text<8> EFFDT;         // the effective entry date
   Text<8> WRITTEN;       // the day the file was written
+  Text<1> FILEID;        // its file ID modifier: A, B ... for the files of one day
   Long ENTRIES;          // entries in the file
   Decimal<11, 2> TOTAL;  // its credits
 };

@@ -103,6 +103,24 @@ Status read_bank_setup(Session& s, BnkRec* out) {
   return Status();
 }
 
+Status next_file_id(Session& s, std::string_view day, char* out) {
+  // A-Z, then 0-9: the bank tells two files of one day by it.
+  static constexpr std::string_view kIds = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  size_t next = 0;
+  s.ACH.clear();
+  auto files = file_cursor(s.ACH, s.ACH.KEY);
+  while (files.next()) {
+    if (s.ACH.WRITTEN != day || s.ACH.FILEID.blank()) continue;
+    const size_t at = kIds.find(s.ACH.FILEID.view()[0]);
+    if (at != std::string_view::npos) next = std::max(next, at + 1);
+  }
+  if (!files.status().ok()) return files.status();
+  if (next >= kIds.size())
+    return Status::Error(kAchRefused, "36 direct deposit files were written today: the bank takes no more");
+  *out = kIds[next];
+  return Status();
+}
+
 Status ach_file(Session& s, std::string_view pay_date, std::string_view effective, std::string* file, DepositRun* run) {
   const std::optional<std::string> date = stored_date(pay_date);
   if (!date) return Status::Error(kAchRefused, "The pay date is not a date");
@@ -170,6 +188,8 @@ Status ach_file(Session& s, std::string_view pay_date, std::string_view effectiv
     return Status::Error(kAchRefused, "No check of " + *date + " is paid by direct deposit: no file written");
 
   const std::time_t now = s.now();
+  char file_id = 'A';
+  if (Status st = next_file_id(s, today(now), &file_id); !st.ok()) return st;
   std::tm tm{};
   localtime_r(&now, &tm);
   char created[40], created_time[40];
@@ -186,7 +206,7 @@ Status ach_file(Session& s, std::string_view pay_date, std::string_view effectiv
                       .odfi = field(bank.ODFI),
                       .created = created,
                       .created_time = created_time,
-                      .file_id = 'A',
+                      .file_id = file_id,
                       .effective = yymmdd(effective),
                       .descriptive_date = yymmdd(*date),
                       .balance = bank.BALANCE == "Y",
@@ -197,6 +217,7 @@ Status ach_file(Session& s, std::string_view pay_date, std::string_view effectiv
   AchTotals totals;
   if (Status st = write_nacha(co, entries, &text, &totals); !st.ok()) return st;
   static_cast<AchTotals&>(r) = totals;
+  r.file_id = file_id;
   *file = std::move(text);
   *run = std::move(r);
   return Status();
@@ -248,6 +269,7 @@ Status record_ach_file(Session& s, std::string_view pay_date, std::string_view e
   }
   s.ACH.EFFDT = normalize_date(effective).value_or(std::string(effective));
   s.ACH.WRITTEN = today(s.now());
+  s.ACH.FILEID = std::string(1, run.file_id);
   s.ACH.ENTRIES = run.entries;
   s.ACH.TOTAL = dollars(run.credit_total);
   if (found)

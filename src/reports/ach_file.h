@@ -42,7 +42,14 @@ struct DepositRun : AchTotals {
   // The employees whose prenotes the file carries (their codes): their
   // checks of the date are paper.
   std::vector<std::string> prenoted;
+  // The file ID modifier the file carries: one more than the last of the
+  // files written the same day (A for the first), as recorded with them.
+  char file_id = 'A';
 };
+
+// The file ID modifier of the next file written on `day` (mm/dd/yy), after
+// those the files-written log holds for that day; kAchRefused after 36.
+Status next_file_id(Session& s, std::string_view day, char* out);
 
 // The file of the checks of `pay_date` (mm/dd/yy) with `effective` as the
 // effective entry date, into *file, and what it holds into *run. Every stored

@@ -98,8 +98,11 @@ TEST_F(AchFileTest, PrenotesSentOnceThenDeposits) {
   EXPECT_EQ(cc.PRENOTE1.str(), "N");
   EXPECT_EQ(cc.PNDT.str(), "12/18/26");
   // Written again for the same date, the file carries the prenote again and
-  // CC's check stays paper.
-  EXPECT_EQ(build(), first);
+  // CC's check stays paper; only its file ID modifier (column 34) moves on.
+  std::string again = build();
+  ASSERT_EQ(again.substr(33, 1), "B");
+  again[33] = 'A';
+  EXPECT_EQ(again, first);
   EXPECT_EQ(run.prenoted, std::vector<std::string>{"CC"});
   // A later pay date pays him.
   test::check(s, "CC", "12/24/26", 30, 1200.00, {});
@@ -139,6 +142,20 @@ TEST_F(AchFileTest, NoBalancingDebitWhenTheBankDoesNotWantIt) {
   EXPECT_EQ(f.service_class, "220");
   EXPECT_EQ(f.debits, 0);
   EXPECT_EQ(run.entries, 4);
+}
+
+// The bank tells two files of one day apart by the file ID modifier of the
+// file header (column 34): A for the day's first, then B, C ...; a file
+// written again gets the next one too.
+TEST_F(AchFileTest, EachFileOfADayHasItsOwnFileIdModifier) {
+  const auto id_of = [](const std::string& file) { return file.substr(33, 1); };
+  EXPECT_EQ(id_of(build()), "A");
+  ASSERT_TRUE(record_ach_file(s, "12/18/26", "12/18/26", run).ok());
+  EXPECT_EQ(id_of(build()), "B");
+  ASSERT_TRUE(record_ach_file(s, "12/18/26", "12/18/26", run).ok());
+  EXPECT_EQ(id_of(build()), "C");
+  s.now = [] { return local(2026, 12, 18); };  // the next day starts again
+  EXPECT_EQ(id_of(build()), "A");
 }
 
 TEST_F(AchFileTest, TheFilesWrittenLog) {
