@@ -8,7 +8,7 @@
 
 namespace pay {
 
-std::string GET_FILENAME(Session& s) {
+std::string GET_FILENAME(Session& s, const char* help) {
   Window w(s.con, 10, 15, 6, 51, Frame::Double, colours::kWindow, true);
   w.put(2, 3, "File Name  :");
   w.put(4, 3, "F1", colours::kFrame);
@@ -25,7 +25,7 @@ std::string GET_FILENAME(Session& s) {
             .pause_row = 4,
             .pause_col = 14,
             .pause_text = "Press ENTER to Continue",
-            .help = "GET_CPY2"});
+            .help = help});
   p.arm(kF4, [&s] {
     s.REQUEST = kChange;
     UPDCNFG(s);

@@ -63,8 +63,9 @@ Status save_report(Session& s, const std::string& path);
 // The copies prompt: 1 to 9, or 0 when the operator gave up.
 uint8_t GET_CPY(Session& s);
 // The file-name prompt: a usable name for a copy of the report, or empty
-// when the operator gave up.
-std::string GET_FILENAME(Session& s);
+// when the operator gave up. `help`: the F1 topic (a file the program
+// writes that is no report copy has its own).
+std::string GET_FILENAME(Session& s, const char* help = "GET_CPY2");
 // Control string `code` (1 to 35) of the current printer; empty otherwise.
 std::string GETCTLSTR(Session& s, int code);
 // Makes *name the name as it is to be used (blanks around it dropped), and

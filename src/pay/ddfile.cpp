@@ -130,7 +130,7 @@ void DDFILE(Session& s) {
   }
   if (!run.not_positive.empty()) tell(s, left_out_lines(run.not_positive));
 
-  const std::string name = GET_FILENAME(s);
+  const std::string name = GET_FILENAME(s, "GET_FILE");
   if (name.empty()) return;
   if (const Status st = save_ach_file(*s.env, report_path(s, name), file); !st.ok()) {
     tell(s, reason_lines("The direct deposit file was not written:", st));

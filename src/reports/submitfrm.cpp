@@ -184,7 +184,7 @@ void W2_EFILE(Session& s) {
     refused(s, st);
     return;
   }
-  std::string name = GET_FILENAME(s);
+  std::string name = GET_FILENAME(s, "GET_FILE");
   if (name.empty()) return;
   if (Status st = save_efw2_file(s, &name, file); !st.ok()) {
     refused(s, st);
