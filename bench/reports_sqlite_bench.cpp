@@ -60,8 +60,8 @@ CREATE INDEX chk_dt ON chk (dt, cd, gross, fica_ex, medi_ex, suta_ex, futa_ex, t
 CREATE INDEX chk_cd ON chk (cd, dt, gross, fica_ex, medi_ex, totadd, totded, net);
 -- tax lines of one name by date: the 941's federal tax
 CREATE INDEX line_name ON line (kind, name, dt, cd, amount);
--- lines by date: the tax liability
-CREATE INDEX line_dt ON line (kind, dt, name, amount);
+-- lines by date: the tax liability, and the yearly sums per code
+CREATE INDEX line_dt ON line (kind, dt, name, cd, amount);
 -- lines by code: the W-2s, 1099s and the salary summary
 CREATE INDEX line_cd ON line (kind, cd, dt, name, amount);
 ANALYZE;
