@@ -17,14 +17,13 @@
 #include "platform/memory_console.h"
 #include "reports/reconcile.h"
 #include "reports/tax_fixture.h"
+#include "tax_year.h"
 
 using namespace pay;
 
 namespace {
 
 using test::TaxFixture;
-
-double gross_of(int i) { return 800 + (i % 50) * 20; }
 
 void build(Session& s, int people) {
   fixture::Company company = TaxFixture::rates();
@@ -34,30 +33,12 @@ void build(Session& s, int people) {
     s.MST.NM = "PERSON " + std::to_string(i);
     s.MST.SSNO = "123-45-6789";
     s.MST.EMPCONT = i % 10 == 9 ? "C" : "E";
-    s.MST.GROSS_TODT = gross_of(i) * fixture::kWeeks;  // as the year's checks leave it
+    s.MST.GROSS_TODT = bench::tax_year_gross(i) * fixture::kWeeks;  // as the year's checks leave it
   };
   auto check = [&](const std::string& cd, const std::string& dt, int i, int week) {
-    const double gross = gross_of(i);
-    const double ytd = gross * week;
-    s.TRN.clear();
-    s.TRN.CD = cd;
-    s.TRN.DT = dt;
-    s.TRN.GROSS = gross;
-    s.TRN.FICAEXEMPT = TaxFixture::above(gross, ytd, 50000);
-    s.TRN.SUTAEXEMPT = TaxFixture::above(gross, ytd, 40000);
-    s.TRN.FUTAEXEMPT = TaxFixture::above(gross, ytd, 38000);
-    const double so_sec = round_to((gross - s.TRN.FICAEXEMPT.value()) * 0.062, 2);
-    const double medi = round_to(gross * 0.0145, 2);
-    const double fed = round_to(gross * 0.12, 2), nys = round_to(gross * 0.04, 2);
-    fixture::pay_line(s, cd, dt, "T", "SO SEC", so_sec);
-    fixture::pay_line(s, cd, dt, "T", "MEDI", medi);
-    fixture::pay_line(s, cd, dt, "T", "FED", fed);
-    fixture::pay_line(s, cd, dt, "T", "NYS", nys);
-    fixture::pay_line(s, cd, dt, "D", "UNION", 12.50);
-    s.TRN.TOTDED = so_sec + medi + fed + nys + 12.5;
-    s.TRN.NETAMT = gross - s.TRN.TOTDED.value();
-    s.TRN.add();
+    bench::tax_year_check(s, cd, dt, i, week);
   };
+
   fixture::weekly_year(s, people, card, check);
 }
 

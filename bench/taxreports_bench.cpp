@@ -18,6 +18,7 @@
 #include "reports/tax_fixture.h"
 #include "reports/taxreports.h"
 #include "reports/taxsums.h"
+#include "tax_year.h"
 
 using namespace pay;
 
@@ -25,38 +26,7 @@ namespace {
 
 using test::TaxFixture;
 
-void build(Session& s, int people) {
-  fixture::Company company = TaxFixture::rates();
-  company.name = "ACME TOOL AND DIE";
-  fixture::write_company(s, company);
-  auto card = [&](int i) {
-    s.MST.NM = "PERSON " + std::to_string(i);
-    s.MST.SSNO = "123-45-6789";
-    s.MST.EMPCONT = i % 10 == 9 ? "C" : "E";
-  };
-  auto check = [&](const std::string& cd, const std::string& dt, int i, int week) {
-    const double gross = 800 + (i % 50) * 20;
-    const double ytd = gross * week;
-    s.TRN.clear();
-    s.TRN.CD = cd;
-    s.TRN.DT = dt;
-    s.TRN.GROSS = gross;
-    s.TRN.FICAEXEMPT = TaxFixture::above(gross, ytd, 50000);
-    s.TRN.SUTAEXEMPT = TaxFixture::above(gross, ytd, 40000);
-    s.TRN.FUTAEXEMPT = TaxFixture::above(gross, ytd, 38000);
-    const double so_sec = round_to((gross - s.TRN.FICAEXEMPT.value()) * 0.062, 2);
-    const double medi = round_to(gross * 0.0145, 2);
-    fixture::pay_line(s, cd, dt, "T", "SO SEC", so_sec);
-    fixture::pay_line(s, cd, dt, "T", "MEDI", medi);
-    fixture::pay_line(s, cd, dt, "T", "FED", round_to(gross * 0.12, 2));
-    fixture::pay_line(s, cd, dt, "T", "NYS", round_to(gross * 0.04, 2));
-    fixture::pay_line(s, cd, dt, "D", "UNION", 12.50);
-    s.TRN.NETAMT = gross - so_sec - medi - round_to(gross * 0.16, 2) - 12.5;
-    s.TRN.add();
-  };
-  // Pay day by pay day, as pay runs store them.
-  fixture::weekly_year(s, people, card, check);
-}
+void build(Session& s, int people) { bench::tax_year(s, people); }
 
 }  // namespace
 
